@@ -1,0 +1,37 @@
+# Paramora: build, test and demo entry points.
+# `make demo` runs the demo; `make test` builds and runs every test.
+
+BUILD_DIR ?= build
+JOBS ?= 2
+CMAKE ?= cmake
+
+DEB_PACKAGES := qt6-base-dev libqt6opengl6-dev qt6-declarative-dev qt6-charts-dev \
+  qt6-datavisualization-dev qt6-multimedia-dev gstreamer1.0-plugins-base \
+  gstreamer1.0-plugins-good libqt6sql6-sqlite libqcustomplot-dev libqcustomplot2.1-qt6 \
+  libxlsxwriter-dev libcurl4-openssl-dev zlib1g-dev libsqlite3-dev xvfb xauth \
+  libgl1-mesa-dri libglx-mesa0 libegl-mesa0 qtkeychain-qt6-dev \
+  cmake g++ libgtest-dev libgmock-dev libbenchmark-dev
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: deps build test demo data clean
+
+deps:
+	@missing=$$(for p in $(DEB_PACKAGES); do \
+	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || echo $$p; \
+	  done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing >/dev/null; \
+	fi
+
+build: deps
+	@$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(CMAKE) --build $(BUILD_DIR) -j$(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR)

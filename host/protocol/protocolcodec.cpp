@@ -1,0 +1,256 @@
+#include "host/protocol/protocolcodec.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace QuorvantaProtocol {
+
+namespace {
+
+QString fold(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+// Parses a whole decimal integer; false for anything else.
+bool readInt(const QString& text, int& value)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (ok)
+        value = v;
+    return ok;
+}
+
+} // namespace
+
+bool ArgumentIsSendable(const QString& argument)
+{
+    return !argument.contains(QLatin1Char('\r')) && !argument.contains(QLatin1Char('\n'))
+        && !argument.contains(QLatin1String(TokenClose));
+}
+
+QByteArray BuildRequestLine(const QByteArray& command, const QStringList& arguments)
+{
+    QByteArray line = command;
+    for (const QString& argument : arguments) {
+        line += TokenOpen;
+        line += argument.toUtf8();
+        line += TokenClose;
+    }
+    return line;
+}
+
+bool ParseRequestLine(const QByteArray& line, QByteArray& command, QStringList& arguments)
+{
+    arguments.clear();
+    const QByteArray open(TokenOpen);
+    const QByteArray close(TokenClose);
+    qsizetype pos = line.indexOf(open);
+    command = pos < 0 ? line : line.left(pos);
+    if (command.isEmpty() || command.contains('<') || command.contains('>'))
+        return false;
+    while (pos >= 0 && pos < line.size()) {
+        if (!line.mid(pos).startsWith(open))
+            return false;
+        const qsizetype start = pos + open.size();
+        const qsizetype end = line.indexOf(close, start);
+        if (end < 0)
+            return false;
+        arguments.append(QString::fromUtf8(line.mid(start, end - start)));
+        pos = end + close.size();
+    }
+    return true;
+}
+
+QByteArray FormatDate(const QDate& date)
+{
+    if (!date.isValid())
+        return QByteArray();
+    return date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+}
+
+QDate ParseDate(const QByteArray& text)
+{
+    if (text.size() != 8)
+        return QDate();
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return QDate();
+    return QDate(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt());
+}
+
+QByteArray Base64Encode(const QByteArray& data)
+{
+    return data.toBase64();
+}
+
+bool Base64Decode(const QByteArray& text, QByteArray& data)
+{
+    data.clear();
+    if (text.size() % 4 != 0)
+        return false; // "Base64: Incorrect string format"
+    auto value = [](char c) -> quint32 {
+        if (c >= 'A' && c <= 'Z')
+            return quint32(c - 'A');
+        if (c >= 'a' && c <= 'z')
+            return quint32(c - 'a' + 26);
+        if (c >= '0' && c <= '9')
+            return quint32(c - '0' + 52);
+        if (c == '+')
+            return 62;
+        return 63;
+    };
+    const qsizetype groups = text.size() / 4;
+    data.reserve(groups * 3);
+    for (qsizetype g = 0; g < groups; ++g) {
+        const char* p = text.constData() + g * 4;
+        const quint32 bits = (value(p[0]) << 18) | (value(p[1]) << 12) | (value(p[2]) << 6) | value(p[3]);
+        int bytes = 3;
+        if (g == groups - 1) {
+            if (p[2] == '=')
+                bytes = 1;
+            else if (p[3] == '=')
+                bytes = 2;
+        }
+        data.append(char((bits >> 16) & 0xFF));
+        if (bytes > 1)
+            data.append(char((bits >> 8) & 0xFF));
+        if (bytes > 2)
+            data.append(char(bits & 0xFF));
+    }
+    return true;
+}
+
+KeyValueText::KeyValueText(const QByteArray& decoded)
+{
+    const QString text = QString::fromUtf8(decoded);
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start <= n) {
+        qsizetype end = start;
+        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+            ++end;
+        const QStringView line = QStringView(text).mid(start, end - start);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0)
+            m_entries.append({fold(line.left(eq).toString()), line.mid(eq + 1).toString()});
+        if (end >= n)
+            break;
+        if (text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n'))
+            ++end;
+        start = end + 1;
+    }
+}
+
+QString KeyValueText::value(const QString& name) const
+{
+    const QString key = fold(name);
+    for (const auto& entry : m_entries)
+        if (entry.first == key)
+            return entry.second;
+    return QString();
+}
+
+bool KeyValueText::contains(const QString& name) const
+{
+    const QString key = fold(name);
+    for (const auto& entry : m_entries)
+        if (entry.first == key)
+            return true;
+    return false;
+}
+
+QByteArray EncodeKeyValueReply(const QList<QPair<QString, QString>>& pairs)
+{
+    QByteArray text;
+    for (const auto& pair : pairs) {
+        text += pair.first.toUtf8();
+        text += '=';
+        text += pair.second.toUtf8();
+        text += "\r\n";
+    }
+    return Base64Encode(text);
+}
+
+QByteArray EncodeParamLists(const QList<QStringList>& entries)
+{
+    QList<QPair<QString, QString>> pairs;
+    pairs.append({QStringLiteral("COUNT"), QString::number(entries.size())});
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString prefix = QStringLiteral("PARAM_%1_").arg(i);
+        pairs.append({prefix + QStringLiteral("COUNT"), QString::number(entries[i].size())});
+        for (qsizetype j = 0; j < entries[i].size(); ++j)
+            pairs.append({prefix + QStringLiteral("LINE_%1").arg(j), entries[i][j]});
+    }
+    return EncodeKeyValueReply(pairs);
+}
+
+QList<QStringList> DecodeParamLists(const KeyValueText& reply)
+{
+    QList<QStringList> entries;
+    int count = -1;
+    if (!readInt(reply.value(QStringLiteral("COUNT")), count))
+        count = -1;
+    for (int i = 0; i < count; ++i) {
+        const QString prefix = QStringLiteral("PARAM_%1_").arg(i);
+        int lines = -1;
+        if (!readInt(reply.value(prefix + QStringLiteral("COUNT")), lines))
+            lines = -1;
+        QStringList entry;
+        for (int j = 0; j < lines; ++j)
+            entry.append(reply.value(prefix + QStringLiteral("LINE_%1").arg(j)));
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QString FormatNumber(double value)
+{
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QByteArray EncodeStatistics(const QVector<TasStatRecord>& stats)
+{
+    QList<QPair<QString, QString>> pairs;
+    pairs.append({QStringLiteral("STAT_COUNT"), QString::number(stats.size())});
+    for (qsizetype i = 0; i < stats.size(); ++i) {
+        const QString prefix = QStringLiteral("STAT_%1_").arg(i);
+        const TasStatRecord& s = stats[i];
+        pairs.append({prefix + QStringLiteral("NAME"), s.Name});
+        pairs.append({prefix + QStringLiteral("TYPE"), QString::number(s.Type)});
+        pairs.append({prefix + QStringLiteral("COMBO"), FormatNumber(s.Combo)});
+        pairs.append({prefix + QStringLiteral("LONG"), FormatNumber(s.Long)});
+        pairs.append({prefix + QStringLiteral("SHORT"), FormatNumber(s.Short)});
+    }
+    return EncodeKeyValueReply(pairs);
+}
+
+bool DecodeStatistics(const KeyValueText& reply, QVector<TasStatRecord>& stats)
+{
+    stats.clear();
+    int count = 0;
+    if (!readInt(reply.value(QStringLiteral("STAT_COUNT")), count) || count <= 0)
+        return false;
+    auto number = [](const QString& text) {
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        return ok && std::isfinite(v) ? v : 0.0;
+    };
+    stats.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString prefix = QStringLiteral("STAT_%1_").arg(i);
+        TasStatRecord s;
+        s.Name = reply.value(prefix + QStringLiteral("NAME"));
+        int type = 4;
+        s.Type = readInt(reply.value(prefix + QStringLiteral("TYPE")), type) ? type : 4;
+        s.Combo = number(reply.value(prefix + QStringLiteral("COMBO")));
+        s.Long = number(reply.value(prefix + QStringLiteral("LONG")));
+        s.Short = number(reply.value(prefix + QStringLiteral("SHORT")));
+        stats.append(s);
+    }
+    return true;
+}
+
+} // namespace QuorvantaProtocol

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "project/keyvaluereader.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// An ordered list of Name=Value lines. Names compare without regard to case;
+// setting an existing name replaces its line in place, a new name is
+// appended, and setting the empty text removes the line, so the list never
+// holds an empty value. Files end every line with CR LF; reading accepts CR,
+// LF or CR LF.
+class TasKeyValueList final : public TasKeyValueReader {
+public:
+    TasKeyValueList() = default;
+
+    void SetValue(const QString& name, const QString& value);
+    void SetInt(const QString& name, qint64 value) { SetValue(name, QString::number(value)); }
+    void SetBool(const QString& name, bool value) { SetValue(name, KeyValue::BoolText(value)); }
+    QString Get(const QString& name) const override;
+    bool Contains(const QString& name) const;
+
+    int Count() const { return int(m_lines.size()); }
+    QString Name(int i) const { return m_lines[i].name; }
+    QString ValueAt(int i) const { return m_lines[i].value; }
+    // The whole text of line i, Name=Value (or the raw text of a line
+    // without "=").
+    QString Line(int i) const;
+    QStringList Lines() const;
+    void Clear();
+
+    // Replaces the content by the lines of a text. A line without "=" is kept
+    // as a nameless line (it has no key and is written back unchanged).
+    void SetText(const QString& text);
+    QString Text() const;
+
+    // Reads a file as UTF-8 text; false leaves the list empty.
+    bool LoadFromFile(const QString& path);
+    // Writes the list with CR LF line ends, replacing the file.
+    bool SaveToFile(const QString& path) const;
+
+    // List block: <P>LineCount = n and <P>Line_<i> per line.
+    void SaveListBlock(const QStringList& lines, const QString& prefix);
+
+private:
+    struct Entry {
+        QString name;
+        QString value;
+        bool hasName = true;
+    };
+    void rebuildIndex();
+
+    QVector<Entry> m_lines;
+    QHash<QString, int> m_index; // folded name -> line
+};

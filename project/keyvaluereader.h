@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Read access to a key-value list by name: the list itself or a fast loader
+// built on it. A missing key reads as the empty text.
+class TasKeyValueReader {
+public:
+    virtual ~TasKeyValueReader() = default;
+    virtual QString Get(const QString& name) const = 0;
+};
+
+// Typed readers shared by every object that stores itself in a key-value
+// list. A missing or malformed value gives the caller's default.
+namespace KeyValue {
+
+// True only when the value is exactly "1".
+bool ReadBool(const TasKeyValueReader& list, const QString& name);
+int ReadInt(const TasKeyValueReader& list, const QString& name, int fallback);
+qint64 ReadInt64(const TasKeyValueReader& list, const QString& name, qint64 fallback);
+// Parses a decimal integer as the readers do: optional blanks around an
+// optional sign and digits; nothing else.
+bool ParseInt(const QString& text, int& value);
+bool ParseInt64(const QString& text, qint64& value);
+
+inline QString BoolText(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// List block: <P>LineCount and <P>Line_<i>. A malformed or missing count
+// reads as 0; a missing line reads as an empty line.
+QStringList LoadListBlock(const TasKeyValueReader& list, const QString& prefix);
+
+} // namespace KeyValue

@@ -1,0 +1,49 @@
+#include "project/keyvaluelist.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(KeyValueList, SetReplacesInPlaceAndEmptyRemoves)
+{
+    TasKeyValueList list;
+    list.SetValue(QStringLiteral("a"), QStringLiteral("1"));
+    list.SetValue(QStringLiteral("b"), QStringLiteral("2"));
+    list.SetValue(QStringLiteral("A"), QStringLiteral("3"));
+    EXPECT_EQ(list.Lines(), (QStringList{QStringLiteral("A=3"), QStringLiteral("b=2")}));
+    list.SetValue(QStringLiteral("a"), QString());
+    EXPECT_EQ(list.Lines(), QStringList{QStringLiteral("b=2")});
+    EXPECT_EQ(list.Get(QStringLiteral("a")), QString());
+}
+
+TEST(KeyValueList, ValueKeepsLaterEqualsSigns)
+{
+    TasKeyValueList list;
+    list.SetText(QStringLiteral("a=b=c\nLine_1=x\r\nz"));
+    EXPECT_EQ(list.Get(QStringLiteral("a")), QStringLiteral("b=c"));
+    EXPECT_EQ(list.Get(QStringLiteral("LINE_1")), QStringLiteral("x"));
+}
+
+TEST(KeyValueList, FileRoundTripUsesCrLf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.ini"));
+    TasKeyValueList list;
+    list.SetValue(QStringLiteral("UDP_PORT"), QStringLiteral("9234"));
+    list.SetValue(QStringLiteral("TCP_PORT"), QStringLiteral("9123"));
+    ASSERT_TRUE(list.SaveToFile(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("UDP_PORT=9234\r\nTCP_PORT=9123\r\n"));
+    TasKeyValueList back;
+    ASSERT_TRUE(back.LoadFromFile(path));
+    EXPECT_EQ(back.Lines(), list.Lines());
+}
+
+TEST(KeyValueList, ListBlockWithMissingLinesAndBadCount)
+{
+    TasKeyValueList list;
+    list.SetText(QStringLiteral("P_LineCount=3\nP_Line_0=first\nP_Line_2=third\nQ_LineCount=x\n"));
+    EXPECT_EQ(KeyValue::LoadListBlock(list, QStringLiteral("P_")),
+              (QStringList{QStringLiteral("first"), QString(), QStringLiteral("third")}));
+    EXPECT_TRUE(KeyValue::LoadListBlock(list, QStringLiteral("Q_")).isEmpty());
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace pmtest {
+
+// Directory of the built executables (build/bin), as CTest passes it; falls
+// back to the directory of the running test.
+QString binDir();
+
+// Path of an executable in binDir().
+QString binPath(const QString& name);
+
+// Root of the source tree.
+QString sourceDir();
+
+// A TCP port on 127.0.0.1 that was free a moment ago.
+quint16 freeTcpPort();
+
+} // namespace pmtest
