@@ -16,6 +16,8 @@ function(pm_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE pm_common pm_testmain ${T_LIBS} GTest::gtest GTest::gmock)
+  # Tests may write plain string literals where the code needs QString.
+  target_compile_options(${name} PRIVATE -UQT_NO_CAST_FROM_ASCII)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/optimizationsetupobject.h"
+#include "engine/optimizationstate.h"
+#include "engine/randomgenerator.h"
+#include "engine/resultsaccess.h"
+#include "engine/rulesequence.h"
+
+#include <functional>
+
+class TasSmartSearch;
+
+// What the case source works on: the setup snapshot with its rule
+// sequences, the run state, the random generator, the results table, and
+// the services of the front end. The case source does not own any of it.
+struct TasCaseSourceContext {
+    const TOptimizationSetupObject* Setup = nullptr;
+    const TasSetupSequences* Sequences = nullptr;
+    TOptimizationGlobalStateObject* Global = nullptr;
+    TOptimizationStateObject* Generator = nullptr;
+    TasRandomGenerator* Random = nullptr;
+    // Null while there is no results table.
+    TasResultsAccess* Results = nullptr;
+    // Processes waiting events, so the front end stays responsive while many
+    // recorded cases are skipped. May be empty.
+    std::function<void()> ProcessMessages;
+    // Milliseconds of a steady clock.
+    std::function<quint64()> TickCount;
+    // False once the run has stopped (processing events may stop it).
+    std::function<bool()> RunActive;
+    // The run log. May be empty.
+    std::function<void(const QString&)> Log;
+    // Folder of the Smart Search strategy files.
+    QString StrategyDirectory;
+};
+
+// The case source: serves pending cases first, then the cases of the
+// setup's strategy, and skips cases that are already recorded. Nothing is
+// generated ahead: the generators keep their position in the generator
+// state, so a stored run resumes where it stopped.
+class TasCaseSource final {
+public:
+    explicit TasCaseSource(const TasCaseSourceContext& context);
+    ~TasCaseSource();
+
+    // The next case for a node. When it returns with the run-wide
+    // LastIterationComplete set, the case is not to be dispatched.
+    TOptimizationStateArray GetNextCase(TOptimizationStateObject& node);
+
+    // The generators; each may set LastIterationComplete.
+    TOptimizationStateArray BruteForce();
+    TOptimizationStateArray MonteCarlo();
+    TOptimizationStateArray Hybrid();
+    // One random case: every enabled rule at a random index, every disabled
+    // rule at its original value.
+    TOptimizationStateArray MonteCarloDraw();
+
+    // The total number of cases of a run, stored in the run-wide state (and
+    // the Smart Search cases per iteration). False when it does not fit in a
+    // signed 64-bit integer.
+    static bool ComputeTotalCases(const TOptimizationSetupObject& setup, const TasSetupSequences& sequences,
+                                  TOptimizationGlobalStateObject& global);
+
+    const TasCaseSourceContext& Context() const { return m_context; }
+
+private:
+    TOptimizationStateArray emptyCase() const;
+    TOptimizationStateArray fromStrategy();
+    void give(TOptimizationStateArray& values, int rule, const QString& value);
+    QString original(int rule) const;
+    QString randomValue(int rule);
+    // Steps the rules selected by `wheel` like an odometer, first selected
+    // rule fastest; sets completion when the last one overflows.
+    void stepOdometer(TOptimizationStateArray& values, const std::function<bool(int)>& wheel);
+    void complete();
+
+    TasCaseSourceContext m_context;
+    std::unique_ptr<TasSmartSearch> m_smartSearch;
+};

@@ -1,0 +1,85 @@
+#include "engine/valueforms.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const TasValueFormat C{QLocale::c()};
+const TasValueFormat German{QLocale(QLocale::German, QLocale::Germany)};
+
+} // namespace
+
+TEST(ValueForms, RealStorageForm)
+{
+    const struct {
+        double value;
+        const char* storage;
+    } cases[] = {{2.5, "@2.5"}, {10, "@10"}, {-0.125, "@-0.125"}, {0, "@0"}, {-0.0, "@0"}, {2.675, "@2.675"},
+                 {1e-20, "@0"}, {0.1 + 0.2, "@0.3"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TasValueFormat::RealToStorage(c.value), QLatin1String(c.storage)) << c.value;
+}
+
+TEST(ValueForms, RealReading)
+{
+    double v = 0;
+    EXPECT_TRUE(C.ReadReal(QStringLiteral("@2.50"), v));
+    EXPECT_DOUBLE_EQ(v, 2.5);
+    EXPECT_FALSE(C.ReadReal(QStringLiteral("@2,5"), v));
+    EXPECT_FALSE(German.ReadReal(QStringLiteral("@2,5"), v));
+    EXPECT_TRUE(German.ReadReal(QStringLiteral("@2.5"), v));
+    EXPECT_TRUE(German.ReadReal(QStringLiteral("2,5"), v));
+    EXPECT_DOUBLE_EQ(v, 2.5);
+    EXPECT_FALSE(C.ReadReal(QStringLiteral("@"), v));
+    EXPECT_FALSE(C.ReadReal(QStringLiteral("@ 2"), v));
+    EXPECT_FALSE(C.ReadReal(QStringLiteral("nan"), v));
+}
+
+TEST(ValueForms, ConversionsBothWaysPerKindAndLocale)
+{
+    const struct {
+        int kind;
+        const char* storage;
+        const char* cDisplay;
+        const char* germanDisplay;
+    } cases[] = {
+        {otInteger, "42", "42", "42"},
+        {otReal, "@2.5", "2.5", "2,5"},
+        {otReal, "@1234567.25", "1234567.25", "1234567,25"},
+        {otDate, "@D20070315", "15 Mar 2007", "15.03.2007"},
+        {otTime, "@T093005", "09:30:05", "09:30:05"},
+        {otDateTime, "@M20070315093005", "15 Mar 2007 09:30:05", "15.03.2007 09:30:05"},
+        {otString, "abc", "abc", "abc"},
+        {otColor, "255", "255", "255"},
+    };
+    for (const auto& c : cases) {
+        const QString storage = QLatin1String(c.storage);
+        EXPECT_EQ(C.StorageToDisplay(storage, c.kind), QLatin1String(c.cDisplay)) << c.storage;
+        EXPECT_EQ(German.StorageToDisplay(storage, c.kind), QString::fromUtf8(c.germanDisplay)) << c.storage;
+        EXPECT_EQ(C.DisplayToStorage(QLatin1String(c.cDisplay), c.kind), storage) << c.storage;
+        EXPECT_EQ(German.DisplayToStorage(QString::fromUtf8(c.germanDisplay), c.kind), storage) << c.storage;
+    }
+}
+
+TEST(ValueForms, UnreadableAndEmptyTexts)
+{
+    EXPECT_EQ(C.DisplayToStorage(QString(), otReal), QString());
+    EXPECT_EQ(C.StorageToDisplay(QString(), otInteger), QString());
+    EXPECT_EQ(C.DisplayToStorage(QStringLiteral("abc"), otInteger), QStringLiteral("0"));
+    EXPECT_EQ(C.DisplayToStorage(QStringLiteral("7.9"), otInteger), QStringLiteral("7"));
+    EXPECT_EQ(C.StorageToDisplay(QStringLiteral("abc"), otInteger), QStringLiteral("0"));
+    EXPECT_EQ(C.DisplayToStorage(QStringLiteral("abc"), otReal), QStringLiteral("abc"));
+    EXPECT_EQ(C.StorageToDisplay(QStringLiteral("@D20070230"), otDate), QStringLiteral("@D20070230"));
+    TDateTime t = 0;
+    EXPECT_FALSE(C.ReadTime(QStringLiteral("@T246000"), t));
+    EXPECT_FALSE(C.ReadTime(QStringLiteral("@X"), t));
+    EXPECT_TRUE(C.ReadTime(QStringLiteral("@M20070315093005"), t));
+    EXPECT_EQ(C.TimeToDisplay(t), QStringLiteral("09:30:05"));
+}
+
+TEST(ValueForms, RealTolerance)
+{
+    EXPECT_TRUE(TasValueFormat::RealEqual(0.3, 0.1 + 0.2));
+    EXPECT_FALSE(TasValueFormat::RealAbove(0.1 + 0.2, 0.3));
+    EXPECT_TRUE(TasValueFormat::RealAbove(0.30000002, 0.3));
+}
