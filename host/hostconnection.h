@@ -11,8 +11,10 @@
 
 // One session with a Quorvanta node: every command of the host command
 // protocol. Every operation returns false on failure and never throws;
-// results come back through reference arguments. TasQuorvantaTCPCommand is
-// the real implementation; tests substitute scripted ones.
+// results come back through reference arguments: lists are cleared on entry,
+// flags start false, and other results are written only on success.
+// TasQuorvantaTCPCommand is the real implementation; tests substitute
+// scripted ones.
 class TasHostConnection {
 public:
     virtual ~TasHostConnection() = default;
@@ -62,6 +64,8 @@ public:
     virtual bool AppUnblockWindow(const QString& chart, int kind) = 0;
     // lines is cleared first, also when the session is not open.
     virtual bool AppGetWindow(const QString& chart, int kind, QStringList& lines) = 0;
+    // Sends lines as a content stream after a status line that is not
+    // "FAILED"; false also when a line could not be written.
     virtual bool AppSyncWindow(const QString& chart, int kind, bool localNode, const QStringList& lines) = 0;
     // opened is set false before sending and true on success.
     virtual bool AppOpenCreateWindow(const QString& prefix, const QString& chart, int kind, bool& opened) = 0;

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace QuorvantaProtocol {
@@ -193,11 +194,19 @@ QList<QStringList> DecodeParamLists(const KeyValueText& reply)
     int count = -1;
     if (!readInt(reply.value(QStringLiteral("COUNT")), count))
         count = -1;
+    // Every entry of a well-formed reply has its count line and every line
+    // its own key, so neither can outnumber the reply's lines.
+    qsizetype budget = reply.size();
+    if (count > budget)
+        return entries;
     for (int i = 0; i < count; ++i) {
         const QString prefix = QStringLiteral("PARAM_%1_").arg(i);
         int lines = -1;
         if (!readInt(reply.value(prefix + QStringLiteral("COUNT")), lines))
             lines = -1;
+        if (lines > budget)
+            return {};
+        budget -= std::max(lines, 0);
         QStringList entry;
         for (int j = 0; j < lines; ++j)
             entry.append(reply.value(prefix + QStringLiteral("LINE_%1").arg(j)));
@@ -231,7 +240,7 @@ bool DecodeStatistics(const KeyValueText& reply, QVector<TasStatRecord>& stats)
 {
     stats.clear();
     int count = 0;
-    if (!readInt(reply.value(QStringLiteral("STAT_COUNT")), count) || count <= 0)
+    if (!readInt(reply.value(QStringLiteral("STAT_COUNT")), count) || count <= 0 || count > reply.size())
         return false;
     auto number = [](const QString& text) {
         bool ok = false;

@@ -60,6 +60,8 @@ public:
 
     QString value(const QString& name) const;
     bool contains(const QString& name) const;
+    // Number of name=value lines.
+    qsizetype size() const { return m_entries.size(); }
 
 private:
     QList<QPair<QString, QString>> m_entries; // folded name, value
@@ -71,7 +73,10 @@ QByteArray EncodeKeyValueReply(const QList<QPair<QString, QString>>& pairs);
 // Parameter-list replies: COUNT, PARAM_<i>_COUNT, PARAM_<i>_LINE_<j>.
 // Each entry is a list of lines.
 QByteArray EncodeParamLists(const QList<QStringList>& entries);
-// A missing or non-numeric count means no entries (or no lines).
+// A missing or non-numeric count means no entries (or no lines). Counts
+// that the reply cannot back with lines of its own (more entries, or more
+// lines in all, than the reply has lines) make the whole reply malformed: no
+// entries, rather than an allocation the host's count dictates.
 QList<QStringList> DecodeParamLists(const KeyValueText& reply);
 
 // One statistic of a trading system as the host reports it.
@@ -87,8 +92,9 @@ struct TasStatRecord {
 
 // Statistics replies: STAT_COUNT, STAT_<i>_NAME, _TYPE, _COMBO, _LONG, _SHORT.
 QByteArray EncodeStatistics(const QVector<TasStatRecord>& stats);
-// Returns false when STAT_COUNT is missing, malformed or not above 0. A
-// value that is not a number reads as 0; a missing type as 4.
+// Returns false when STAT_COUNT is missing, malformed, not above 0 or above
+// the reply's number of lines. A value that is not a number reads as 0; a
+// missing type as 4.
 bool DecodeStatistics(const KeyValueText& reply, QVector<TasStatRecord>& stats);
 
 // Formats a real the way replies carry it: "." as decimal point, up to 17
