@@ -1,0 +1,80 @@
+#include "host/discovery/networksettings.h"
+
+#include "host/discovery/nodelistener.h"
+#include "project/keyvaluelist.h"
+#include "ui/messagedialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString UdpKey = QStringLiteral("UDP_PORT");
+const QString TcpKey = QStringLiteral("TCP_PORT");
+
+bool isPositiveInteger(const QString& text)
+{
+    int value = 0;
+    return KeyValue::ParseInt(text, value) && value > 0;
+}
+
+int integerOr(const QString& text, int fallback)
+{
+    int value = fallback;
+    return KeyValue::ParseInt(text, value) ? value : fallback;
+}
+
+} // namespace
+
+QString TasNetworkSettings::FilePath(const QString& configDir)
+{
+    return QDir(configDir).filePath(FileName());
+}
+
+void TasNetworkSettings::LoadNetworkSettings(const QString& configDir)
+{
+    SetUdpPort(DefaultUdpPort);
+    SetTcpPort(DefaultTcpPort);
+    const QString path = FilePath(configDir);
+    if (!QFileInfo::exists(path))
+        return;
+    TasKeyValueList list;
+    list.LoadFromFile(path);
+    if (list.Count() == 0)
+        return;
+    SetUdpPort(KeyValue::ReadInt(list, UdpKey, DefaultUdpPort));
+    SetTcpPort(KeyValue::ReadInt(list, TcpKey, DefaultTcpPort));
+}
+
+bool TasNetworkSettings::SaveNetworkSettings(const QString& configDir) const
+{
+    QDir().mkpath(configDir);
+    TasKeyValueList list;
+    list.SetInt(UdpKey, UdpPort());
+    list.SetInt(TcpKey, TcpPort());
+    return list.SaveToFile(FilePath(configDir));
+}
+
+TasNetworkSettings::PortCheck TasNetworkSettings::CheckPortEntries(
+    const QString& udpText, const QString& tcpText, TasMessageDialog* dialog)
+{
+    PortCheck check;
+    if (!isPositiveInteger(udpText)) {
+        check.Failed = PortCheck::Field::Udp;
+        check.Message = QStringLiteral("UDP Port setting incorrect");
+    } else if (!isPositiveInteger(tcpText)) {
+        check.Failed = PortCheck::Field::Tcp;
+        check.Message = QStringLiteral("TCP Port setting incorrect");
+    }
+    if (!check.Passed() && dialog != nullptr)
+        dialog->ShowMessageDialog(check.Message, MessageType::Error, MessageButton::Retry);
+    return check;
+}
+
+void TasNetworkSettings::ApplyPortEntries(const QString& udpText, const QString& tcpText, TasNodeListener* listener)
+{
+    SetUdpPort(integerOr(udpText, DefaultUdpPort));
+    SetTcpPort(integerOr(tcpText, DefaultTcpPort));
+    if (listener != nullptr)
+        listener->SetListenPort(UdpPort());
+}

@@ -1,0 +1,102 @@
+#include "host/discovery/networksettings.h"
+#include "ui/scriptedmessagedialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(NetworkSettings, MissingFileGivesTheDefaultsAndIsWrittenBack)
+{
+    QTemporaryDir root;
+    const QString config = root.filePath(QStringLiteral("data/config"));
+    TasNetworkSettings settings;
+    settings.SetUdpPort(1);
+    settings.LoadNetworkSettings(config);
+    EXPECT_EQ(settings.UdpPort(), 9234);
+    EXPECT_EQ(settings.TcpPort(), 9123);
+
+    EXPECT_TRUE(settings.SaveNetworkSettings(config));
+    EXPECT_EQ(readFile(QDir(config).filePath(QStringLiteral("NETWORK.INI"))),
+        QByteArray("UDP_PORT=9234\r\nTCP_PORT=9123\r\n"));
+}
+
+TEST(NetworkSettings, EachMalformedOrMissingValueFallsBackAlone)
+{
+    const struct {
+        const char* file;
+        int udp;
+        int tcp;
+    } cases[] = {
+        { "UDP_PORT=abc\r\nTCP_PORT=8000\r\n", 9234, 8000 },
+        { "TCP_PORT=8000\r\nUDP_PORT=7000\r\n", 7000, 8000 },
+        { "TCP_PORT=12x\n", 9234, 9123 },
+        { "udp_port=5000", 5000, 9123 },
+        { "", 9234, 9123 },
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir config;
+        writeFile(config.filePath(QStringLiteral("NETWORK.INI")), c.file);
+        TasNetworkSettings settings;
+        settings.LoadNetworkSettings(config.path());
+        EXPECT_EQ(settings.UdpPort(), c.udp) << c.file;
+        EXPECT_EQ(settings.TcpPort(), c.tcp) << c.file;
+    }
+}
+
+TEST(NetworkSettings, SaveFailureIsReportedNotThrown)
+{
+    QTemporaryDir root;
+    // A file where the configuration directory should be.
+    writeFile(root.filePath(QStringLiteral("config")), "x");
+    TasNetworkSettings settings;
+    EXPECT_FALSE(settings.SaveNetworkSettings(root.filePath(QStringLiteral("config"))));
+}
+
+TEST(NetworkSettings, CheckPortEntriesReportsTheFirstBadFieldUdpFirst)
+{
+    using Field = TasNetworkSettings::PortCheck::Field;
+    const struct {
+        const char* udp;
+        const char* tcp;
+        Field failed;
+    } cases[] = {
+        { "0", "x", Field::Udp }, { "9234", "x", Field::Tcp }, { "-1", "0", Field::Udp }, { "", "9123", Field::Udp },
+        { "9234", "0", Field::Tcp }, { "9234", "9123", Field::None },
+        { "70000", "1", Field::None }, // any integer above 0 passes
+    };
+    for (const auto& c : cases) {
+        TasScriptedMessageDialog dialog;
+        const auto check
+            = TasNetworkSettings::CheckPortEntries(QString::fromLatin1(c.udp), QString::fromLatin1(c.tcp), &dialog);
+        EXPECT_EQ(check.Failed, c.failed) << c.udp << " / " << c.tcp;
+        if (c.failed == Field::None) {
+            EXPECT_TRUE(dialog.Questions().isEmpty());
+            continue;
+        }
+        const QString text = c.failed == Field::Udp ? QStringLiteral("UDP Port setting incorrect")
+                                                    : QStringLiteral("TCP Port setting incorrect");
+        EXPECT_EQ(check.Message, text);
+        ASSERT_EQ(dialog.Questions().size(), 1);
+        EXPECT_EQ(dialog.Questions()[0].Text, text);
+        EXPECT_EQ(dialog.Questions()[0].Type, MessageType::Error);
+        EXPECT_EQ(dialog.Questions()[0].Buttons, MessageButton::Retry);
+    }
+}
