@@ -3,12 +3,9 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace {
+#include <algorithm>
 
-QString fold(const QString& name)
-{
-    return name.toCaseFolded();
-}
+namespace {
 
 template <typename T>
 bool parseInteger(const QString& text, T& value)
@@ -25,6 +22,27 @@ bool parseInteger(const QString& text, T& value)
 }
 
 } // namespace
+
+size_t TasKeyValueList::IndexKey::Hash(const QString& name, size_t seed) noexcept
+{
+    // Folds code point by code point, as the case-insensitive comparison
+    // does, so that names equal without regard to case hash alike.
+    size_t h = seed ^ 0x9E3779B97F4A7C15ull;
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = name[i].unicode();
+        if (c < 0x80) {
+            if (c >= 'A' && c <= 'Z')
+                c += 32;
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && name[i + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), name[++i].unicode());
+            c = QChar::toCaseFolded(c);
+        }
+        h = (h ^ c) * 0x100000001B3ull;
+    }
+    return h ^ (h >> 29);
+}
 
 namespace KeyValue {
 
@@ -58,7 +76,10 @@ qint64 ReadInt64(const TasKeyValueReader& list, const QString& name, qint64 fall
 QStringList LoadListBlock(const TasKeyValueReader& list, const QString& prefix)
 {
     QStringList lines;
-    const int count = ReadInt(list, prefix + QStringLiteral("LineCount"), 0);
+    int count = ReadInt(list, prefix + QStringLiteral("LineCount"), 0);
+    if (count > MaxListBlockLines)
+        count = 0;
+    lines.reserve(std::max(count, 0));
     for (int i = 0; i < count; ++i)
         lines.append(list.Get(prefix + QStringLiteral("Line_") + QString::number(i)));
     return lines;
@@ -68,8 +89,7 @@ QStringList LoadListBlock(const TasKeyValueReader& list, const QString& prefix)
 
 void TasKeyValueList::SetValue(const QString& name, const QString& value)
 {
-    const QString key = fold(name);
-    const auto it = m_index.constFind(key);
+    const auto it = m_index.constFind(IndexKey{name});
     if (value.isEmpty()) {
         if (it == m_index.constEnd())
             return;
@@ -83,19 +103,19 @@ void TasKeyValueList::SetValue(const QString& name, const QString& value)
         entry.value = value;
         return;
     }
-    m_index.insert(key, int(m_lines.size()));
+    m_index.insert(IndexKey{name}, int(m_lines.size()));
     m_lines.append(Entry{name, value, true});
 }
 
 QString TasKeyValueList::Get(const QString& name) const
 {
-    const auto it = m_index.constFind(fold(name));
+    const auto it = m_index.constFind(IndexKey{name});
     return it == m_index.constEnd() ? QString() : m_lines[it.value()].value;
 }
 
 bool TasKeyValueList::Contains(const QString& name) const
 {
-    return m_index.contains(fold(name));
+    return m_index.contains(IndexKey{name});
 }
 
 QString TasKeyValueList::Line(int i) const
@@ -122,26 +142,30 @@ void TasKeyValueList::Clear()
 void TasKeyValueList::SetText(const QString& text)
 {
     Clear();
-    const qsizetype n = text.size();
+    const QStringView all(text);
+    const qsizetype n = all.size();
+    const qsizetype lineEstimate = all.count(u'\n') + 1;
+    m_lines.reserve(lineEstimate);
+    m_index.reserve(lineEstimate);
     qsizetype start = 0;
     while (start < n) {
         qsizetype end = start;
-        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+        while (end < n && all[end] != u'\r' && all[end] != u'\n')
             ++end;
-        const QString line = text.mid(start, end - start);
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QStringView line = all.sliced(start, end - start);
+        const qsizetype eq = line.indexOf(u'=');
         if (eq < 0) {
-            m_lines.append(Entry{QString(), line, false});
+            m_lines.append(Entry{QString(), line.toString(), false});
         } else {
-            const QString name = line.left(eq);
-            const QString key = fold(name);
+            QString name = line.first(eq).toString();
             // A name read twice keeps its first line for lookups; the later
             // line stays in place so the file is written back as it was.
+            IndexKey key{name};
             if (!m_index.contains(key))
-                m_index.insert(key, int(m_lines.size()));
-            m_lines.append(Entry{name, line.mid(eq + 1), true});
+                m_index.insert(std::move(key), int(m_lines.size()));
+            m_lines.append(Entry{std::move(name), line.sliced(eq + 1).toString(), true});
         }
-        if (end < n && text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n'))
+        if (end + 1 < n && all[end] == u'\r' && all[end + 1] == u'\n')
             ++end;
         start = end + 1;
     }
@@ -189,7 +213,7 @@ void TasKeyValueList::rebuildIndex()
     for (int i = 0; i < Count(); ++i) {
         if (!m_lines[i].hasName)
             continue;
-        const QString key = fold(m_lines[i].name);
+        const IndexKey key{m_lines[i].name};
         if (!m_index.contains(key))
             m_index.insert(key, i);
     }

@@ -51,8 +51,19 @@ private:
         QString value;
         bool hasName = true;
     };
+    // A name as an index key: equal and hashed without regard to case, so
+    // that no folded copy of every name is needed.
+    struct IndexKey {
+        QString name;
+        friend bool operator==(const IndexKey& a, const IndexKey& b)
+        {
+            return a.name.compare(b.name, Qt::CaseInsensitive) == 0;
+        }
+        static size_t Hash(const QString& name, size_t seed) noexcept;
+        friend size_t qHash(const IndexKey& key, size_t seed) noexcept { return Hash(key.name, seed); }
+    };
     void rebuildIndex();
 
     QVector<Entry> m_lines;
-    QHash<QString, int> m_index; // folded name -> line
+    QHash<IndexKey, int> m_index; // name -> its first line
 };

@@ -29,8 +29,13 @@ inline QString BoolText(bool value)
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+// A stored LineCount above this is taken as malformed: it could only come
+// from a damaged file, and that many empty lines would exhaust memory.
+constexpr int MaxListBlockLines = 1000000;
+
 // List block: <P>LineCount and <P>Line_<i>. A malformed or missing count
-// reads as 0; a missing line reads as an empty line.
+// (or one above MaxListBlockLines) reads as 0; a missing line reads as an
+// empty line.
 QStringList LoadListBlock(const TasKeyValueReader& list, const QString& prefix);
 
 } // namespace KeyValue

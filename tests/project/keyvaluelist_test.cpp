@@ -47,3 +47,18 @@ TEST(KeyValueList, ListBlockWithMissingLinesAndBadCount)
               (QStringList{QStringLiteral("first"), QString(), QStringLiteral("third")}));
     EXPECT_TRUE(KeyValue::LoadListBlock(list, QStringLiteral("Q_")).isEmpty());
 }
+
+TEST(KeyValueList, SetTextKeepsEveryLineAndReadsEveryLineEnd)
+{
+    TasKeyValueList list;
+    list.SetText(QStringLiteral("a=1\rb=2\nc=3\r\n\r\nno name\nx=first\nX=second\n=abc\nlast=9"));
+    EXPECT_EQ(list.Lines(), (QStringList{QStringLiteral("a=1"), QStringLiteral("b=2"), QStringLiteral("c=3"), QString(),
+                                         QStringLiteral("no name"), QStringLiteral("x=first"),
+                                         QStringLiteral("X=second"), QStringLiteral("=abc"), QStringLiteral("last=9")}));
+    EXPECT_EQ(list.Get(QStringLiteral("x")), QStringLiteral("first"));
+    EXPECT_EQ(list.Get(QStringLiteral("last")), QStringLiteral("9"));
+    // Written back line for line.
+    TasKeyValueList again;
+    again.SetText(list.Text());
+    EXPECT_EQ(again.Lines(), list.Lines());
+}
