@@ -1,0 +1,50 @@
+#include "node/chartcomputer.h"
+
+#include "node/backtester.h"
+#include "node/barselection.h"
+#include "node/indicatorcatalog.h"
+
+namespace QuorvantaNode {
+
+TasChartComputer::TasChartComputer(std::shared_ptr<const TasPriceStore> store)
+    : m_store(std::move(store))
+{
+}
+
+std::shared_ptr<const TasChartComputation> TasChartComputer::Compute(const TasChartDefinition& chart) const
+{
+    auto computation = std::make_shared<TasChartComputation>();
+    if (chart.Series.isEmpty()) {
+        computation->Error = QStringLiteral("the chart has no data series");
+        return computation;
+    }
+    const TasDataSeries& primary = chart.Series.first();
+    QString error;
+    const std::shared_ptr<const TasPriceBars> daily = m_store->Load(primary.Symbol, error);
+    if (!daily) {
+        computation->Error = error;
+        return computation;
+    }
+    const TasPriceBars bars = TasBarSelection::Select(*daily, chart.Settings, primary.BarType);
+    computation->BarCount = int(bars.size());
+    for (int i = 0; i < chart.Indicators.size(); ++i) {
+        const TasIndicatorState& indicator = chart.Indicators[i];
+        const TasIndicatorKind* kind = TasIndicatorCatalog::Find(indicator.Kind);
+        if (!kind || !kind->IsSystem())
+            continue;
+        int first = 0;
+        int last = -1;
+        TasBarSelection::TradingPeriod(bars, indicator.SystemStart, indicator.SystemEnd, first, last);
+        TasSystemRun run;
+        run.Result = TasBacktester::Run(bars, kind->ComputeSignals(bars, indicator.Values), indicator.System, first,
+            last, primary.BarType.PeriodsPerYear());
+        if (first <= last) {
+            run.FirstDate = bars[first].Date;
+            run.LastDate = bars[last].Date;
+        }
+        computation->Systems.insert(i, run);
+    }
+    return computation;
+}
+
+} // namespace QuorvantaNode

@@ -1,0 +1,511 @@
+// The command handler driven line by line, without sockets, on the built-in
+// workspace over synthetic data.
+#include "node/commandhandler.h"
+#include "node/statisticscalculator.h"
+#include "node/workspacefile.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+using namespace QuorvantaNode;
+namespace P = QuorvantaProtocol;
+
+namespace {
+
+const QString maChart = QStringLiteral("SYN1 MA Cross");
+
+QByteArray request(const char* command, const QStringList& args = {})
+{
+    return P::BuildRequestLine(QByteArray(command), args);
+}
+
+P::KeyValueText decoded(const QByteArray& line)
+{
+    QByteArray data;
+    EXPECT_TRUE(P::Base64Decode(line, data));
+    return P::KeyValueText(data);
+}
+
+QList<QStringList> paramLists(const QByteArray& line)
+{
+    return P::DecodeParamLists(decoded(line));
+}
+
+QVector<TasStatRecord> statistics(const QByteArray& line)
+{
+    QVector<TasStatRecord> stats;
+    EXPECT_TRUE(P::DecodeStatistics(decoded(line), stats));
+    return stats;
+}
+
+double value(const QVector<TasStatRecord>& stats, const char* name)
+{
+    for (const TasStatRecord& s : stats)
+        if (s.Name == QLatin1String(name))
+            return s.Combo;
+    ADD_FAILURE() << "no statistic " << name;
+    return 0.0;
+}
+
+class CommandHandlerTest : public ::testing::Test {
+protected:
+    CommandHandlerTest()
+        : workspace(std::make_shared<TasPriceStore>(QString()))
+    {
+        TasWorkspaceFile::AddDefaultCharts(workspace);
+    }
+
+    void SetUp() override { ASSERT_EQ(One("OPEN"), "REGULAR"); }
+
+    QList<QByteArray> Send(const char* command, const QStringList& args = {})
+    {
+        return handler.HandleLine(request(command, args)).Lines;
+    }
+
+    // The single reply line of a request.
+    QByteArray One(const char* command, const QStringList& args = {}, TasCommandHandler* on = nullptr)
+    {
+        const QList<QByteArray> lines = (on ? on : &handler)->HandleLine(request(command, args)).Lines;
+        EXPECT_EQ(lines.size(), 1) << command;
+        return lines.value(0);
+    }
+
+    // Lets finished computations come back, until the chart is idle.
+    bool WaitIdle(const QString& chart)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000) {
+            if (One("CHARTBUSY", { chart }) == "IDLE")
+                return true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return false;
+    }
+
+    QVector<TasStatRecord> Compute(const QString& chart)
+    {
+        EXPECT_EQ(One("CHARTCOMPLETERECALC", { chart }), "OK");
+        EXPECT_TRUE(WaitIdle(chart));
+        EXPECT_EQ(One("CHARTSNAPSHOTSYSTEMRESULT", { chart, QStringLiteral("1") }), "OK");
+        return statistics(One("CHARTGETALLSTATS", { chart, QStringLiteral("1") }));
+    }
+
+    TasWorkspace workspace;
+    TasCommandHandler handler { workspace, TasFaultPlan() };
+};
+
+} // namespace
+
+TEST(CommandHandlerSession, OpenComesFirstAndCloseEndsIt)
+{
+    TasWorkspace workspace(std::make_shared<TasPriceStore>(QString()));
+    TasCommandHandler handler(workspace, TasFaultPlan());
+    EXPECT_EQ(handler.HandleLine("APPREADY").Lines, QList<QByteArray> { "FAILED" });
+    EXPECT_EQ(handler.HandleLine("OPEN").Lines, QList<QByteArray> { "REGULAR" });
+    EXPECT_EQ(handler.HandleLine("APPREADY").Lines, QList<QByteArray> { "OK" });
+    const TasHandlerOutput closed = handler.HandleLine("CLOSE");
+    EXPECT_TRUE(closed.Lines.isEmpty());
+    EXPECT_TRUE(closed.Close);
+    EXPECT_FALSE(handler.SessionOpen());
+}
+
+TEST_F(CommandHandlerTest, UnknownAndMalformedRequestsFail)
+{
+    const QByteArray malformed[] = {
+        "NOSUCHCOMMAND",
+        "appready",
+        "CHARTBUSY<TOKEN>SYN1 MA Cross",
+        "CHARTBUSY<TOKEN>a</TOKEN>junk",
+        "CHARTBUSY junk<TOKEN>a</TOKEN>",
+        "<TOKEN>a</TOKEN>",
+        "",
+        request("CHARTBUSY"),
+        request("CHARTBUSY", { maChart, maChart }),
+        request("APPREADY", { QStringLiteral("x") }),
+        request("CHARTINDICATORNAME", { maChart, QStringLiteral("one") }),
+        request("CHARTINDICATORNAME", { maChart, QStringLiteral(" 1") }),
+    };
+    for (const QByteArray& line : malformed) {
+        const TasHandlerOutput out = handler.HandleLine(line);
+        EXPECT_EQ(out.Lines, QList<QByteArray> { "FAILED" }) << line.constData();
+        EXPECT_FALSE(out.Close);
+    }
+    EXPECT_EQ(One("APPREADY"), "OK");
+}
+
+TEST_F(CommandHandlerTest, ChartAndIndicatorQueries)
+{
+    struct Case {
+        const char* Command;
+        QStringList Args;
+        QByteArray Reply;
+    };
+    const QString closedChart = QStringLiteral("SYN7 MA Cross");
+    const Case cases[] = {
+        { "CHARTEXISTS", { maChart }, "READY" },
+        { "CHARTEXISTS", { QStringLiteral("syn1 ma cross") }, "NOTFOUND" },
+        { "CHARTEXISTS", { closedChart }, "NOTFOUND" },
+        { "CHARTBUSY", { closedChart }, "FAILED" },
+        { "CHARTINDICATORCOUNT", { maChart }, "2" },
+        { "CHARTINDICATORNAME", { maChart, QStringLiteral("0") }, "Moving Average" },
+        { "CHARTINDICATORNAME", { maChart, QStringLiteral("1") }, "MA Cross" },
+        { "CHARTINDICATORNAME", { maChart, QStringLiteral("2") }, "FAILED" },
+        { "CHARTINDICATORNAMETOINDEX", { maChart, QStringLiteral("[1] MA Cross") }, "1" },
+        { "CHARTINDICATORNAMETOINDEX", { maChart, QStringLiteral("[0] MA Cross") }, "1" },
+        { "CHARTINDICATORNAMETOINDEX", { maChart, QStringLiteral("Moving Average") }, "0" },
+        { "CHARTINDICATORNAMETOINDEX", { maChart, QStringLiteral("[1] RSI Reversal") }, "FAILED" },
+        { "CHARTGETVALUE", { maChart, QStringLiteral("IndicatorIsSystem"), QStringLiteral("0") }, "0" },
+        { "CHARTGETVALUE", { maChart, QStringLiteral("IndicatorIsSystem"), QStringLiteral("1") }, "1" },
+        { "CHARTGETVALUE", { maChart, QStringLiteral("DataCount"), QStringLiteral("0") }, "1" },
+        { "CHARTGETVALUE", { maChart, QStringLiteral("DataName"), QStringLiteral("0") }, "SYN1" },
+        { "CHARTGETVALUE", { maChart, QStringLiteral("BarType"), QStringLiteral("0") }, "**BarTypeDaily,1,0,1" },
+        { "CHARTGETVALUE", { maChart, QStringLiteral("IndicatorSystem1"), QStringLiteral("2") }, "NONE" },
+        { "CHARTGETVALUE", { maChart, QStringLiteral("IndicatorSystem1"), QStringLiteral("7") }, "FAILED" },
+        { "CHARTGETVALUE", { maChart, QStringLiteral("NoSuchValue"), QStringLiteral("0") }, "FAILED" },
+        { "CHARTGETVALUE", { closedChart, QStringLiteral("DataCount"), QStringLiteral("0") }, "FAILED" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(One(c.Command, c.Args), c.Reply) << c.Command << " " << c.Args.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(CommandHandlerTest, ParameterListsAreKeyValueReplies)
+{
+    const QString system = QStringLiteral("1");
+    EXPECT_EQ(paramLists(One("CHARTINDICATORPARAMS", { maChart, system })),
+        (QList<QStringList> {
+            { QStringLiteral("10") }, { QStringLiteral("30") }, { QStringLiteral("0") }, { QStringLiteral("Both") } }));
+    EXPECT_EQ(paramLists(One("CHARTINDICATORPARAMNAMES", { maChart, system })),
+        (QList<QStringList> { { QStringLiteral("FastLength") }, { QStringLiteral("SlowLength") },
+            { QStringLiteral("BandPercent") }, { QStringLiteral("Sides") } }));
+    EXPECT_EQ(paramLists(One("CHARTINDICATORPARAMTYPES", { maChart, system })),
+        (QList<QStringList> { { QStringLiteral("Integer") }, { QStringLiteral("Integer") }, { QStringLiteral("Real") },
+            { QStringLiteral("String") } }));
+    EXPECT_EQ(paramLists(One("CHARTINDICATORPARAMDEFAULTS", { maChart, system, QStringLiteral("3") })),
+        (QList<QStringList> {
+            { QStringLiteral("Both") }, { QStringLiteral("LongOnly") }, { QStringLiteral("ShortOnly") } }));
+    EXPECT_EQ(One("CHARTINDICATORPARAMDEFAULTS", { maChart, system, QStringLiteral("4") }), "FAILED");
+    EXPECT_EQ(One("CHARTINDICATORPARAMS", { maChart, QStringLiteral("2") }), "FAILED");
+
+    EXPECT_EQ(
+        One("CHARTSETVALUE", { maChart, QStringLiteral("IndicatorParam1"), QStringLiteral("0"), QStringLiteral("15") }),
+        "OK");
+    EXPECT_EQ(One("CHARTSETVALUE",
+                  { maChart, QStringLiteral("IndicatorParam1"), QStringLiteral("2"), QStringLiteral("0,5") }),
+        "OK");
+    EXPECT_EQ(
+        One("CHARTSETVALUE", { maChart, QStringLiteral("IndicatorParam1"), QStringLiteral("1"), QStringLiteral("x") }),
+        "FAILED");
+    EXPECT_EQ(One("CHARTSETVALUE",
+                  { maChart, QStringLiteral("BarType"), QStringLiteral("0"), QStringLiteral("**BarTypeMin,1,0,5") }),
+        "FAILED");
+    EXPECT_EQ(paramLists(One("CHARTINDICATORPARAMS", { maChart, system })),
+        (QList<QStringList> { { QStringLiteral("15") }, { QStringLiteral("30") }, { QStringLiteral("0.5") },
+            { QStringLiteral("Both") } }));
+}
+
+TEST_F(CommandHandlerTest, RecalcIsBusyUntilTheWorkerIsDoneThenReportsStatistics)
+{
+    EXPECT_EQ(One("CHARTCOMPLETERECALC", { maChart }), "OK");
+    // The result comes back through the event loop, so the chart is busy now.
+    EXPECT_EQ(One("CHARTBUSY", { maChart }), "READY");
+    ASSERT_TRUE(WaitIdle(maChart));
+    EXPECT_EQ(One("CHARTSNAPSHOTSYSTEMRESULT", { maChart, QStringLiteral("1") }), "OK");
+    const QVector<TasStatRecord> stats = statistics(One("CHARTGETALLSTATS", { maChart, QStringLiteral("1") }));
+    EXPECT_EQ(stats.size(), TasStatisticsCalculator::Names().size());
+    EXPECT_GT(value(stats, "TotalTrades"), 10);
+    EXPECT_NEAR(value(stats, "NetProfit"), value(stats, "ClosedNetProfit") + value(stats, "OpenPositionProfit"), 1e-6);
+
+    EXPECT_EQ(One("CHARTGETVALUE", { maChart, QStringLiteral("SystemFirstDate"), QStringLiteral("1") }), "@D20000103");
+    EXPECT_EQ(One("CHARTGETVALUE", { maChart, QStringLiteral("SystemLastDate"), QStringLiteral("1") }), "@D20201231");
+    EXPECT_EQ(One("CHARTGETVALUE", { maChart, QStringLiteral("SystemFirstDate"), QStringLiteral("0") }), "FAILED");
+    EXPECT_EQ(One("CHARTGETALLSTATS", { maChart, QStringLiteral("0") }), "FAILED");
+    EXPECT_EQ(One("CHARTSNAPSHOTSYSTEMRESULT", { maChart, QStringLiteral("0") }), "FAILED");
+
+    // New values change the statistics once the chart has computed again.
+    EXPECT_EQ(
+        One("CHARTSETVALUE", { maChart, QStringLiteral("IndicatorParam1"), QStringLiteral("1"), QStringLiteral("80") }),
+        "OK");
+    const QVector<TasStatRecord> slower = Compute(maChart);
+    EXPECT_NE(value(slower, "TotalTrades"), value(stats, "TotalTrades"));
+}
+
+TEST_F(CommandHandlerTest, DateRangeSnapshotsSplitTheRun)
+{
+    const QVector<TasStatRecord> whole = Compute(maChart);
+    const QStringList system = { maChart, QStringLiteral("1") };
+    auto range = [&](const char* first, const char* last) {
+        EXPECT_EQ(One("CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE",
+                      system + QStringList { QLatin1String(first), QLatin1String(last) }),
+            "OK");
+        return statistics(One("CHARTGETALLSTATS", system));
+    };
+    const QVector<TasStatRecord> inSample = range("20000103", "20151231");
+    const QVector<TasStatRecord> outOfSample = range("20160101", "20201231");
+    // Trades are counted where they exit and NetProfit follows the account,
+    // so both add up to the whole run.
+    EXPECT_EQ(value(inSample, "TotalTrades") + value(outOfSample, "TotalTrades"), value(whole, "TotalTrades"));
+    EXPECT_NEAR(value(inSample, "NetProfit") + value(outOfSample, "NetProfit"), value(whole, "NetProfit"), 1e-6);
+    EXPECT_GT(value(outOfSample, "TotalTrades"), 0);
+
+    // A snapshot lasts until the chart computes again.
+    EXPECT_EQ(One("CHARTCOMPLETERELOAD", { maChart }), "OK");
+    ASSERT_TRUE(WaitIdle(maChart));
+    EXPECT_EQ(value(statistics(One("CHARTGETALLSTATS", system)), "TotalTrades"), value(whole, "TotalTrades"));
+
+    for (const auto& [first, last] : { std::pair { "2016-01-01x", "20201231" }, std::pair { "20160101", "" } })
+        EXPECT_EQ(One("CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE",
+                      system + QStringList { QLatin1String(first), QLatin1String(last) }),
+            "FAILED");
+}
+
+TEST_F(CommandHandlerTest, RunDateRangeLimitsDataAndTradingPeriod)
+{
+    // As a run with a date range sends them: data up to LastDate, DaysToLoad
+    // calendar days with lead days, and the system's trading period.
+    for (const auto& [name, index, text] : std::initializer_list<std::tuple<const char*, const char*, const char*>> {
+             { "LastDate", "0", "@D20101231" },
+             { "CalendarDate", "0", "1" },
+             { "DaysToLoad", "0", "736" },
+             { "SystemStartDate", "1", "@D20090101" },
+             { "SystemEndDate", "1", "@D20101231" },
+         })
+        ASSERT_EQ(
+            One("CHARTSETVALUE", { maChart, QLatin1String(name), QLatin1String(index), QLatin1String(text) }), "OK")
+            << name;
+    Compute(maChart);
+    EXPECT_EQ(One("CHARTGETVALUE", { maChart, QStringLiteral("SystemFirstDate"), QStringLiteral("1") }), "@D20090101");
+    EXPECT_EQ(One("CHARTGETVALUE", { maChart, QStringLiteral("SystemLastDate"), QStringLiteral("1") }), "@D20101231");
+}
+
+TEST_F(CommandHandlerTest, TickReplayChecksItsArgumentsAndRecomputes)
+{
+    EXPECT_EQ(One("CHARTTICKREPLAY", { maChart, QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("20200101") }),
+        "OK");
+    EXPECT_EQ(One("CHARTBUSY", { maChart }), "READY");
+    EXPECT_EQ(One("CHARTTICKREPLAY", { maChart, QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("20200101") }),
+        "FAILED");
+    EXPECT_EQ(One("CHARTTICKREPLAY", { maChart, QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("2020") }),
+        "FAILED");
+    EXPECT_TRUE(WaitIdle(maChart));
+}
+
+TEST_F(CommandHandlerTest, WindowDefinitionSyncedIntoACopyGivesTheSameChart)
+{
+    const QString prefix = QStringLiteral("__OPTIMIZER__");
+    const QString copyName = prefix + maChart;
+    const QString kind = QStringLiteral("4");
+    EXPECT_EQ(One("CHARTEXISTS", { copyName }), "NOTFOUND");
+    EXPECT_EQ(One("APPOPENCREATEWINDOW", { prefix, copyName, kind }), "OK");
+    EXPECT_EQ(One("CHARTEXISTS", { copyName }), "READY");
+    EXPECT_EQ(workspace.Find(copyName)->Definition, workspace.Find(maChart)->Definition);
+
+    // Change the original, then carry its definition over.
+    ASSERT_EQ(One("CHARTSETVALUE",
+                  { maChart, QStringLiteral("IndicatorSystem1"), QStringLiteral("4"),
+                      QStringLiteral("**LIMITEDWORST,1,0,3") }),
+        "OK");
+    ASSERT_EQ(
+        One("CHARTSETVALUE", { maChart, QStringLiteral("Symbol"), QStringLiteral("0"), QStringLiteral("SYN5") }), "OK");
+    const QList<QByteArray> window = Send("APPGETWINDOW", { maChart, kind });
+    ASSERT_GE(window.size(), 3);
+    EXPECT_EQ(window.first(), "OK");
+    EXPECT_EQ(window.last(), P::EndMarker);
+
+    EXPECT_EQ(One("APPSYNCWINDOW", { copyName, kind, QStringLiteral("N") }), "OK");
+    EXPECT_TRUE(handler.InContentStream());
+    for (qsizetype i = 1; i < window.size(); ++i)
+        EXPECT_TRUE(handler.HandleLine(window[i]).Lines.isEmpty());
+    EXPECT_FALSE(handler.InContentStream());
+    EXPECT_EQ(workspace.Find(copyName)->Definition, workspace.Find(maChart)->Definition);
+    EXPECT_EQ(One("CHARTBUSY", { copyName }), "READY"); // a synced chart computes again
+    EXPECT_EQ(Send("APPGETWINDOW", { copyName, kind }), window);
+
+    // Without a chart of that name to copy, the new window is empty.
+    EXPECT_EQ(One("APPOPENCREATEWINDOW", { prefix, prefix + QStringLiteral("Nothing"), kind }), "OK");
+    EXPECT_EQ(
+        One("CHARTGETVALUE", { prefix + QStringLiteral("Nothing"), QStringLiteral("DataCount"), QStringLiteral("0") }),
+        "0");
+    EXPECT_EQ(One("CHARTSNAPSHOTSYSTEMRESULT", { prefix + QStringLiteral("Nothing"), QStringLiteral("1") }), "FAILED");
+    WaitIdle(copyName);
+}
+
+TEST_F(CommandHandlerTest, MalformedOrOversizedDefinitionsLeaveTheChartUnchanged)
+{
+    const QString kind = QStringLiteral("4");
+    const TasChartDefinition before = workspace.Find(maChart)->Definition;
+    QList<QByteArray> window = Send("APPGETWINDOW", { maChart, kind });
+    window.removeFirst();
+    window.removeLast();
+    window.replace(window.indexOf("DaysToLoad=0"), "DaysToLoad=-5");
+
+    const QList<QList<QByteArray>> streams = {
+        window,
+        QList<QByteArray> { "not a definition" },
+        QList<QByteArray>(TasCommandHandler::MaxStreamLines + 1, QByteArray("DaysToLoad=1")),
+    };
+    for (const QList<QByteArray>& stream : streams) {
+        ASSERT_EQ(One("APPSYNCWINDOW", { maChart, kind, QStringLiteral("Y") }), "OK");
+        for (const QByteArray& line : stream)
+            EXPECT_TRUE(handler.HandleLine(line).Lines.isEmpty());
+        EXPECT_TRUE(handler.HandleLine(P::EndMarker).Lines.isEmpty());
+        EXPECT_EQ(workspace.Find(maChart)->Definition, before);
+        EXPECT_EQ(One("CHARTBUSY", { maChart }), "IDLE");
+    }
+    EXPECT_EQ(One("APPSYNCWINDOW", { maChart, kind, QStringLiteral("maybe") }), "FAILED");
+    EXPECT_FALSE(handler.InContentStream());
+}
+
+TEST_F(CommandHandlerTest, WindowListOpenWindowAndKinds)
+{
+    const QString kind = QStringLiteral("4");
+    const QString closedChart = QStringLiteral("SYN7 MA Cross");
+    EXPECT_EQ(Send("APPGETWINDOWLIST", { kind }),
+        (QList<QByteArray> { "OK", "SYN1 MA Cross", "SYN1 RSI Reversal", "SYN1 Channel Breakout", P::EndMarker }));
+    EXPECT_EQ(One("APPOPENWINDOW", { closedChart, kind }), "OK");
+    EXPECT_EQ(One("CHARTEXISTS", { closedChart }), "READY");
+    EXPECT_EQ(Send("APPGETWINDOWLIST", { kind }).size(), 6);
+    EXPECT_EQ(One("APPOPENWINDOW", { QStringLiteral("Unknown"), kind }), "FAILED");
+    // Only chart windows (kind 4) exist.
+    EXPECT_EQ(One("APPGETWINDOWLIST", { QStringLiteral("3") }), "FAILED");
+    EXPECT_EQ(One("APPGETWINDOW", { maChart, QStringLiteral("3") }), "FAILED");
+    EXPECT_EQ(One("APPBLOCKWINDOW", { maChart, QStringLiteral("5") }), "FAILED");
+    EXPECT_EQ(One("APPOPENCREATEWINDOW", { QString(), QStringLiteral("X"), QStringLiteral("1") }), "FAILED");
+    WaitIdle(closedChart);
+}
+
+TEST_F(CommandHandlerTest, BlockStateAndMessagesAreKeptPerChart)
+{
+    const QString kind = QStringLiteral("4");
+    EXPECT_EQ(One("APPWINDOWBLOCKED", { maChart, kind }), "0");
+    EXPECT_EQ(One("APPBLOCKWINDOW", { maChart, kind }), "OK");
+    EXPECT_EQ(One("APPWINDOWBLOCKED", { maChart, kind }), "1");
+    EXPECT_EQ(One("APPWINDOWBLOCKED", { QStringLiteral("SYN1 RSI Reversal"), kind }), "0");
+    EXPECT_EQ(One("APPBLOCKWINDOWMESSAGE",
+                  { maChart, kind, QStringLiteral("Paramora - demo.opj"), QStringLiteral("Completion Time - N/A"),
+                      QStringLiteral("Complete Recalc") }),
+        "OK");
+    const TasBlockState& block = workspace.Find(maChart)->Block;
+    EXPECT_EQ(block.Title, QStringLiteral("Paramora - demo.opj"));
+    EXPECT_EQ(block.Status, QStringLiteral("Completion Time - N/A"));
+    EXPECT_EQ(block.Action, QStringLiteral("Complete Recalc"));
+    EXPECT_EQ(One("APPUNBLOCKWINDOW", { maChart, kind }), "OK");
+    EXPECT_EQ(One("APPWINDOWBLOCKED", { maChart, kind }), "0");
+
+    EXPECT_EQ(One("CHARTSTOPPROCESSING", { maChart }), "OK");
+    EXPECT_FALSE(workspace.Find(maChart)->Processing);
+    EXPECT_EQ(One("CHARTSTARTPROCESSING", { maChart }), "OK");
+    EXPECT_EQ(One("CHARTSYNCINDICATOR", { maChart }), "OK");
+    EXPECT_TRUE(workspace.Find(maChart)->Processing);
+    EXPECT_EQ(workspace.Find(maChart)->IndicatorSyncs, 1);
+}
+
+TEST_F(CommandHandlerTest, ConnectionsShareChartsButNotSnapshots)
+{
+    TasCommandHandler other(workspace, TasFaultPlan());
+    ASSERT_EQ(One("OPEN", {}, &other), "REGULAR");
+    EXPECT_EQ(One("CHARTSETVALUE",
+                  { maChart, QStringLiteral("IndicatorParam1"), QStringLiteral("0"), QStringLiteral("7") }, &other),
+        "OK");
+    EXPECT_EQ(paramLists(One("CHARTINDICATORPARAMS", { maChart, QStringLiteral("1") })).value(0),
+        QStringList { QStringLiteral("7") });
+
+    const QVector<TasStatRecord> whole = Compute(maChart);
+    const QStringList system = { maChart, QStringLiteral("1") };
+    EXPECT_EQ(One("CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE",
+                  system + QStringList { QStringLiteral("20200101"), QStringLiteral("20201231") }),
+        "OK");
+    // The other connection took no snapshot: it sees the whole period.
+    EXPECT_EQ(value(statistics(One("CHARTGETALLSTATS", system, &other)), "TotalTrades"), value(whole, "TotalTrades"));
+    EXPECT_LT(value(statistics(One("CHARTGETALLSTATS", system)), "TotalTrades"), value(whole, "TotalTrades"));
+}
+
+TEST(CommandHandlerFaults, InjectedMisbehaviour)
+{
+    TasWorkspace workspace(std::make_shared<TasPriceStore>(QString()));
+    TasWorkspaceFile::AddDefaultCharts(workspace);
+    const QByteArray busy = request("CHARTBUSY", { maChart });
+    const QByteArray stats = request("CHARTGETALLSTATS", { maChart, QStringLiteral("1") });
+
+    TasFaultPlan refuse;
+    refuse.RefuseOpen = true;
+    TasCommandHandler refused(workspace, refuse);
+    EXPECT_EQ(refused.HandleLine("OPEN").Lines, QList<QByteArray> { "REFUSED" });
+    EXPECT_EQ(refused.HandleLine("APPREADY").Lines, QList<QByteArray> { "FAILED" });
+
+    TasFaultPlan quiet;
+    quiet.SilentCommand = "CHARTBUSY";
+    quiet.GarbageCommand = "CHARTGETALLSTATS";
+    quiet.BusyForever = true;
+    TasCommandHandler odd(workspace, quiet);
+    odd.HandleLine("OPEN");
+    EXPECT_TRUE(odd.HandleLine(busy).Lines.isEmpty());
+    const QList<QByteArray> garbage = odd.HandleLine(stats).Lines;
+    ASSERT_EQ(garbage.size(), 1);
+    QByteArray data;
+    QVector<TasStatRecord> decoded;
+    EXPECT_FALSE(P::Base64Decode(garbage[0], data) && P::DecodeStatistics(P::KeyValueText(data), decoded));
+
+    TasFaultPlan busyPlan;
+    busyPlan.BusyForever = true;
+    TasCommandHandler alwaysBusy(workspace, busyPlan);
+    alwaysBusy.HandleLine("OPEN");
+    EXPECT_EQ(alwaysBusy.HandleLine(busy).Lines, QList<QByteArray> { "READY" });
+
+    TasFaultPlan drop;
+    drop.DropAfter = 2;
+    TasCommandHandler dropping(workspace, drop);
+    EXPECT_EQ(dropping.HandleLine("OPEN").Lines, QList<QByteArray> { "REGULAR" });
+    EXPECT_EQ(dropping.HandleLine("APPREADY").Lines, QList<QByteArray> { "OK" });
+    const TasHandlerOutput third = dropping.HandleLine("APPREADY");
+    EXPECT_TRUE(third.Lines.isEmpty());
+    EXPECT_TRUE(third.Close);
+}
+
+TEST(WorkspaceFile, WrittenWorkspaceLoadsIntoTheSameCharts)
+{
+    auto store = std::make_shared<TasPriceStore>(QString());
+    TasWorkspace original(store);
+    TasWorkspaceFile::AddDefaultCharts(original);
+    ASSERT_TRUE(original.Values().Set(original.Find(maChart)->Definition, QStringLiteral("IndicatorSystem1"), 0,
+                                      QStringLiteral("50000")));
+    TasWorkspace loaded(store);
+    QString error;
+    ASSERT_TRUE(TasWorkspaceFile::Parse(TasWorkspaceFile::ToText(original), loaded, error)) << error.toStdString();
+    ASSERT_EQ(loaded.Names(), original.Names());
+    for (const QString& name : original.Names()) {
+        EXPECT_EQ(loaded.Find(name)->Definition, original.Find(name)->Definition) << name.toStdString();
+        EXPECT_EQ(loaded.Find(name)->Open, original.Find(name)->Open) << name.toStdString();
+    }
+    EXPECT_FALSE(loaded.Find(QStringLiteral("SYN7 MA Cross"))->Open);
+}
+
+TEST(WorkspaceFile, MalformedFilesAddNothing)
+{
+    auto store = std::make_shared<TasPriceStore>(QString());
+    TasWorkspace source(store);
+    TasWorkspaceFile::AddDefaultCharts(source);
+    const QString good = TasWorkspaceFile::ToText(source);
+    struct Case {
+        const char* Name;
+        QString Text;
+        const char* Error;
+    };
+    const Case cases[] = {
+        {"empty", QString(), "no chart window"},
+        {"text before the first window", QStringLiteral("Name=X\n") + good, "line 1: expected \"[Window]\""},
+        {"repeated window", good + good.mid(good.indexOf(QLatin1String("[Window]"))), "repeated name"},
+        {"no Open line", QString(good).replace(QStringLiteral("Open=1\n"), QString()), "must begin with"},
+        {"bad definition", QString(good).replace(QStringLiteral("Symbol0=SYN1"), QStringLiteral("Symbol0=")),
+         "window 1: value \"\" refused for Symbol0"},
+    };
+    for (const Case& c : cases) {
+        TasWorkspace target(store);
+        QString error;
+        EXPECT_FALSE(TasWorkspaceFile::Parse(c.Text, target, error)) << c.Name;
+        EXPECT_TRUE(error.contains(QLatin1String(c.Error))) << c.Name << ": " << error.toStdString();
+        EXPECT_TRUE(target.Names().isEmpty()) << c.Name;
+    }
+}
