@@ -68,7 +68,9 @@ QDateTime ToDateTime(TDateTime value)
     const QDate date = ToDate(value);
     if (!date.isValid())
         return QDateTime();
-    return QDateTime(date, ToTime(value));
+    // Day numbers are wall-clock times: as local time, a time inside a
+    // daylight-saving gap would make an invalid QDateTime.
+    return QDateTime(date, ToTime(value), Qt::UTC);
 }
 
 TDateTime Now()

@@ -22,7 +22,8 @@ TDateTime FromDateTime(const QDateTime& dateTime);
 QDate ToDate(TDateTime value);
 // The time of day of a day number, to the nearest second.
 QTime ToTime(TDateTime value);
-// Date and time of day, to the nearest second, in local time.
+// Date and time of day, to the nearest second, as a QDateTime in UTC that
+// carries the wall-clock fields unchanged (no daylight-saving gaps).
 QDateTime ToDateTime(TDateTime value);
 
 // The current local time and date.

@@ -1,0 +1,103 @@
+#include "results/databasefile.h"
+
+#include "results/sqlitehandle.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const char* const Companions[] = {"-wal", "-shm", "-journal"};
+
+QString walOf(const QString& path)
+{
+    return path + QLatin1String("-wal");
+}
+
+qint64 modifiedSeconds(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.lastModified().toSecsSinceEpoch() : 0;
+}
+
+} // namespace
+
+bool TasDatabaseFile::Exists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+qint64 TasDatabaseFile::ModifiedTime(const QString& path)
+{
+    if (!Exists(path))
+        return 0;
+    const qint64 seconds = std::max(modifiedSeconds(path), modifiedSeconds(walOf(path)));
+    return seconds - seconds % 2;
+}
+
+bool TasDatabaseFile::Settle(const QString& path)
+{
+    if (!QFileInfo::exists(walOf(path)))
+        return true;
+    {
+        TasSqliteConnection db = Sqlite::Open(path, SQLITE_OPEN_READWRITE);
+        if (!db)
+            return false;
+        // Reading the schema recovers the log; the checkpoint then writes it
+        // into the file, and closing the last connection deletes it.
+        Sqlite::Exec(db.get(), QStringLiteral("PRAGMA schema_version; PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    return !QFileInfo::exists(walOf(path)) || QFileInfo(walOf(path)).size() == 0;
+}
+
+bool TasDatabaseFile::Copy(const QString& from, const QString& to)
+{
+    if (!Exists(from) || to.isEmpty() || QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath())
+        return false;
+    if (!Settle(from))
+        return false;
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray buffer;
+    while (!source.atEnd()) {
+        buffer = source.read(1 << 20);
+        if (buffer.isEmpty() && source.error() != QFileDevice::NoError)
+            return false;
+        if (target.write(buffer) != buffer.size())
+            return false;
+    }
+    const QDateTime modified = QFileInfo(from).lastModified();
+    if (!removeCompanions(to) || !target.commit())
+        return false;
+    QFile copied(to);
+    if (copied.open(QIODevice::ReadWrite))
+        copied.setFileTime(modified, QFileDevice::FileModificationTime);
+    return true;
+}
+
+bool TasDatabaseFile::Remove(const QString& path)
+{
+    const bool companions = removeCompanions(path);
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        return false;
+    return companions;
+}
+
+bool TasDatabaseFile::removeCompanions(const QString& path)
+{
+    bool removed = true;
+    for (const char* suffix : Companions) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFileInfo::exists(companion) && !QFile::remove(companion))
+            removed = false;
+    }
+    return removed;
+}

@@ -1,0 +1,729 @@
+#include "results/resultsdatabase.h"
+
+#include "results/databasefile.h"
+#include "results/resultcolumncodec.h"
+#include "results/resultviewobserver.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString TableName = QStringLiteral("OpResult");
+const QString NewerWorkingCopyQuestion =
+    QStringLiteral("The temp db file is newer than the project db file. Use that instead?");
+const QString RestructureQuestion = QStringLiteral("Restructure database is very time consuming. Continue?");
+const QString RestructureWhileRunning = QStringLiteral("Cannot restructure database while optimizing");
+const QString StatisticsUnreadable = QStringLiteral("Statistics received can not be processed");
+const QString NotAvailable = QStringLiteral("N/A");
+constexpr int BusyTimeoutMs = 2000;
+// Every stored case dirties one page in each index, so each checkpoint
+// writes scattered pages and waits for the disk. On big tables few of those
+// pages repeat between checkpoints; checkpointing every 10000 pages (40 MB
+// of log) instead of SQLite's 1000 keeps the cost per case at a million rows
+// within three times that at ten thousand (measured in bench/results), at the
+// price of a longer pause at each checkpoint.
+constexpr int CheckpointPages = 10000;
+
+// Queries of result views may read and call functions, nothing else. The
+// two functions that reach outside the database are refused by name.
+int readOnlyAuthorizer(void*, int action, const char*, const char* detail, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_FUNCTION:
+        if (detail && (sqlite3_stricmp(detail, "load_extension") == 0 || sqlite3_stricmp(detail, "fts3_tokenizer") == 0))
+            return SQLITE_DENY;
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+QString valueText(const QString& text)
+{
+    return text.isEmpty() ? NotAvailable : text;
+}
+
+} // namespace
+
+TasResultsDatabase::TasResultsDatabase()
+    : m_format(QLocale::system())
+{
+}
+
+TasResultsDatabase::~TasResultsDatabase()
+{
+    disconnect();
+    for (TasResultCursor* cursor : std::as_const(m_cursors))
+        cursor->Detach();
+}
+
+void TasResultsDatabase::AddObserver(TasResultViewObserver* observer)
+{
+    if (observer && !m_observers.contains(observer))
+        m_observers.append(observer);
+}
+
+void TasResultsDatabase::RemoveObserver(TasResultViewObserver* observer)
+{
+    m_observers.removeAll(observer);
+}
+
+template <typename Call> void TasResultsDatabase::notify(Call call)
+{
+    // A view may add or remove views while it is being told.
+    const QVector<TasResultViewObserver*> observers = m_observers;
+    for (TasResultViewObserver* observer : observers)
+        if (m_observers.contains(observer))
+            call(observer);
+}
+
+bool TasResultsDatabase::ask(const QString& question, bool defaultAnswer) const
+{
+    return m_callbacks.Confirm ? m_callbacks.Confirm(question) : defaultAnswer;
+}
+
+void TasResultsDatabase::log(const QString& line) const
+{
+    if (m_callbacks.Log)
+        m_callbacks.Log(line);
+}
+
+void TasResultsDatabase::show(const QString& message) const
+{
+    if (m_callbacks.ShowMessage)
+        m_callbacks.ShowMessage(message);
+}
+
+// ---------------------------------------------------------------------------
+// Connections
+
+bool TasResultsDatabase::connect(bool create, QString* error)
+{
+    disconnect();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    TasSqliteConnection db = Sqlite::Open(m_workingPath, flags, error);
+    if (!db)
+        return false;
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    // A lock held for a moment elsewhere (a checkpoint, a tool reading the
+    // file) must not make the open fail: a table that fails to open is made
+    // anew by the next result.
+    sqlite3_busy_timeout(db.get(), BusyTimeoutMs);
+    // The page size only takes on a new file, and must come before the
+    // journal mode is set.
+    Sqlite::Exec(db.get(), QStringLiteral("PRAGMA page_size=4096"));
+    if (Sqlite::QueryText(db.get(), QStringLiteral("PRAGMA journal_mode=WAL")).compare(QLatin1String("wal"),
+                                                                                         Qt::CaseInsensitive)
+        != 0) {
+        if (error)
+            *error = QStringLiteral("the write-ahead log cannot be used: ") + Sqlite::ErrorText(db.get());
+        return false;
+    }
+    // NORMAL: a commit reaches the log without waiting for the disk; it
+    // survives the program being killed, not a power cut.
+    if (!Sqlite::Exec(db.get(),
+                      QStringLiteral("PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA secure_delete=OFF; "
+                                     "PRAGMA wal_autocheckpoint=")
+                          + QString::number(CheckpointPages) + QLatin1String("; PRAGMA cache_size=-")
+                          + QString::number(m_cacheKiB),
+                      error))
+        return false;
+    m_db = std::move(db);
+
+    if (!create && !m_schema.Load(m_db.get())) {
+        if (error)
+            *error = QStringLiteral("no table OpResult");
+        disconnect();
+        return false;
+    }
+    if (!create && !prepareStatements(error)) {
+        disconnect();
+        return false;
+    }
+    return true;
+}
+
+bool TasResultsDatabase::prepareStatements(QString* error)
+{
+    const QString table = Sqlite::QuoteIdentifier(TableName);
+    QStringList where;
+    for (int k = 1; k <= m_schema.RuleCount(); ++k)
+        where << Sqlite::QuoteIdentifier(TasResultSchema::RuleColumnName(k)) + QLatin1String(" = ?")
+                + QString::number(k);
+    QStringList columns;
+    QStringList parameters;
+    for (int i = 0; i < m_schema.ColumnCount(); ++i) {
+        columns << Sqlite::QuoteIdentifier(m_schema.Column(i).Name);
+        parameters << QLatin1Char('?') + QString::number(i + 1);
+    }
+    if (m_schema.IdColumn() < 0 || m_schema.RuleCount() == 0) {
+        if (error)
+            *error = QStringLiteral("OpResult has no ID or no rule columns");
+        return false;
+    }
+    const QString id = Sqlite::QuoteIdentifier(m_schema.Column(m_schema.IdColumn()).Name);
+    m_findStatement = Sqlite::Prepare(m_db.get(),
+                                      QStringLiteral("SELECT ") + id + QLatin1String(" FROM ") + table
+                                          + QLatin1String(" WHERE ") + where.join(QLatin1String(" AND "))
+                                          + QLatin1String(" LIMIT 1"),
+                                      error, true);
+    m_insertStatement = Sqlite::Prepare(m_db.get(),
+                                        QStringLiteral("INSERT INTO ") + table + QLatin1String(" (")
+                                            + columns.join(QLatin1String(", ")) + QLatin1String(") VALUES (")
+                                            + parameters.join(QLatin1String(", ")) + QLatin1Char(')'),
+                                        error, true);
+    // The last row in insertion order: ID is the table's row id.
+    m_lastIdStatement = Sqlite::Prepare(m_db.get(),
+                                        QStringLiteral("SELECT ") + id + QLatin1String(" FROM ") + table
+                                            + QLatin1String(" ORDER BY rowid DESC LIMIT 1"),
+                                        error, true);
+    m_beginStatement = Sqlite::Prepare(m_db.get(), QStringLiteral("BEGIN IMMEDIATE"), error, true);
+    m_commitStatement = Sqlite::Prepare(m_db.get(), QStringLiteral("COMMIT"), error, true);
+    if (!m_findStatement || !m_insertStatement || !m_lastIdStatement || !m_beginStatement || !m_commitStatement)
+        return false;
+
+    TasSqliteConnection readDb =
+        Sqlite::Open(m_workingPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, error);
+    if (!readDb)
+        return false;
+    sqlite3_busy_timeout(readDb.get(), BusyTimeoutMs);
+    sqlite3_db_config(readDb.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(readDb.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    Sqlite::Exec(readDb.get(), QStringLiteral("PRAGMA query_only=1; PRAGMA cache_size=-16384"));
+    sqlite3_set_authorizer(readDb.get(), readOnlyAuthorizer, nullptr);
+    m_readDb = std::move(readDb);
+    m_indexStr = m_schema.KeyFieldList();
+    return true;
+}
+
+bool TasResultsDatabase::disconnect()
+{
+    for (TasResultCursor* cursor : std::as_const(m_cursors))
+        cursor->Detach();
+    m_cursors.clear();
+    if (!m_db) {
+        m_schema = TasResultSchema();
+        return true;
+    }
+    if (m_inTransaction)
+        CommitPending();
+    m_findStatement.reset();
+    m_insertStatement.reset();
+    m_lastIdStatement.reset();
+    m_beginStatement.reset();
+    m_commitStatement.reset();
+    m_readDb.reset();
+    // Writing the log into the file now, while this is the only
+    // connection, leaves a file that is complete on its own.
+    TasSqliteStatement checkpoint = Sqlite::Prepare(m_db.get(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    bool complete = checkpoint && sqlite3_step(checkpoint.get()) == SQLITE_ROW
+        && sqlite3_column_int(checkpoint.get(), 0) == 0;
+    checkpoint.reset();
+    sqlite3* raw = m_db.release();
+    if (sqlite3_close(raw) != SQLITE_OK) {
+        complete = false;
+        sqlite3_close_v2(raw);
+    }
+    m_schema = TasResultSchema();
+    m_inTransaction = false;
+    return complete;
+}
+
+// ---------------------------------------------------------------------------
+// Opening, closing, copying
+
+bool TasResultsDatabase::OpenResults(bool fresh, bool offerNewer)
+{
+    if (IsOpen())
+        CloseResults();
+    if (!fresh) {
+        bool adoptWorking = false;
+        if (offerNewer && TasDatabaseFile::Exists(m_workingPath)) {
+            if (!TasDatabaseFile::Exists(m_projectPath))
+                adoptWorking = true;
+            else if (TasDatabaseFile::ModifiedTime(m_workingPath) > TasDatabaseFile::ModifiedTime(m_projectPath))
+                adoptWorking = ask(NewerWorkingCopyQuestion, true);
+        }
+        if (adoptWorking) {
+            TasDatabaseFile::Copy(m_workingPath, m_projectPath);
+        } else {
+            if (!TasDatabaseFile::Exists(m_projectPath))
+                return false;
+            TasDatabaseFile::Copy(m_projectPath, m_workingPath);
+        }
+    }
+    notify([](TasResultViewObserver* view) { view->SuspendLayoutCapture(); });
+    if (TasDatabaseFile::Exists(m_workingPath))
+        connect(false, nullptr);
+    ReopenAllQueries();
+    notify([](TasResultViewObserver* view) { view->ResumeLayoutCapture(false); });
+    return IsOpen();
+}
+
+void TasResultsDatabase::CloseResults()
+{
+    if (!IsOpen())
+        return;
+    CommitPending();
+    notify([](TasResultViewObserver* view) { view->CloseResultQuery(); });
+    disconnect();
+}
+
+void TasResultsDatabase::DiscardResults()
+{
+    CloseResults();
+    TasDatabaseFile::Remove(m_workingPath);
+}
+
+bool TasResultsDatabase::SaveResults()
+{
+    CloseResults();
+    return TasDatabaseFile::Copy(m_workingPath, m_projectPath);
+}
+
+void TasResultsDatabase::RefreshResultsTable()
+{
+    CommitPending();
+    notify([](TasResultViewObserver* view) { view->ReopenResultQuery(); });
+}
+
+QString TasResultsDatabase::SelectAllSql(bool top, qint64 n) const
+{
+    if (!m_setup.Loaded)
+        return QStringLiteral("Select cb.* FROM OpResult cb");
+    QString sql = QStringLiteral("Select  cb.* FROM OpResult cb");
+    if (top)
+        sql += QLatin1String(" Limit ") + QString::number(n);
+    return sql;
+}
+
+QString TasResultsDatabase::RewriteTopClause(const QString& sql)
+{
+    static const QRegularExpression top(QStringLiteral("^(\\s*select\\s+)top\\s+(\\d+)(?=\\s)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = top.match(sql);
+    if (!match.hasMatch())
+        return sql;
+    QString rewritten = match.captured(1) + sql.mid(match.capturedEnd(0));
+    rewritten.insert(endOfStatement(rewritten), QLatin1String(" Limit ") + match.captured(2));
+    return rewritten;
+}
+
+qsizetype TasResultsDatabase::endOfStatement(const QString& sql)
+{
+    // The limit goes after the last character of the first statement that
+    // is neither blank nor inside a comment, so that a trailing ";" or
+    // comment stays behind it.
+    qsizetype end = 0;
+    qsizetype i = 0;
+    const qsizetype size = sql.size();
+    while (i < size) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char(';'))
+            break;
+        if (c == QLatin1Char('-') && i + 1 < size && sql[i + 1] == QLatin1Char('-')) {
+            while (i < size && sql[i] != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < size && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = close < 0 ? size : close + 2;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar closing = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            const qsizetype close = sql.indexOf(closing, i + 1);
+            i = close < 0 ? size : close + 1;
+            end = i;
+            continue;
+        }
+        if (!c.isSpace())
+            end = i + 1;
+        ++i;
+    }
+    return end;
+}
+
+void TasResultsDatabase::ReopenAllQueries()
+{
+    m_allResultsSql = SelectAllSql(false, 0);
+    notify([](TasResultViewObserver* view) { view->ReopenResultQuery(); });
+}
+
+// ---------------------------------------------------------------------------
+// Cases and results
+
+bool TasResultsDatabase::FindCase(const QStringList& values, bool& found, qint64& id)
+{
+    if (!IsOpen() || values.isEmpty())
+        return false;
+    found = false;
+    if (values.size() != m_schema.RuleCount())
+        return true;
+    sqlite3_stmt* find = m_findStatement.get();
+    for (int k = 1; k <= values.size(); ++k) {
+        const int column = m_schema.RuleColumn(k);
+        TasStoredValue value;
+        if (column < 0 || !TasResultColumnCodec::ToStored(m_format, m_schema.Column(column).Kind,
+                                                          valueText(values[k - 1]), value)) {
+            sqlite3_reset(find);
+            return true;
+        }
+        TasResultColumnCodec::Bind(find, k, value);
+    }
+    if (sqlite3_step(find) == SQLITE_ROW) {
+        found = true;
+        id = sqlite3_column_int64(find, 0);
+    }
+    sqlite3_reset(find);
+    sqlite3_clear_bindings(find);
+    return true;
+}
+
+bool TasResultsDatabase::createTable(const QVector<TasStatRecord>& statistics)
+{
+    QStringList names;
+    const bool keep = m_setup.KeepCurrentStats && m_statVisibility.RowCount() > 0;
+    if (keep)
+        names = m_statVisibility.PlainStatistics();
+    if (names.isEmpty())
+        for (const TasStatRecord& record : statistics)
+            names << record.Name;
+    if (names.isEmpty() || m_setup.RuleKinds.isEmpty())
+        return false;
+
+    QStringList refused;
+    const TasResultSchema design = TasResultSchema::Design(m_setup.RuleKinds, names, m_setup.WalkForward, &refused);
+    for (const QString& name : std::as_const(refused))
+        log(QStringLiteral("Statistic \"") + name + QLatin1String("\" can not be used as a column; it is ignored"));
+
+    notify([](TasResultViewObserver* view) { view->SuspendLayoutCapture(); });
+    disconnect();
+    m_indexStr.clear();
+    QString error;
+    bool created = TasDatabaseFile::Remove(m_workingPath);
+    if (!created)
+        error = QStringLiteral("the old file cannot be deleted");
+    if (created) {
+        QDir().mkpath(QFileInfo(m_workingPath).absolutePath());
+        created = connect(true, &error);
+    }
+    if (created) {
+        created = Sqlite::Exec(m_db.get(), QStringLiteral("BEGIN"), &error);
+        for (const QString& statement : design.CreateStatements())
+            created = created && Sqlite::Exec(m_db.get(), statement, &error);
+        created = created && Sqlite::Exec(m_db.get(), QStringLiteral("COMMIT"), &error);
+        created = created && m_schema.Load(m_db.get()) && prepareStatements(&error);
+    }
+    if (!created) {
+        log(QStringLiteral("Results database could not be created: ") + error);
+        disconnect();
+        TasDatabaseFile::Remove(m_workingPath);
+        notify([](TasResultViewObserver* view) { view->ResumeLayoutCapture(false); });
+        return false;
+    }
+    ReopenAllQueries();
+    if (!keep) {
+        m_statVisibility.Fill(m_schema.Statistics(), m_setup.WalkForward);
+        if (m_callbacks.StatisticsChanged)
+            m_callbacks.StatisticsChanged();
+    }
+    notify([](TasResultViewObserver* view) { view->ResumeLayoutCapture(true); });
+    notify([](TasResultViewObserver* view) { view->ApplyColumnLayout(); });
+    return true;
+}
+
+bool TasResultsDatabase::beginPending()
+{
+    if (m_inTransaction)
+        return true;
+    const int rc = sqlite3_step(m_beginStatement.get());
+    sqlite3_reset(m_beginStatement.get());
+    m_inTransaction = rc == SQLITE_DONE;
+    return m_inTransaction;
+}
+
+bool TasResultsDatabase::CommitPending()
+{
+    if (!m_inTransaction || !m_db)
+        return true;
+    m_inTransaction = false;
+    const int rc = sqlite3_step(m_commitStatement.get());
+    sqlite3_reset(m_commitStatement.get());
+    if (rc == SQLITE_DONE)
+        return true;
+    log(QStringLiteral("Results could not be committed: ") + Sqlite::ErrorText(m_db.get()));
+    if (!sqlite3_get_autocommit(m_db.get()))
+        Sqlite::Exec(m_db.get(), QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+void TasResultsDatabase::bindStatistics(const QVector<TasStatRecord>& statistics, bool walkForward,
+                                        QVector<TasStoredValue>& row) const
+{
+    for (const TasStatRecord& record : statistics) {
+        const TasStatisticColumns* group = m_schema.FindStatistic(record.Name);
+        if (!group)
+            continue;
+        const int combined = walkForward ? group->WalkCombined : group->Combined;
+        const int longSide = walkForward ? group->WalkLong : group->Long;
+        const int shortSide = walkForward ? group->WalkShort : group->Short;
+        if (combined >= 0)
+            row[combined] = TasStoredValue::FromReal(record.Combo);
+        if (longSide >= 0)
+            row[longSide] = TasStoredValue::FromReal(record.Long);
+        if (shortSide >= 0)
+            row[shortSide] = TasStoredValue::FromReal(record.Short);
+    }
+}
+
+bool TasResultsDatabase::StoreResult(const QStringList& values, const QVector<TasStatRecord>& statistics,
+                                     const QVector<TasStatRecord>* walkForward)
+{
+    if (!IsOpen()) {
+        // A table is shaped by the rules of the setup; a case that does not
+        // fit them cannot create it.
+        if (values.isEmpty() || values.size() != m_setup.RuleKinds.size() || !createTable(statistics))
+            return false;
+    }
+    const int rules = int(values.size());
+    if (rules == 0 || m_schema.RuleCount() != rules)
+        return false;
+    for (int k = 1; k <= rules; ++k)
+        if (m_schema.RuleColumn(k) < 0)
+            return false;
+
+    bool found = false;
+    qint64 existing = 0;
+    if (!FindCase(values, found, existing) || found)
+        return false;
+
+    if (m_setup.WalkForward && !walkForward) {
+        log(StatisticsUnreadable);
+        return false;
+    }
+
+    QVector<TasStoredValue> row(m_schema.ColumnCount());
+    for (int k = 1; k <= rules; ++k) {
+        const int column = m_schema.RuleColumn(k);
+        // A value the column cannot take leaves the required field unset:
+        // the row would not post, so it is not tried.
+        if (!TasResultColumnCodec::ToStored(m_format, m_schema.Column(column).Kind, valueText(values[k - 1]),
+                                            row[column]))
+            return false;
+    }
+    bindStatistics(statistics, false, row);
+    if (m_setup.WalkForward && walkForward)
+        bindStatistics(*walkForward, true, row);
+
+    const int rc = sqlite3_step(m_lastIdStatement.get());
+    const qint64 lastId = rc == SQLITE_ROW ? sqlite3_column_int64(m_lastIdStatement.get(), 0) : 0;
+    sqlite3_reset(m_lastIdStatement.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return false;
+    row[m_schema.IdColumn()].type = TasStoredValue::Type::Integer;
+    row[m_schema.IdColumn()].integer = lastId + 1;
+
+    if (!beginPending()) {
+        log(QStringLiteral("Result could not be stored: ") + Sqlite::ErrorText(m_db.get()));
+        return false;
+    }
+    sqlite3_stmt* insert = m_insertStatement.get();
+    for (int i = 0; i < row.size(); ++i)
+        TasResultColumnCodec::Bind(insert, i + 1, row[i]);
+    const bool stored = sqlite3_step(insert) == SQLITE_DONE;
+    if (!stored) {
+        log(QStringLiteral("Result could not be stored: ") + Sqlite::ErrorText(m_db.get()));
+        // An I/O error may have rolled back the whole batch.
+        if (sqlite3_get_autocommit(m_db.get()))
+            m_inTransaction = false;
+    }
+    sqlite3_reset(insert);
+    sqlite3_clear_bindings(insert);
+    return stored;
+}
+
+// ---------------------------------------------------------------------------
+// Restructure
+
+bool TasResultsDatabase::Restructure(bool running)
+{
+    if (running) {
+        show(RestructureWhileRunning);
+        return false;
+    }
+    if (IsOpen() && !ask(RestructureQuestion, false))
+        return false;
+    QVector<int> marked;
+    for (int row = 0; row < m_statVisibility.RowCount(); ++row)
+        if (m_statVisibility.IsMarkedForDelete(row))
+            marked.append(row);
+    if (marked.isEmpty())
+        return false;
+
+    const bool wasOpen = IsOpen();
+    CloseResults();
+    if (wasOpen) {
+        QString error;
+        bool done = false;
+        {
+            TasSqliteConnection db = Sqlite::Open(m_workingPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, &error);
+            done = db && Sqlite::Exec(db.get(), QStringLiteral("PRAGMA cache_size=-") + QString::number(m_cacheKiB))
+                && Sqlite::Exec(db.get(), QStringLiteral("BEGIN IMMEDIATE"), &error);
+            TasSqliteStatement indexes;
+            if (done)
+                indexes = Sqlite::Prepare(db.get(),
+                                          QStringLiteral("SELECT DISTINCT il.name FROM pragma_index_list('OpResult') il,"
+                                                         " pragma_index_info(il.name) ii"
+                                                         " WHERE ii.name = ?1 COLLATE NOCASE"),
+                                          &error);
+            done = done && indexes;
+            for (auto row = marked.crbegin(); done && row != marked.crend(); ++row) {
+                for (const QString& column : m_statVisibility.ColumnsOfRow(*row)) {
+                    // A column cannot go while an index refers to it.
+                    const QByteArray name = column.toUtf8();
+                    sqlite3_bind_text(indexes.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                    QStringList drops;
+                    while (sqlite3_step(indexes.get()) == SQLITE_ROW)
+                        drops << Sqlite::ColumnText(indexes.get(), 0);
+                    sqlite3_reset(indexes.get());
+                    for (const QString& index : std::as_const(drops))
+                        done = done
+                            && Sqlite::Exec(db.get(), QStringLiteral("DROP INDEX ") + Sqlite::QuoteIdentifier(index),
+                                            &error);
+                    done = done
+                        && Sqlite::Exec(db.get(),
+                                        QStringLiteral("ALTER TABLE ") + Sqlite::QuoteIdentifier(TableName)
+                                            + QLatin1String(" DROP COLUMN ") + Sqlite::QuoteIdentifier(column),
+                                        &error);
+                    if (!done)
+                        break;
+                }
+            }
+            indexes.reset();
+            if (done)
+                done = Sqlite::Exec(db.get(), QStringLiteral("COMMIT"), &error);
+            else if (db)
+                Sqlite::Exec(db.get(), QStringLiteral("ROLLBACK"));
+        }
+        if (!done) {
+            show(error);
+            OpenResults(true, false);
+            return false;
+        }
+    }
+    for (auto row = marked.crbegin(); row != marked.crend(); ++row)
+        m_statVisibility.RemoveRow(*row);
+    if (m_callbacks.StatisticsChanged)
+        m_callbacks.StatisticsChanged();
+    if (wasOpen)
+        OpenResults(true, false);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Read-only queries
+
+std::unique_ptr<TasResultCursor> TasResultsDatabase::OpenQuery(const QString& sql, QString* error)
+{
+    if (!IsOpen()) {
+        if (error)
+            *error = QStringLiteral("The results table is not open");
+        return nullptr;
+    }
+    // The read-only connection sees committed rows only.
+    CommitPending();
+    const QByteArray utf8 = RewriteTopClause(sql).toUtf8();
+    const char* tail = nullptr;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(m_readDb.get(), utf8.constData(), int(utf8.size()), &raw, &tail) != SQLITE_OK) {
+        if (error)
+            *error = Sqlite::ErrorText(m_readDb.get());
+        return nullptr;
+    }
+    TasSqliteStatement statement(raw);
+    if (!statement) {
+        if (error)
+            *error = QStringLiteral("The query is empty");
+        return nullptr;
+    }
+    // Whatever follows the statement may only be blanks, ";" and comments.
+    const char* end = utf8.constData() + utf8.size();
+    while (tail && tail < end) {
+        sqlite3_stmt* next = nullptr;
+        const char* rest = nullptr;
+        const int rc = sqlite3_prepare_v2(m_readDb.get(), tail, int(end - tail), &next, &rest);
+        TasSqliteStatement extra(next);
+        if (rc != SQLITE_OK || extra) {
+            if (error)
+                *error = QStringLiteral("Only one statement can run as a query");
+            return nullptr;
+        }
+        if (rest == tail)
+            break;
+        tail = rest;
+    }
+    if (!sqlite3_stmt_readonly(statement.get())) {
+        if (error)
+            *error = QStringLiteral("A query may only read the results");
+        return nullptr;
+    }
+    QVector<int> kinds;
+    const int count = sqlite3_column_count(statement.get());
+    for (int i = 0; i < count; ++i) {
+        const char* table = sqlite3_column_table_name(statement.get(), i);
+        const char* origin = sqlite3_column_origin_name(statement.get(), i);
+        int kind = -1;
+        if (table && origin && sqlite3_stricmp(table, "OpResult") == 0) {
+            const int column = m_schema.IndexOf(QString::fromUtf8(origin));
+            if (column >= 0)
+                kind = m_schema.Column(column).Kind;
+        }
+        kinds << kind;
+    }
+    std::unique_ptr<TasResultCursor> cursor(
+        new TasResultCursor(this, std::move(statement), std::move(kinds), m_format));
+    m_cursors.insert(cursor.get());
+    return cursor;
+}
+
+bool TasResultsDatabase::Query(const QString& sql, QStringList& columns, QVector<QStringList>& rows, QString* error,
+                               qint64 maxRows)
+{
+    std::unique_ptr<TasResultCursor> cursor = OpenQuery(sql, error);
+    if (!cursor)
+        return false;
+    QVector<QStringList> collected;
+    while ((maxRows < 0 || collected.size() < maxRows) && cursor->Next()) {
+        QStringList row;
+        for (int i = 0; i < cursor->ColumnCount(); ++i)
+            row << cursor->Text(i);
+        collected.append(row);
+    }
+    if (!cursor->ErrorString().isEmpty()) {
+        if (error)
+            *error = cursor->ErrorString();
+        return false;
+    }
+    columns = cursor->ColumnNames();
+    rows = std::move(collected);
+    return true;
+}
+
+qint64 TasResultsDatabase::LastResultId()
+{
+    if (!IsOpen())
+        return 0;
+    const int rc = sqlite3_step(m_lastIdStatement.get());
+    const qint64 id = rc == SQLITE_ROW ? sqlite3_column_int64(m_lastIdStatement.get(), 0) : 0;
+    sqlite3_reset(m_lastIdStatement.get());
+    return id;
+}
