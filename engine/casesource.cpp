@@ -48,10 +48,11 @@ QString TasCaseSource::randomValue(int rule)
     return m_context.Sequences->Rule(rule).ValueAt(m_context.Random->Draw(range));
 }
 
-TOptimizationStateArray TasCaseSource::GetNextCase(TOptimizationStateObject& node)
+TOptimizationStateArray TasCaseSource::GetNextCase(TOptimizationStateObject& node, bool& dispatch)
 {
     TOptimizationGlobalStateObject& global = *m_context.Global;
-    if (global.LastIterationComplete)
+    dispatch = false;
+    if (global.LastIterationComplete && global.PendingCount() == 0)
         return emptyCase();
     quint64 lastProcessed = m_context.TickCount ? m_context.TickCount() : 0;
     TOptimizationStateArray values;
@@ -70,11 +71,13 @@ TOptimizationStateArray TasCaseSource::GetNextCase(TOptimizationStateObject& nod
             }
         } else if (global.PendingCount() > 0) {
             values = global.TakeFirstPending();
+        } else if (global.LastIterationComplete) {
+            return emptyCase();
         } else {
             values = fromStrategy();
+            if (global.LastIterationComplete)
+                return values;
         }
-        if (global.LastIterationComplete)
-            return values;
         if (m_context.TickCount && m_context.ProcessMessages) {
             const quint64 now = m_context.TickCount();
             if (now - lastProcessed >= 150) {
@@ -83,11 +86,13 @@ TOptimizationStateArray TasCaseSource::GetNextCase(TOptimizationStateObject& nod
             }
         }
         if (m_context.RunActive && !m_context.RunActive())
-            return values;
+            return emptyCase();
         bool found = false;
         qint64 id = 0;
-        if (!m_context.Results || !m_context.Results->FindCase(values, found, id) || !found)
+        if (!m_context.Results || !m_context.Results->FindCase(values, found, id) || !found) {
+            dispatch = !IsEmptyCase(values);
             return values;
+        }
         // Already recorded: it counts as done.
         ++node.IterationCount;
         if (&node != m_context.Generator)

@@ -43,9 +43,16 @@ public:
     explicit TasCaseSource(const TasCaseSourceContext& context);
     ~TasCaseSource();
 
-    // The next case for a node. When it returns with the run-wide
-    // LastIterationComplete set, the case is not to be dispatched.
-    TOptimizationStateArray GetNextCase(TOptimizationStateObject& node);
+    // The next case for a node; dispatch tells whether it is one (false once
+    // every case has been generated and none is pending). Pending cases are
+    // served also after the last case was generated: a case handed back by a
+    // node that failed or was suspended must still be computed.
+    TOptimizationStateArray GetNextCase(TOptimizationStateObject& node, bool& dispatch);
+    TOptimizationStateArray GetNextCase(TOptimizationStateObject& node)
+    {
+        bool dispatch = false;
+        return GetNextCase(node, dispatch);
+    }
 
     // The generators; each may set LastIterationComplete.
     TOptimizationStateArray BruteForce();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "host/protocol/protocolcodec.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -25,4 +28,29 @@ public:
 
     // The ID of the last row of the All Results query, or -1.
     virtual qint64 LastResultId() = 0;
+};
+
+// What a run needs of the results table beyond the case generators: storing
+// a finished case's statistics.
+class TasResultsStore : public TasResultsAccess {
+public:
+    // Writes one row unless the case is already recorded or cannot be stored;
+    // creates the table from the first result. walkForward is null without
+    // walk-forward testing. Returns whether a row was written.
+    virtual bool StoreResult(const QStringList& values, const QVector<TasStatRecord>& stats,
+                             const QVector<TasStatRecord>* walkForward) = 0;
+};
+
+// The results table as the run controller uses it.
+class TasRunResults : public TasResultsStore {
+public:
+    // The table is open.
+    virtual bool IsConnected() = 0;
+    virtual qint64 RowCount() = 0;
+    // Closes the table and deletes its working file.
+    virtual void DiscardResults() = 0;
+    // Closes and reopens the table (every stored row committed).
+    virtual void RefreshResultsTable() = 0;
+    // Makes the rows stored so far durable.
+    virtual void CommitPending() = 0;
 };

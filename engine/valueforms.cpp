@@ -221,10 +221,11 @@ bool TasValueFormat::ReadDate(const QString& text, TDateTime& value) const
     if (!date.isValid())
         date = QDate::fromString(trimmed, Qt::ISODate);
     if (!date.isValid()) {
-        QDateTime dt = m_locale.toDateTime(trimmed, m_dateFormat + QLatin1Char(' ') + m_timeFormat);
-        if (!dt.isValid())
-            dt = QDateTime::fromString(trimmed, Qt::ISODate);
-        date = dt.date();
+        QTime time;
+        if (!readLocaleDateTime(trimmed, date, time)) {
+            const QDateTime dt = QDateTime::fromString(trimmed, Qt::ISODate);
+            date = dt.date();
+        }
     }
     if (date.isValid()) {
         value = DateTime::FromDate(date);
@@ -283,9 +284,13 @@ bool TasValueFormat::ReadDateTime(const QString& text, TDateTime& value) const
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return false;
-    QDateTime dt = m_locale.toDateTime(trimmed, m_dateFormat + QLatin1Char(' ') + m_timeFormat);
-    if (!dt.isValid())
-        dt = QDateTime::fromString(trimmed, Qt::ISODate);
+    QDate date;
+    QTime time;
+    if (readLocaleDateTime(trimmed, date, time)) {
+        value = DateTime::FromDate(date) + DateTime::FromTime(time);
+        return true;
+    }
+    const QDateTime dt = QDateTime::fromString(trimmed, Qt::ISODate);
     if (dt.isValid()) {
         value = DateTime::FromDateTime(dt);
         return true;
@@ -295,6 +300,24 @@ bool TasValueFormat::ReadDateTime(const QString& text, TDateTime& value) const
         return false;
     value = real;
     return true;
+}
+
+bool TasValueFormat::readLocaleDateTime(const QString& text, QDate& date, QTime& time) const
+{
+    // Date and time are read apart: as one local date-time, a wall-clock time
+    // inside a daylight-saving gap would not exist.
+    for (qsizetype blank = text.indexOf(QLatin1Char(' ')); blank > 0; blank = text.indexOf(QLatin1Char(' '), blank + 1)) {
+        const QDate d = m_locale.toDate(text.left(blank).trimmed(), m_dateFormat);
+        if (!d.isValid())
+            continue;
+        const QTime t = m_locale.toTime(text.mid(blank + 1).trimmed(), m_timeFormat);
+        if (!t.isValid())
+            continue;
+        date = d;
+        time = t;
+        return true;
+    }
+    return false;
 }
 
 bool TasValueFormat::ReadInteger(const QString& text, qint64& value)

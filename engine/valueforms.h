@@ -90,6 +90,8 @@ public:
     QString NumberToDisplay(double value, int kind) const;
 
 private:
+    bool readLocaleDateTime(const QString& text, QDate& date, QTime& time) const;
+
     QLocale m_locale;
     QString m_dateFormat;
     QString m_timeFormat;

@@ -174,3 +174,17 @@ TEST(CaseSource, ResumedRunContinuesWithTheSameCases)
         EXPECT_GT(expected.size(), 5) << "strategy " << strategy;
     }
 }
+
+TEST(CaseSource, CaseHandedBackAfterTheLastIsStillServed)
+{
+    RunFixture run(withRules({IntegerRange(1, 2, 1)}));
+    run.computeTotal();
+    run.Drain();
+    ASSERT_TRUE(run.global.LastIterationComplete);
+    run.global.AppendPending(row({"5"})); // a failed node's case
+    bool dispatch = false;
+    EXPECT_EQ(run.source->GetNextCase(run.node, dispatch), row({"5"}));
+    EXPECT_TRUE(dispatch);
+    EXPECT_TRUE(IsEmptyCase(run.source->GetNextCase(run.node, dispatch)));
+    EXPECT_FALSE(dispatch);
+}

@@ -44,8 +44,9 @@ public:
     {
         QVector<QStringList> served;
         while (served.size() < limit) {
-            const QStringList values = source->GetNextCase(node);
-            if (global.LastIterationComplete)
+            bool dispatch = false;
+            const QStringList values = source->GetNextCase(node, dispatch);
+            if (!dispatch)
                 break;
             served.append(values);
             results.Store(values);

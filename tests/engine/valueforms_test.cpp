@@ -83,3 +83,19 @@ TEST(ValueForms, RealTolerance)
     EXPECT_FALSE(TasValueFormat::RealAbove(0.1 + 0.2, 0.3));
     EXPECT_TRUE(TasValueFormat::RealAbove(0.30000002, 0.3));
 }
+
+TEST(ValueForms, WallClockTimesInADaylightSavingGapRead)
+{
+    // 2007-03-25 02:30 does not exist in Central Europe; a rule value is a
+    // wall-clock time all the same.
+    const QByteArray saved = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    TDateTime value = 0;
+    EXPECT_TRUE(German.ReadDateTime(QStringLiteral("25.03.2007 02:30:00"), value));
+    EXPECT_EQ(TasValueFormat::DateTimeToStorage(value), QStringLiteral("@M20070325023000"));
+    EXPECT_EQ(German.StorageToDisplay(QStringLiteral("@M20070325023000"), otDateTime), QStringLiteral("25.03.2007 02:30:00"));
+    if (saved.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved);
+}
