@@ -1,0 +1,328 @@
+#include "app/optimizersession.h"
+
+#include "app/cpulevel.h"
+#include "threads/windowmessages.h"
+#include "threads/workerthreads.h"
+#include "ui/messagedialog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+// The run tick through the scheduler thread: message 3041 to the run
+// controller, registered inactive with 250 ms.
+class SchedulerRunTicker final : public TasRunTicker {
+public:
+    ~SchedulerRunTicker() override
+    {
+        if (m_target)
+            TasWorkerThreads::Forget(m_target);
+    }
+
+    // Registers the run tick for target, inactive, with 250 ms.
+    void Attach(QObject* target)
+    {
+        m_target = target;
+        if (TasWorkerThreads* threads = TasWorkerThreads::Instance())
+            threads->Scheduler().RegisterTimer(PmMessage::RunTick, m_target, 250, false, PmMessage::RetryKeepTrying);
+    }
+
+    void SetEnabled(bool enabled) override
+    {
+        TasWorkerThreads* threads = TasWorkerThreads::Instance();
+        if (!threads || !m_target)
+            return;
+        if (enabled)
+            threads->Scheduler().ActivateTimer(PmMessage::RunTick, m_target);
+        else
+            threads->Scheduler().DeactivateTimer(PmMessage::RunTick, m_target);
+    }
+    void SetPeriod(int milliseconds) override
+    {
+        if (TasWorkerThreads* threads = TasWorkerThreads::Instance(); threads && m_target)
+            threads->Scheduler().SetTimerInterval(PmMessage::RunTick, m_target, milliseconds);
+    }
+
+private:
+    QObject* m_target = nullptr;
+};
+
+QElapsedTimer& steadyClock()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock;
+}
+
+} // namespace
+
+quint64 TasOptimizerSession::TickCount()
+{
+    return quint64(steadyClock().elapsed());
+}
+
+void TasOptimizerSession::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TasOptimizerSession::Wait(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMax<qint64>(1, ms - timer.elapsed())));
+        const qint64 left = ms - timer.elapsed();
+        if (left > 0)
+            QThread::msleep(quint64(qMin<qint64>(left, 10)));
+    }
+}
+
+TasOptimizerSession::TasOptimizerSession(const Options& options, TasMessageDialog& dialog, QObject* parent)
+    : QObject(parent)
+    , m_options(options)
+    , m_dialog(dialog)
+    , m_directories(options.BaseDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : options.BaseDirectory,
+                    TDirectoryControl().DocumentsFolder())
+{
+    m_directories.ResolveStartup(options.Arguments);
+    m_network.LoadNetworkSettings(m_directories.ConfigDirectory());
+    m_nodes = std::make_unique<TasNodeList>(m_network, options.LocalComputerName);
+    m_listener = std::make_unique<TasNodeListener>(*m_nodes);
+    m_listener->SetListenPort(m_network.UdpPort());
+    m_selection = std::make_unique<TasNodeSelection>(*m_nodes);
+    m_connector = std::make_unique<TasQuorvantaConnector>();
+
+    TasOptimizerProject::Services projectServices;
+    projectServices.TempDirectory = [this] { return m_directories.TempDirectory(); };
+    projectServices.Dialog = &m_dialog;
+    projectServices.Log = [this](const QString& line) { m_log.AddLogLine(line); };
+    projectServices.Now = &DateTime::Now;
+    projectServices.Format = options.Format;
+    m_project = std::make_unique<TasOptimizerProject>(projectServices);
+
+    TasRunServices run;
+    run.Dialog = &m_dialog;
+    run.Log = &m_log;
+    run.Connector = m_connector.get();
+    run.Selection = m_selection.get();
+    run.TcpPort = [this] { return m_network.TcpPort(); };
+    run.LocalComputerName = [this] { return m_nodes->GetLocalComputerName(); };
+    run.CaptureSetup = [this] { return CaptureSetup(); };
+    run.TickCount = &TasOptimizerSession::TickCount;
+    run.Now = &DateTime::Now;
+    run.Wait = &TasOptimizerSession::Wait;
+    run.ProcessMessages = &TasOptimizerSession::ProcessMessages;
+    run.StateChanged = [this] { emit RunStateChanged(); };
+    run.BlockTitle = [this]() -> QString {
+        return QStringLiteral("Paramora - ") + QFileInfo(m_project->FileName()).fileName();
+    };
+    run.SnapshotChanged = [this] { m_project->SyncResultsSetup(); };
+    run.StrategyDirectory = m_directories.StrategyDirectory();
+    run.Format = options.Format;
+    run.FailureWindowMs = options.FailureWindowMs;
+    auto ticker = std::make_unique<SchedulerRunTicker>();
+    run.Ticker = ticker.get();
+    m_controller = std::make_unique<TasRunController>(run);
+    ticker->Attach(m_controller.get());
+    m_ticker = std::move(ticker);
+
+    m_settings.Load(m_directories.SettingsFile(), options.MinimumWidth, options.MinimumHeight);
+    ApplyCpuLevel(m_settings.CpuLevel());
+}
+
+TasOptimizerSession::~TasOptimizerSession()
+{
+    m_controller->DetachWorkspace();
+    m_ticker.reset();
+    m_controller.reset();
+    m_project.reset();
+    m_network.SaveNetworkSettings(m_directories.ConfigDirectory());
+}
+
+void TasOptimizerSession::SetSetupSource(std::function<TOptimizationSetupObject()> capture)
+{
+    m_capture = std::move(capture);
+}
+
+TOptimizationSetupObject TasOptimizerSession::CaptureSetup() const
+{
+    return m_capture ? m_capture() : m_project->Setup();
+}
+
+void TasOptimizerSession::ApplyCpuLevel(int position)
+{
+    m_cpuLevel = CpuLevel::Clamp(position);
+    m_settings.SetCpuLevel(m_cpuLevel);
+    m_controller->ApplyCpuLevel(m_cpuLevel);
+}
+
+void TasOptimizerSession::attachProject()
+{
+    if (!m_project->IsOpen()) {
+        m_controller->DetachWorkspace();
+        return;
+    }
+    TasRunWorkspace workspace;
+    workspace.Snapshot = &m_project->Setup();
+    workspace.Global = &m_project->Global();
+    workspace.Generator = &m_project->Generator();
+    workspace.Random = &m_project->Random();
+    workspace.Results = &m_project->ResultsStore();
+    workspace.ChartSnapshot = &m_project->ChartSnapshot();
+    m_controller->AttachWorkspace(workspace, m_project->Optimizing, m_project->Suspended);
+}
+
+bool TasOptimizerSession::OpenProject(const QString& path)
+{
+    m_controller->DetachWorkspace();
+    const TasOptimizerProject::OpenResult result = m_project->OpenProject(path);
+    attachProject();
+    return result == TasOptimizerProject::OpenResult::Opened;
+}
+
+void TasOptimizerSession::saveProjectFlags(bool continueWorking)
+{
+    Q_UNUSED(continueWorking);
+    m_project->Optimizing = m_controller->IsRunning();
+    m_project->Suspended = m_controller->IsSuspended();
+}
+
+bool TasOptimizerSession::SaveProject()
+{
+    if (!m_project->IsOpen())
+        return false;
+    // While a run is active its snapshot stays: the rules it works on must
+    // not change under it.
+    if (!m_controller->IsRunning())
+        m_project->Setup() = CaptureSetup();
+    saveProjectFlags(true);
+    return m_project->SaveProject(true);
+}
+
+bool TasOptimizerSession::SaveProjectAs(const QString& path)
+{
+    if (!m_project->IsOpen())
+        return false;
+    if (!m_controller->IsRunning())
+        m_project->Setup() = CaptureSetup();
+    saveProjectFlags(false);
+    const bool written = m_project->SaveProjectAs(path);
+    attachProject();
+    return written;
+}
+
+bool TasOptimizerSession::askAboutRunningRun(const QString& logLine)
+{
+    if (!m_controller->IsRunning() || m_controller->IsSuspended())
+        return true;
+    if (m_dialog.ShowMessageDialog(QStringLiteral("Optimization in progress. Continue?"), MessageType::Information,
+                                   MessageButton::YesNo)
+        != MessageResult::Yes)
+        return false;
+    m_log.AddLogLine(logLine);
+    m_controller->Suspend();
+    return true;
+}
+
+void TasOptimizerSession::endRunState()
+{
+    m_controller->Abort();
+    TOptimizationGlobalStateObject& global = m_project->Global();
+    for (int i = 0; i < global.NodeCount(); ++i)
+        global.Node(i)->ResetFromSetup(m_project->Setup());
+}
+
+bool TasOptimizerSession::askToSaveAndEndRun()
+{
+    if (!m_project->IsOpen())
+        return true;
+    const int answer = m_dialog.ShowMessageDialog(QStringLiteral("Save current project?"), MessageType::Information,
+                                                  MessageButton::YesNoCancel, MessageButton::Yes);
+    if (answer == MessageResult::Cancel)
+        return false;
+    if (answer == MessageResult::Yes) {
+        if (!m_controller->IsRunning())
+            m_project->Setup() = CaptureSetup();
+        saveProjectFlags(false);
+        m_project->SaveProject(false);
+    }
+    endRunState();
+    return true;
+}
+
+bool TasOptimizerSession::askBeforeLeaving(Leaving command)
+{
+    const QString line = command == Leaving::New
+        ? QStringLiteral("Optimization aborted by user request while processing New Project command")
+        : command == Leaving::Open
+        ? QStringLiteral("Optimization aborted by user request while processing Open Project command")
+        : QStringLiteral("Optimization aborted by user request while processing Open Previous Project command");
+    return askAboutRunningRun(line) && askToSaveAndEndRun();
+}
+
+bool TasOptimizerSession::NewProject(const QString& name)
+{
+    if (!askBeforeLeaving(Leaving::New))
+        return false;
+    return OpenProject(TasOptimizerProject::WithProjectExtension(name));
+}
+
+bool TasOptimizerSession::OpenExistingProject(const QString& path)
+{
+    if (!askBeforeLeaving(Leaving::Open))
+        return false;
+    return OpenProject(path);
+}
+
+bool TasOptimizerSession::OpenPreviousProject()
+{
+    const QString last = m_settings.LastProject();
+    if (last.trimmed().isEmpty()) {
+        m_dialog.ShowMessageDialog(QStringLiteral("There is no previously opened project"), MessageType::Information,
+                                   MessageButton::OK);
+        return false;
+    }
+    if (!askAboutRunningRun(QStringLiteral(
+            "Optimization aborted by user request while processing Open Previous Project command")))
+        return false;
+    if (m_project->IsOpen() && m_project->FileName() == QFileInfo(last).absoluteFilePath()) {
+        if (m_dialog.ShowMessageDialog(
+                QStringLiteral("You are working on that project now. Restore? (All current changes will be lost)"),
+                MessageType::Information, MessageButton::YesNo, MessageButton::No)
+            != MessageResult::Yes)
+            return false;
+        m_controller->Abort();
+    } else if (!askToSaveAndEndRun()) {
+        return false;
+    }
+    return OpenProject(last);
+}
+
+bool TasOptimizerSession::Close()
+{
+    if (!askAboutRunningRun(QStringLiteral("Optimization aborted by user request while processing Exit command")))
+        return false;
+    if (m_project->IsOpen()) {
+        const int answer = m_dialog.ShowMessageDialog(QStringLiteral("Save current project?"),
+                                                      MessageType::Information, MessageButton::YesNoCancel,
+                                                      MessageButton::Yes);
+        if (answer == MessageResult::Cancel)
+            return false;
+        if (answer == MessageResult::Yes) {
+            if (!m_controller->IsRunning())
+                m_project->Setup() = CaptureSetup();
+            saveProjectFlags(false);
+            m_project->SaveProject(false);
+        }
+    }
+    m_settings.Save(m_directories.SettingsFile(), m_project->IsOpen() ? m_project->FileName() : QString());
+    return true;
+}

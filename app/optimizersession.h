@@ -1,0 +1,115 @@
+#pragma once
+
+#include "app/applicationsettings.h"
+#include "app/directorycontrol.h"
+#include "engine/runcontroller.h"
+#include "host/discovery/networksettings.h"
+#include "host/discovery/nodelist.h"
+#include "host/discovery/nodelistener.h"
+#include "host/discovery/nodeselection.h"
+#include "host/quorvantaconnector.h"
+#include "project/optimizerproject.h"
+#include "ui/runlog.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class TasMessageDialog;
+class TasWorkerThreads;
+
+// Everything the main window owns, without the window: the directories and
+// settings, the nodes and their selection, the run log, the open project
+// and the run controller, with the operations of the "File" menu and the
+// closing sequence. The GUI wraps it; the headless front end drives it.
+// Lives on the main thread; the worker threads must be running while it
+// lives.
+class TasOptimizerSession final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // The program's arguments (the DL switch decides the data directory).
+        QStringList Arguments;
+        // The folder of the executable (for the local-installation marker);
+        // empty: the running program's.
+        QString BaseDirectory;
+        TasValueFormat Format{QLocale::system()};
+        // A node failing for longer than this is given up.
+        int FailureWindowMs = 60000;
+        // Minimum main window size for the settings' defaults.
+        int MinimumWidth = 730;
+        int MinimumHeight = 578;
+        // The local computer's name; empty function: the system's.
+        std::function<QString()> LocalComputerName;
+    };
+
+    TasOptimizerSession(const Options& options, TasMessageDialog& dialog, QObject* parent = nullptr);
+    ~TasOptimizerSession() override;
+
+    const TDirectoryControl& Directories() const { return m_directories; }
+    TasApplicationSettings& Settings() { return m_settings; }
+    TasNetworkSettings& Network() { return m_network; }
+    TasNodeList& Nodes() { return *m_nodes; }
+    TasNodeListener& Listener() { return *m_listener; }
+    TasNodeSelection& Selection() { return *m_selection; }
+    TasRunLog& Log() { return m_log; }
+    TasOptimizerProject& Project() { return *m_project; }
+    TasRunController& Run() { return *m_controller; }
+    const TasValueFormat& Format() const { return m_options.Format; }
+
+    // The front end's setup: the GUI captures its Setup tab; the default is
+    // the project's setup as stored.
+    void SetSetupSource(std::function<TOptimizationSetupObject()> capture);
+    TOptimizationSetupObject CaptureSetup() const;
+
+    int CpuLevel() const { return m_cpuLevel; }
+    void ApplyCpuLevel(int position);
+
+    // Opens a project (closing the current one without questions). Returns
+    // whether it is open.
+    bool OpenProject(const QString& path);
+    // The "File" commands with their questions: "New ..." and "Open ...".
+    // name: the chosen file (New replaces its extension by ".opj").
+    bool NewProject(const QString& name);
+    bool OpenExistingProject(const QString& path);
+    bool OpenPreviousProject();
+    bool SaveProject();
+    bool SaveProjectAs(const QString& path);
+    // The closing sequence: returns false when the user keeps the program
+    // open. Writes the settings.
+    bool Close();
+
+    // Waits ms milliseconds while events are processed.
+    static void Wait(int ms);
+    static void ProcessMessages();
+    static quint64 TickCount();
+
+signals:
+    void RunStateChanged();
+
+private:
+    enum class Leaving { New, Open, OpenPrevious };
+    bool askBeforeLeaving(Leaving command);
+    bool askToSaveAndEndRun();
+    bool askAboutRunningRun(const QString& logLine);
+    void attachProject();
+    void endRunState();
+    void saveProjectFlags(bool continueWorking);
+
+    Options m_options;
+    TasMessageDialog& m_dialog;
+    TDirectoryControl m_directories;
+    TasApplicationSettings m_settings;
+    TasNetworkSettings m_network;
+    std::unique_ptr<TasNodeList> m_nodes;
+    std::unique_ptr<TasNodeListener> m_listener;
+    std::unique_ptr<TasNodeSelection> m_selection;
+    TasRunLog m_log;
+    std::unique_ptr<TasQuorvantaConnector> m_connector;
+    std::unique_ptr<TasRunTicker> m_ticker;
+    std::unique_ptr<TasOptimizerProject> m_project;
+    std::unique_ptr<TasRunController> m_controller;
+    std::function<TOptimizationSetupObject()> m_capture;
+    int m_cpuLevel = 10;
+};

@@ -1,0 +1,353 @@
+#include "project/optimizerproject.h"
+
+#include "project/fastfileloader.h"
+#include "project/gridblock.h"
+#include "project/stringgrid.h"
+#include "ui/messagedialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// The statistics visibility table as the grid blocks see it.
+class StatVisibilityGrid final : public TasStringGrid {
+public:
+    explicit StatVisibilityGrid(TasStatVisibility& table) : m_table(table) {}
+    int RowCount() const override { return m_table.RowCount(); }
+    int ColCount() const override { return TasStatVisibility::ColumnCount; }
+    QString Cell(int row, int col) const override { return m_table.Cell(row, col); }
+    void SetCell(int row, int col, const QString& text) override { m_table.SetCell(row, col, text); }
+    void SetRowCount(int rows) override
+    {
+        while (m_table.RowCount() > rows)
+            m_table.RemoveRow(m_table.RowCount() - 1);
+        while (m_table.RowCount() < rows)
+            m_table.AppendRow(QStringList(QVector<QString>(TasStatVisibility::ColumnCount)));
+    }
+
+private:
+    TasStatVisibility& m_table;
+};
+
+// Keys of views whose windows keep their own settings; their order in the
+// file follows this list.
+const QStringList& viewKeyGroups()
+{
+    static const QStringList groups = {
+        QStringLiteral("ProgressGrid_"), QStringLiteral("AllResultsTable_"), QStringLiteral("DefAdvQuery_"),
+        QStringLiteral("DefEasyQuery_"), QStringLiteral("QueriesCount"),    QStringLiteral("Queries_"),
+        QStringLiteral("Def2DGraph_"),   QStringLiteral("Def3DGraph_"),     QStringLiteral("GraphsCount"),
+        QStringLiteral("Graphs_"),
+    };
+    return groups;
+}
+
+int viewGroupOf(const QString& name)
+{
+    const QStringList& groups = viewKeyGroups();
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QString& group = groups[g];
+        const bool exact = !group.endsWith(QLatin1Char('_'));
+        if (exact ? name.compare(group, Qt::CaseInsensitive) == 0 : name.startsWith(group, Qt::CaseInsensitive))
+            return int(g);
+    }
+    return -1;
+}
+
+// "D/N.ext" -> "D/N(v1).ext"; a name without a dot gets "(v1)" at its end.
+QString version1CopyName(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString copy = dot < 0 ? QString(name + QStringLiteral("(v1)"))
+                                 : QString(name.left(dot) + QStringLiteral("(v1)") + name.mid(dot));
+    return info.dir().filePath(copy);
+}
+
+void copyReplacing(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    QFile::copy(from, to);
+}
+
+} // namespace
+
+TasOptimizerProject::TasOptimizerProject(const Services& services)
+    : m_services(services)
+{
+    createObjects();
+}
+
+TasOptimizerProject::~TasOptimizerProject()
+{
+    CloseProject();
+}
+
+QString TasOptimizerProject::Name() const
+{
+    return QFileInfo(m_fileName).completeBaseName();
+}
+
+QString TasOptimizerProject::companion(const QString& extension) const
+{
+    if (m_fileName.isEmpty())
+        return QString();
+    return QFileInfo(m_fileName).dir().filePath(Name() + extension);
+}
+
+QString TasOptimizerProject::WorkingDatabaseFile() const
+{
+    if (m_fileName.isEmpty() || !m_services.TempDirectory)
+        return QString();
+    return QDir(m_services.TempDirectory()).filePath(Name() + QStringLiteral(".adb"));
+}
+
+QString TasOptimizerProject::WithProjectExtension(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".opj"));
+}
+
+void TasOptimizerProject::createObjects()
+{
+    m_setup = std::make_unique<TOptimizationSetupObject>();
+    m_global = std::make_unique<TOptimizationGlobalStateObject>();
+    m_generator = std::make_unique<TOptimizationStateObject>();
+    m_results = std::make_unique<TasResultsDatabase>();
+    m_results->SetValueFormat(m_services.Format);
+    TasResultsCallbacks callbacks;
+    TasMessageDialog* dialog = m_services.Dialog;
+    callbacks.Confirm = [dialog](const QString& question) {
+        return !dialog
+            || dialog->ShowMessageDialog(question, MessageType::Confirmation, MessageButton::YesNo,
+                                         MessageButton::Yes)
+            == MessageResult::Yes;
+    };
+    callbacks.ShowMessage = [dialog](const QString& message) {
+        if (dialog)
+            dialog->ShowMessageDialog(message, MessageType::Information, MessageButton::OK);
+    };
+    callbacks.Log = m_services.Log;
+    m_results->SetCallbacks(callbacks);
+    m_resultsStore = std::make_unique<TasDatabaseResultsStore>(*m_results);
+    Optimizing = false;
+    Suspended = false;
+    Computers.clear();
+    StringColumnWidth = QStringLiteral("100");
+    m_viewKeys.clear();
+    m_chartSnapshot.Clear();
+}
+
+void TasOptimizerProject::SyncResultsSetup()
+{
+    TasResultsSetup setup;
+    setup.Loaded = m_open;
+    for (const TOptimizationSetupItem& rule : m_setup->Items())
+        setup.RuleKinds.append(rule.OpType);
+    setup.WalkForward = m_setup->WalkForward == 1 || m_setup->WalkForward == 2;
+    setup.KeepCurrentStats = m_setup->KeepDef;
+    m_results->SetSetup(setup);
+}
+
+void TasOptimizerProject::CloseProject()
+{
+    if (m_results)
+        m_results->CloseResults();
+    m_open = false;
+    m_fileName.clear();
+    createObjects();
+}
+
+TasOptimizerProject::OpenResult TasOptimizerProject::OpenProject(const QString& path)
+{
+    CloseProject();
+    m_fileName = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo::exists(m_fileName)) {
+        TasKeyValueList list;
+        if (!list.LoadFromFile(m_fileName)) {
+            m_fileName.clear();
+            return OpenResult::Unreadable;
+        }
+        TasFastFileLoader loader = TasFastFileLoader::FromList(list);
+        if (loader.Get(QStringLiteral("VERSION")).isEmpty()) {
+            const int answer = m_services.Dialog
+                ? m_services.Dialog->ShowMessageDialog(QStringLiteral("Convert version 1 project to latest format?"),
+                                                       MessageType::Confirmation, MessageButton::YesCancel,
+                                                       MessageButton::Yes)
+                : MessageResult::Cancel;
+            if (answer != MessageResult::Yes || !convertVersion1Project(list)) {
+                m_fileName.clear();
+                return OpenResult::NotConverted;
+            }
+            loader = TasFastFileLoader::FromList(list);
+        }
+        readWindowBlock(loader, list);
+        m_global->ReadKeys(loader, QString());
+        m_setup->ReadKeys(loader, QString());
+        m_generator->ReadKeys(loader, QString());
+        if (m_global->HasRandomSeed)
+            m_random.SetSeed(m_global->RandomSeed);
+    }
+    m_open = true;
+    m_results->SetWorkingPath(WorkingDatabaseFile());
+    m_results->SetProjectPath(DatabaseFile());
+    SyncResultsSetup();
+    m_results->OpenResults(false, true);
+    loadSnapshot();
+    return OpenResult::Opened;
+}
+
+void TasOptimizerProject::readWindowBlock(const TasKeyValueReader& keys, const TasKeyValueList& list)
+{
+    Optimizing = KeyValue::ReadBool(keys, QStringLiteral("Optimizing"));
+    Suspended = KeyValue::ReadBool(keys, QStringLiteral("Suspended"));
+    m_results->SetIndexStr(keys.Get(QStringLiteral("IndexStr")));
+    StringColumnWidth = keys.Get(QStringLiteral("StringColumnWidth"));
+    if (StringColumnWidth.isEmpty())
+        StringColumnWidth = QStringLiteral("100");
+    Computers = KeyValue::LoadListBlock(keys, QStringLiteral("Computers_"));
+    StatVisibilityGrid grid(m_results->StatVisibility());
+    KeyValue::LoadGridBlock(keys, QStringLiteral("VisualGrid_"), grid);
+    QSet<QString> seen;
+    for (int i = 0; i < list.Count(); ++i) {
+        const QString name = list.Name(i);
+        if (viewGroupOf(name) < 0 || seen.contains(name.toCaseFolded()))
+            continue;
+        seen.insert(name.toCaseFolded());
+        m_viewKeys.append({name, list.ValueAt(i)});
+    }
+}
+
+void TasOptimizerProject::writeWindowBlock(TasKeyValueList& list) const
+{
+    list.SetBool(QStringLiteral("Optimizing"), Optimizing);
+    list.SetBool(QStringLiteral("Suspended"), Suspended);
+    list.SetValue(QStringLiteral("IndexStr"), m_results->IndexStr());
+    list.SetValue(QStringLiteral("StringColumnWidth"), StringColumnWidth);
+    list.SaveListBlock(Computers, QStringLiteral("Computers_"));
+    StatVisibilityGrid grid(m_results->StatVisibility());
+    KeyValue::SaveGridBlock(grid, QStringLiteral("VisualGrid_"), list);
+    for (int group = 0; group < viewKeyGroups().size(); ++group)
+        for (const auto& [name, value] : m_viewKeys)
+            if (viewGroupOf(name) == group)
+                list.SetValue(name, value);
+}
+
+TasKeyValueList TasOptimizerProject::ProjectKeys() const
+{
+    TasKeyValueList list;
+    list.SetValue(QStringLiteral("VERSION"), QStringLiteral("2"));
+    writeWindowBlock(list);
+    m_global->WriteKeys(list, QString());
+    m_setup->WriteKeys(list, QString());
+    m_generator->WriteKeys(list, QString());
+    return list;
+}
+
+bool TasOptimizerProject::SaveProject(bool continueWorking)
+{
+    if (!m_open)
+        return false;
+    m_global->HasRandomSeed = true;
+    m_global->RandomSeed = m_random.Seed();
+    const bool written = ProjectKeys().SaveToFile(m_fileName);
+    if (m_results->IsOpen()) {
+        m_results->SaveResults();
+        if (continueWorking)
+            m_results->OpenResults(true, false);
+    }
+    saveSnapshot();
+    return written;
+}
+
+bool TasOptimizerProject::SaveProjectAs(const QString& path)
+{
+    if (!m_open)
+        return false;
+    // The project database under the new name is a copy of the working
+    // database in use; work then goes on in a working copy of the new name.
+    const QString oldWorking = WorkingDatabaseFile();
+    m_results->CommitPending();
+    const bool wasOpen = m_results->IsOpen();
+    if (wasOpen)
+        m_results->CloseResults();
+    m_fileName = QFileInfo(WithProjectExtension(path)).absoluteFilePath();
+    m_global->HasRandomSeed = true;
+    m_global->RandomSeed = m_random.Seed();
+    const bool written = ProjectKeys().SaveToFile(m_fileName);
+    if (QFileInfo::exists(oldWorking))
+        copyReplacing(oldWorking, DatabaseFile());
+    saveSnapshot();
+    m_results->SetWorkingPath(WorkingDatabaseFile());
+    m_results->SetProjectPath(DatabaseFile());
+    m_results->OpenResults(false, false);
+    return written;
+}
+
+void TasOptimizerProject::loadSnapshot()
+{
+    m_chartSnapshot.Clear();
+    QFile file(SnapshotFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    m_chartSnapshot.Exists = true;
+    m_chartSnapshot.Lines = lines;
+    TasKeyValueList times;
+    TDateTime time = 0;
+    const TasValueFormat& format = m_services.Format;
+    if (times.LoadFromFile(SnapshotTimeFile())
+        && format.ReadDateTime(times.Get(QStringLiteral("SnapshotDateTime")), time))
+        m_chartSnapshot.Time = time;
+    else
+        m_chartSnapshot.Time = m_services.Now ? m_services.Now() : DateTime::Now();
+}
+
+void TasOptimizerProject::saveSnapshot() const
+{
+    if (!m_chartSnapshot.Exists)
+        return;
+    QSaveFile file(SnapshotFile());
+    if (file.open(QIODevice::WriteOnly)) {
+        for (const QString& line : m_chartSnapshot.Lines)
+            file.write((line + QStringLiteral("\r\n")).toUtf8());
+        file.commit();
+    }
+    TasKeyValueList time;
+    time.SetValue(QStringLiteral("SnapshotDateTime"), TasValueFormat::DateTimeToStorage(m_chartSnapshot.Time));
+    time.SaveToFile(SnapshotTimeFile());
+}
+
+bool TasOptimizerProject::convertVersion1Project(TasKeyValueList& list)
+{
+    const QString folder = QFileInfo(m_fileName).dir().path();
+    const QString project = QDir(folder).filePath(Name() + QStringLiteral(".edb"));
+    const QString working = m_services.TempDirectory
+        ? QDir(m_services.TempDirectory()).filePath(Name() + QStringLiteral(".edb"))
+        : QString();
+    const QFileInfo projectInfo(project);
+    const QFileInfo workingInfo(working);
+    for (const QString& file : {project, working, m_fileName, SnapshotFile()})
+        if (!file.isEmpty() && QFileInfo::exists(file))
+            copyReplacing(file, version1CopyName(file));
+    if (!projectInfo.exists() && !workingInfo.exists())
+        return false;
+    // The databases of the first format need the old database engine, which
+    // this program does not have: the first conversion tried fails.
+    const bool workingFirst = projectInfo.exists() && workingInfo.exists()
+        ? !(workingInfo.lastModified() > projectInfo.lastModified())
+        : workingInfo.exists();
+    const QString first = workingFirst ? working : project;
+    if (m_services.Dialog)
+        m_services.Dialog->ShowMessageDialog(QStringLiteral("Error opening EasyTable database file '") + first
+                                                 + QStringLiteral("'."),
+                                             MessageType::Error, MessageButton::OK);
+    Q_UNUSED(list);
+    return false;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "engine/databaseresultsstore.h"
+#include "engine/optimizationsetupobject.h"
+#include "engine/optimizationstate.h"
+#include "engine/randomgenerator.h"
+#include "host/chartsnapshot.h"
+#include "results/resultsdatabase.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TasMessageDialog;
+
+// A project: the optimization setup with its rules, the state of a run,
+// the results database, the chart snapshot and the settings of the views,
+// kept in the project file (.opj) with its companions (.adb, .snp, .ssd)
+// beside it. At most one project is open at a time.
+class TasOptimizerProject final {
+public:
+    struct Services {
+        // The folder of the working databases (the data directory's "temp").
+        std::function<QString()> TempDirectory;
+        TasMessageDialog* Dialog = nullptr;
+        std::function<void(const QString&)> Log;
+        std::function<TDateTime()> Now;
+        TasValueFormat Format{QLocale::system()};
+    };
+
+    enum class OpenResult {
+        Opened,            // also a new, empty project when the file does not exist
+        Unreadable,        // the file exists but cannot be read: nothing is open
+        NotConverted,      // a first-format project whose conversion was refused or failed
+    };
+
+    explicit TasOptimizerProject(const Services& services);
+    ~TasOptimizerProject();
+
+    bool IsOpen() const { return m_open; }
+    // Full path of the project file; empty without a project.
+    QString FileName() const { return m_fileName; }
+    // The project file's name without its extension.
+    QString Name() const;
+    QString DatabaseFile() const { return companion(QStringLiteral(".adb")); }
+    QString SnapshotFile() const { return companion(QStringLiteral(".snp")); }
+    QString SnapshotTimeFile() const { return companion(QStringLiteral(".ssd")); }
+    QString WorkingDatabaseFile() const;
+
+    TOptimizationSetupObject& Setup() { return *m_setup; }
+    TOptimizationGlobalStateObject& Global() { return *m_global; }
+    TOptimizationStateObject& Generator() { return *m_generator; }
+    TasRandomGenerator& Random() { return m_random; }
+    TasChartSnapshot& ChartSnapshot() { return m_chartSnapshot; }
+    TasResultsDatabase& Results() { return *m_results; }
+    TasDatabaseResultsStore& ResultsStore() { return *m_resultsStore; }
+
+    // The run flags as the project file keeps them.
+    bool Optimizing = false;
+    bool Suspended = false;
+    QStringList Computers;
+    QString StringColumnWidth = QStringLiteral("100");
+
+    // Closes the current project and opens path: its setup, run state, view
+    // settings, results database and snapshot. A path whose file does not
+    // exist opens an empty project under that name.
+    OpenResult OpenProject(const QString& path);
+    // Frees everything of the project and closes its database.
+    void CloseProject();
+    // Writes the project file, copies the working database to the project
+    // database and writes the snapshot files. With continueWorking the
+    // working database is opened again; otherwise it stays closed. Write
+    // errors of the files are ignored; returns whether the project file was
+    // written.
+    bool SaveProject(bool continueWorking);
+    // Saves the project under another name and goes on working on it there.
+    bool SaveProjectAs(const QString& path);
+
+    // A project file name with its extension replaced by ".opj".
+    static QString WithProjectExtension(const QString& path);
+    // The key-value text of the project (what SaveProject writes).
+    TasKeyValueList ProjectKeys() const;
+    // Tells the results database what it needs to know of the setup.
+    void SyncResultsSetup();
+
+private:
+    QString companion(const QString& extension) const;
+    void createObjects();
+    void readWindowBlock(const TasKeyValueReader& keys, const TasKeyValueList& list);
+    void writeWindowBlock(TasKeyValueList& list) const;
+    bool convertVersion1Project(TasKeyValueList& list);
+    void loadSnapshot();
+    void saveSnapshot() const;
+
+    Services m_services;
+    bool m_open = false;
+    QString m_fileName;
+    std::unique_ptr<TOptimizationSetupObject> m_setup;
+    std::unique_ptr<TOptimizationGlobalStateObject> m_global;
+    std::unique_ptr<TOptimizationStateObject> m_generator;
+    TasRandomGenerator m_random;
+    TasChartSnapshot m_chartSnapshot;
+    std::unique_ptr<TasResultsDatabase> m_results;
+    std::unique_ptr<TasDatabaseResultsStore> m_resultsStore;
+    // Keys of views that this program keeps for the windows that show them:
+    // read and written back unchanged.
+    QVector<QPair<QString, QString>> m_viewKeys;
+};

@@ -1,0 +1,198 @@
+#include "project/optimizerproject.h"
+#include "ui/messagedialog.h"
+#include "ui/scriptedmessagedialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProjectFixture {
+    ProjectFixture()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("temp"));
+        QDir(dir.path()).mkpath(QStringLiteral("projects"));
+        TasOptimizerProject::Services services;
+        services.TempDirectory = [this] { return dir.filePath(QStringLiteral("temp")); };
+        services.Dialog = &dialog;
+        services.Now = [] { return 41000.25; };
+        services.Format = TasValueFormat(QLocale::c());
+        project = std::make_unique<TasOptimizerProject>(services);
+    }
+    QString path(const char* name) const { return dir.filePath(QStringLiteral("projects/") + QLatin1String(name)); }
+    static QByteArray read(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void write(const QString& file, const QByteArray& text)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    QTemporaryDir dir;
+    TasScriptedMessageDialog dialog;
+    std::unique_ptr<TasOptimizerProject> project;
+};
+
+TOptimizationSetupItem intRule()
+{
+    TOptimizationSetupItem rule;
+    rule.Enable = true;
+    rule.ItemId = QStringLiteral("1");
+    rule.Property = QStringLiteral("Parameter");
+    rule.PropertyId = QStringLiteral("0");
+    rule.OpStart = QStringLiteral("1");
+    rule.OpLast = QStringLiteral("5");
+    rule.OpInc = QStringLiteral("1");
+    return rule;
+}
+
+} // namespace
+
+TEST(ProjectFiles, CompanionNames)
+{
+    EXPECT_EQ(TasOptimizerProject::WithProjectExtension(QStringLiteral("/d/Alpha")), QStringLiteral("/d/Alpha.opj"));
+    EXPECT_EQ(TasOptimizerProject::WithProjectExtension(QStringLiteral("/d/Alpha.txt")), QStringLiteral("/d/Alpha.opj"));
+    ProjectFixture f;
+    ASSERT_EQ(f.project->OpenProject(f.path("Alpha.txt")), TasOptimizerProject::OpenResult::Opened);
+    EXPECT_EQ(f.project->DatabaseFile(), f.path("Alpha.adb"));
+    EXPECT_EQ(f.project->SnapshotFile(), f.path("Alpha.snp"));
+    EXPECT_EQ(f.project->SnapshotTimeFile(), f.path("Alpha.ssd"));
+    EXPECT_EQ(f.project->WorkingDatabaseFile(), f.dir.filePath(QStringLiteral("temp/Alpha.adb")));
+}
+
+TEST(ProjectFiles, SaveAndReopenKeepsSetupStateResultsAndSnapshot)
+{
+    ProjectFixture f;
+    ASSERT_EQ(f.project->OpenProject(f.path("P.opj")), TasOptimizerProject::OpenResult::Opened);
+    EXPECT_EQ(f.project->Setup().ItemCount(), 0);
+    f.project->Setup().Chart = QStringLiteral("Chart");
+    f.project->Setup().AddItem(intRule());
+    f.project->SyncResultsSetup();
+    f.project->Global().TotalCases = 5;
+    f.project->Global().AppendPending({QStringLiteral("3")});
+    f.project->Generator().ResetFromSetup(f.project->Setup());
+    f.project->Generator().Item(0)->LastValue = QStringLiteral("2");
+    f.project->Optimizing = true;
+    f.project->Suspended = true;
+    f.project->Random().SetSeed(4242);
+    f.project->ChartSnapshot().Exists = true;
+    f.project->ChartSnapshot().Lines = {QStringLiteral("first"), QStringLiteral("second")};
+    f.project->ChartSnapshot().Time = DateTime::FromDateTime(QDateTime(QDate(2012, 3, 15), QTime(9, 30, 5)));
+    ASSERT_TRUE(f.project->ResultsStore().StoreResult(
+        {QStringLiteral("2")}, {TasStatRecord{QStringLiteral("ClosedNetProfit"), 10, 6, 4, 0}}, nullptr));
+    ASSERT_TRUE(f.project->SaveProject(true));
+    EXPECT_TRUE(f.project->Results().IsOpen());
+
+    const QByteArray text = ProjectFixture::read(f.path("P.opj"));
+    EXPECT_TRUE(text.startsWith("VERSION=2\r\nOptimizing=1\r\nSuspended=1\r\nIndexStr=Op_1\r\n")) << text.left(80).toStdString();
+    EXPECT_EQ(ProjectFixture::read(f.path("P.snp")), QByteArray("first\r\nsecond\r\n"));
+    EXPECT_EQ(ProjectFixture::read(f.path("P.ssd")), QByteArray("SnapshotDateTime=@M20120315093005\r\n"));
+
+    TasOptimizerProject::Services services;
+    services.TempDirectory = [&] { return f.dir.filePath(QStringLiteral("temp")); };
+    services.Dialog = &f.dialog;
+    services.Format = TasValueFormat(QLocale::c());
+    f.project = std::make_unique<TasOptimizerProject>(services);
+    ASSERT_EQ(f.project->OpenProject(f.path("P.opj")), TasOptimizerProject::OpenResult::Opened);
+    EXPECT_EQ(f.project->Setup().Chart, QStringLiteral("Chart"));
+    EXPECT_EQ(f.project->Setup().ItemCount(), 1);
+    EXPECT_TRUE(f.project->Optimizing);
+    EXPECT_TRUE(f.project->Suspended);
+    EXPECT_EQ(f.project->Global().TotalCases, 5);
+    EXPECT_EQ(f.project->Global().PendingCount(), 1);
+    EXPECT_EQ(f.project->Generator().Item(0)->LastValue, QStringLiteral("2"));
+    EXPECT_EQ(f.project->Random().Seed(), 4242u);
+    EXPECT_EQ(f.project->ChartSnapshot().Lines, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(f.project->ChartSnapshot().StatusText(), QStringLiteral("12/03/15 09:30:05"));
+    bool found = false;
+    qint64 id = 0;
+    ASSERT_TRUE(f.project->ResultsStore().FindCase({QStringLiteral("2")}, found, id));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(f.project->Results().StatVisibility().RowCount(), 1);
+}
+
+TEST(ProjectFiles, KeysOfOtherWindowsAreWrittenBackUnchanged)
+{
+    ProjectFixture f;
+    ProjectFixture::write(f.path("V.opj"),
+                          "VERSION=2\r\nQueriesCount=2\r\nQueries_0_Type=Unknown\r\nQueries_1_Type=AdvanceQuery\r\n"
+                          "Queries_1_Sql=Select 1\r\nDefAdvQuery_Sql=Select cb.* From OpResult cb\r\n"
+                          "ProgressGrid_RowCount=1\r\nProgressGrid_ColCount=4\r\nProgressGrid_Cell_1_1=LOCAL\r\n"
+                          "Def3DGraph_Rotation=30\r\nGraphsCount=0\r\nComputers_LineCount=1\r\nComputers_Line_0=PC9\r\n"
+                          "StringColumnWidth=120\r\nChart=C\r\n");
+    ASSERT_EQ(f.project->OpenProject(f.path("V.opj")), TasOptimizerProject::OpenResult::Opened);
+    EXPECT_EQ(f.project->StringColumnWidth, QStringLiteral("120"));
+    EXPECT_EQ(f.project->Computers, QStringList{QStringLiteral("PC9")});
+    f.project->SaveProject(false);
+    TasKeyValueList back;
+    ASSERT_TRUE(back.LoadFromFile(f.path("V.opj")));
+    for (const char* key : {"QueriesCount", "Queries_0_Type", "Queries_1_Type", "Queries_1_Sql", "DefAdvQuery_Sql",
+                            "ProgressGrid_Cell_1_1", "Def3DGraph_Rotation", "Computers_Line_0", "Chart"})
+        EXPECT_FALSE(back.Get(QLatin1String(key)).isEmpty()) << key;
+    EXPECT_EQ(back.Get(QStringLiteral("Queries_1_Sql")), QStringLiteral("Select 1"));
+    EXPECT_EQ(back.Get(QStringLiteral("GraphsCount")), QStringLiteral("0"));
+    // The view keys stay in their block, before the run state.
+    EXPECT_LT(back.Lines().indexOf(QStringLiteral("Def3DGraph_Rotation=30")),
+              back.Lines().indexOf(QStringLiteral("OriginalValueInit=0")));
+}
+
+TEST(ProjectFiles, SavingWithoutSnapshotLeavesOlderSnapshotFiles)
+{
+    ProjectFixture f;
+    ProjectFixture::write(f.path("S.snp"), "old\r\n");
+    ASSERT_EQ(f.project->OpenProject(f.path("S.opj")), TasOptimizerProject::OpenResult::Opened);
+    EXPECT_TRUE(f.project->ChartSnapshot().Exists); // read from the file, time: now
+    f.project->ChartSnapshot().Clear();
+    f.project->SaveProject(false);
+    EXPECT_EQ(ProjectFixture::read(f.path("S.snp")), QByteArray("old\r\n"));
+}
+
+TEST(ProjectFiles, FirstFormatProjectsAreCopiedButNotConverted)
+{
+    ProjectFixture f;
+    ProjectFixture::write(f.path("Old.opj"), "Chart=C\r\n");
+    ProjectFixture::write(f.path("Old.snp"), "snap\r\n");
+    f.dialog.Answer(MessageResult::Yes);
+    EXPECT_EQ(f.project->OpenProject(f.path("Old.opj")), TasOptimizerProject::OpenResult::NotConverted);
+    EXPECT_FALSE(f.project->IsOpen());
+    EXPECT_EQ(f.dialog.Questions().value(0).Text, QStringLiteral("Convert version 1 project to latest format?"));
+    EXPECT_EQ(ProjectFixture::read(f.path("Old(v1).opj")), QByteArray("Chart=C\r\n"));
+    EXPECT_EQ(ProjectFixture::read(f.path("Old(v1).snp")), QByteArray("snap\r\n"));
+
+    // With an old database the conversion is tried and reports the old engine's error.
+    ProjectFixture::write(f.path("Old.edb"), "x");
+    f.dialog.Answer(MessageResult::Yes);
+    EXPECT_EQ(f.project->OpenProject(f.path("Old.opj")), TasOptimizerProject::OpenResult::NotConverted);
+    EXPECT_EQ(f.dialog.Questions().last().Text,
+              QStringLiteral("Error opening EasyTable database file '") + f.path("Old.edb") + QStringLiteral("'."));
+    EXPECT_TRUE(QFile::exists(f.path("Old(v1).edb")));
+
+    f.dialog.Answer(MessageResult::Cancel);
+    EXPECT_EQ(f.project->OpenProject(f.path("Old.opj")), TasOptimizerProject::OpenResult::NotConverted);
+}
+
+TEST(ProjectFiles, SaveAsCopiesTheWorkingDatabase)
+{
+    ProjectFixture f;
+    ASSERT_EQ(f.project->OpenProject(f.path("A.opj")), TasOptimizerProject::OpenResult::Opened);
+    f.project->Setup().AddItem(intRule());
+    f.project->SyncResultsSetup();
+    ASSERT_TRUE(f.project->ResultsStore().StoreResult(
+        {QStringLiteral("1")}, {TasStatRecord{QStringLiteral("NetProfit"), 1, 1, 0, 0}}, nullptr));
+    ASSERT_TRUE(f.project->SaveProjectAs(f.path("B")));
+    EXPECT_EQ(f.project->FileName(), f.path("B.opj"));
+    EXPECT_TRUE(QFile::exists(f.path("B.adb")));
+    EXPECT_TRUE(f.project->Results().IsOpen());
+    bool found = false;
+    qint64 id = 0;
+    ASSERT_TRUE(f.project->ResultsStore().FindCase({QStringLiteral("1")}, found, id));
+    EXPECT_TRUE(found);
+}
