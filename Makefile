@@ -25,6 +25,14 @@ deps:
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing >/dev/null; \
 	fi
+	@command -v npm >/dev/null 2>&1 || { echo "Installing: npm"; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm >/dev/null \
+	  || echo "deps: npm could not be installed"; }
+	@scripts/fetch-data.sh data || echo "deps: no S&P 500 data; nodes trade synthetic prices until 'make data' succeeds"
+
+# The daily S&P 500 prices of the npm package vega-datasets (pinned).
+data:
+	@scripts/fetch-data.sh data
 
 build: deps
 	@$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -32,6 +40,10 @@ build: deps
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+
+demo: build
+	@scripts/fetch-data.sh data || true
+	@scripts/demo.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

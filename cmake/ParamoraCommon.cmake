@@ -21,8 +21,10 @@ function(pm_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PARAMORA_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};PARAMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(properties TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PARAMORA_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};PARAMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
