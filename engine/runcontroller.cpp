@@ -386,8 +386,9 @@ bool TasRunController::RunStep()
                     failed = true; // "Disconnected"
                 } else if (busy) {
                     leaveAlone = true;
+                } else if (!m_dispatch->CollectResult(*connection, node)) {
+                    failed = true; // the node went away with its finished case
                 } else {
-                    m_dispatch->CollectResult(*connection, node);
                     node.ResultPending = false;
                     node.FailureCount = 0;
                     node.FailureStart = 0;

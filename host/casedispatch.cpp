@@ -217,16 +217,19 @@ bool TasCaseDispatch::SendNextCase(TasHostConnection& connection, TOptimizationS
     return startComputation(connection, node, reload, false);
 }
 
-void TasCaseDispatch::CollectResult(TasHostConnection& connection, TOptimizationStateObject& node)
+bool TasCaseDispatch::CollectResult(TasHostConnection& connection, TOptimizationStateObject& node)
 {
     const QString chart = node.NodeChartName(m_setup.Chart);
+    // A failed command loses the case only while the host still answers:
+    // true (done, lost) then, false (keep the case) when the node is gone.
+    auto lostUnlessGone = [&connection] { return connection.IsConnected(); };
     int system = 0;
     if (!connection.ChartIndicatorNameToIndex(chart, m_setup.System, system))
-        return;
+        return lostUnlessGone();
     QDate first, cut, last;
     if (m_setup.WalkForward == 0) {
         if (!connection.ChartSnapshotSystemResult(chart, system))
-            return;
+            return lostUnlessGone();
     } else {
         const TasValueFormat& storage = m_services.Format;
         QString firstText, lastText;
@@ -234,27 +237,30 @@ void TasCaseDispatch::CollectResult(TasHostConnection& connection, TOptimization
         if (!connection.ChartGetValue(chart, QStringLiteral("SystemFirstDate"), system, firstText)
             || !connection.ChartGetValue(chart, QStringLiteral("SystemLastDate"), system, lastText)
             || !storage.ReadDate(firstText, firstDay) || !storage.ReadDate(lastText, lastDay))
-            return;
+            return lostUnlessGone();
         first = DateTime::ToDate(firstDay);
         last = DateTime::ToDate(lastDay);
         cut = m_setup.WalkForward == 1 ? last.addDays(-m_setup.WFWFLastN)
                                        : DateTime::ToDate(m_setup.WFWFStart).addDays(-1);
         if (!connection.ChartSnapshotSystemResultByDateRange(chart, system, first, cut))
-            return;
+            return lostUnlessGone();
     }
     m_services.Wait(50);
     QVector<TasStatRecord> stats;
     if (!connection.ChartGetAllStats(chart, system, stats))
-        return;
+        return lostUnlessGone();
     QVector<TasStatRecord> outOfSample;
     if (m_setup.WalkForward != 0) {
         // What the host cannot deliver here leaves the walk-forward columns empty.
         connection.ChartSnapshotSystemResultByDateRange(chart, system, cut.addDays(1), last);
         connection.ChartGetAllStats(chart, system, outOfSample);
+        if (!connection.IsConnected())
+            return false;
     }
     QStringList values;
     for (int i = 0; i < node.ItemCount(); ++i)
         values.append(node.Item(i)->LastValue);
     if (m_results)
         m_results->StoreResult(values, stats, m_setup.WalkForward != 0 ? &outOfSample : nullptr);
+    return true;
 }

@@ -59,9 +59,12 @@ public:
     // fails otherwise just ends the exchange, to be tried again.
     bool PrepareFirstCase(TasHostConnection& connection, TOptimizationStateObject& node);
     bool SendNextCase(TasHostConnection& connection, TOptimizationStateObject& node);
-    // Stores the result unless a command fails (the case is then lost) or the
-    // case is already recorded.
-    void CollectResult(TasHostConnection& connection, TOptimizationStateObject& node);
+    // Stores the result unless a command fails or the case is already
+    // recorded. A command refused by a host that still answers loses the
+    // case; when the connection itself is gone (the node died after
+    // finishing), returns false: the case stays with the node, which counts
+    // as failing, so it is handed to another node rather than lost.
+    bool CollectResult(TasHostConnection& connection, TOptimizationStateObject& node);
 
     // The snapshot lines may change between runs.
     void SetSnapshot(const QStringList* snapshot) { m_snapshot = snapshot; }

@@ -238,9 +238,15 @@ TEST(CaseDispatch, CollectResultSplitsWalkForward)
                            "CHARTGETALLSTATS Chart 1"}));
     EXPECT_EQ(f.results.Stored, (QVector<QStringList>{{"5", "orig1"}}));
 
-    // A failed command loses the case: nothing is stored.
+    // A command refused by a host that still answers loses the case.
     DispatchFixture lost(baseSetup());
     lost.host.StopAnswering = true;
-    lost.dispatch->CollectResult(*lost.connection, *lost.node);
+    EXPECT_TRUE(lost.dispatch->CollectResult(*lost.connection, *lost.node));
     EXPECT_TRUE(lost.results.Stored.isEmpty());
+
+    // A node gone with its finished case keeps the case: the node fails.
+    DispatchFixture gone(baseSetup());
+    gone.host.Dead = true;
+    EXPECT_FALSE(gone.dispatch->CollectResult(*gone.connection, *gone.node));
+    EXPECT_TRUE(gone.results.Stored.isEmpty());
 }
