@@ -106,7 +106,7 @@ void TOptimizationSetupObject::ReadKeys(const TasKeyValueReader& list, const QSt
     TickPreciseLastNDays = KeyValue::ReadInt(list, key(prefix, "TickPreciseLastNDays"), 5);
     TickPreciseFromDate = KeyValue::ReadInt(list, key(prefix, "TickPreciseFromDate"), int(DateTime::Today()));
     // Bounded so that a damaged file cannot make the reader allocate without end.
-    const int count = qBound(0, KeyValue::ReadInt(list, key(prefix, "ItemCount"), 0), 100000);
+    const int count = qBound(0, KeyValue::ReadInt(list, key(prefix, "ItemCount"), 0), qMin(100000, list.KeyCount()));
     for (int n = 0; n < count; ++n) {
         TOptimizationSetupItem item;
         item.ReadKeys(list, prefix + QStringLiteral("Item_%1_").arg(n));

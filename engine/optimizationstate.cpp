@@ -19,9 +19,12 @@ QString key(const QString& prefix, const char* name)
     return prefix + QLatin1String(name);
 }
 
+// A count of stored elements, bounded by the keys the list holds (each
+// element writes at least one key) so that a damaged count cannot make the
+// reader loop or allocate without end.
 int boundedCount(const TasKeyValueReader& list, const QString& name, int limit)
 {
-    return qBound(0, KeyValue::ReadInt(list, name, 0), limit);
+    return qBound(0, KeyValue::ReadInt(list, name, 0), qMin(limit, list.KeyCount()));
 }
 
 QStringList splitLines(const QString& text)

@@ -179,7 +179,42 @@ qint64 TasRangeSequence::textBound() const
 void TasRangeSequence::prepareWalked()
 {
     m_first = m_format.StorageToDisplay(m_start, m_kind);
-    m_count = walked().size();
+    if (m_first.isEmpty()) {
+        m_count = 0;
+        return;
+    }
+    double start = 0, last = 0;
+    const bool isTime = m_kind == otTime;
+    const bool startOk = isTime ? m_format.ReadTime(m_first, start) : m_format.ReadDateTime(m_first, start);
+    const bool lastOk = isTime ? m_format.ReadTime(m_last, last) : m_format.ReadDateTime(m_last, last);
+    double step = 1.0;
+    if (isTime) {
+        const qint64 inc = readIntOr(m_inc, 1);
+        step = (inc > 0 ? double(inc) : 1.0) / DateTime::MinutesPerDay;
+    } else {
+        double inc = 0;
+        if (m_format.ReadReal(m_inc, inc) && inc > 0)
+            step = inc;
+    }
+    const double bound = boundOrNow(lastOk, last, m_kind);
+    // Values are shown to the second: a step of whole seconds lands on
+    // exactly the values stepping would give, so they are counted and
+    // indexed directly; other steps are walked.
+    const double seconds = step * DateTime::SecondsPerDay;
+    m_closedWalk = startOk && std::isfinite(seconds) && seconds >= 1
+        && std::fabs(seconds - std::nearbyint(seconds)) < 1e-6;
+    if (!startOk) {
+        m_count = 1;
+    } else if (m_closedWalk) {
+        m_walkStart = start;
+        m_walkStep = std::nearbyint(seconds) / DateTime::SecondsPerDay;
+        const double steps = (bound - start) / m_walkStep;
+        m_count = TasValueFormat::RealAbove(start, bound) ? 1
+            : steps >= double(MaxWalk)                   ? MaxWalk
+                                                         : qint64(std::floor(steps + 1e-6)) + 1;
+    } else {
+        m_count = walked().size();
+    }
 }
 
 const QVector<QString>& TasRangeSequence::walked() const
@@ -191,7 +226,7 @@ const QVector<QString>& TasRangeSequence::walked() const
     if (m_first.isEmpty())
         return m_walked;
     QString value = m_first;
-    for (qint64 i = 0; i < MaxWalk; ++i) {
+    for (qint64 i = 0; i < MaxIndexed; ++i) {
         m_walked.append(value);
         QString next;
         if (!Next(value, next))
@@ -320,6 +355,15 @@ bool TasRangeSequence::ValueAt(qint64 k, QString& value) const
         return true;
     case otTime:
     case otDateTime: {
+        if (k == 0) {
+            value = m_first;
+            return true;
+        }
+        if (m_closedWalk) {
+            const double at = m_walkStart + double(k) * m_walkStep;
+            value = m_kind == otTime ? m_format.TimeToDisplay(at) : m_format.DateTimeToDisplay(at);
+            return true;
+        }
         const QVector<QString>& values = walked();
         if (k >= values.size())
             return false;
@@ -351,9 +395,18 @@ qint64 TasRangeSequence::IndexOf(const QString& v) const
         QString at;
         return ValueAt(k, at) && at == v ? k : -1;
     }
-    if (m_kind == otTime || m_kind == otDateTime) {
+    if ((m_kind == otTime || m_kind == otDateTime) && !m_closedWalk) {
         const qsizetype i = walked().indexOf(v);
         return i < m_count ? i : -1;
+    }
+    if (m_closedWalk) {
+        double at = 0;
+        const bool ok = m_kind == otTime ? m_format.ReadTime(v, at) : m_format.ReadDateTime(v, at);
+        if (!ok)
+            return -1;
+        const qint64 guess = qint64(std::llround((at - m_walkStart) / m_walkStep));
+        QString value;
+        return ValueAt(guess, value) && value == v ? guess : -1;
     }
     if (m_count > MaxIndexed) {
         // Too long to index: look around the position the value would have.

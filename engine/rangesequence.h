@@ -66,6 +66,9 @@ private:
     bool m_realValid = false;
     double m_realStart = 0, m_realLast = 0, m_realInc = 0;
     double m_realStep = 1, m_realBound = 0;
+    // Time and DateTime stepped by whole seconds.
+    bool m_closedWalk = false;
+    double m_walkStart = 0, m_walkStep = 0;
     // Date.
     bool m_dateStartValid = false;
     double m_dateStart = 0, m_dateStep = 1, m_dateBound = 0;

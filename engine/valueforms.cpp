@@ -264,10 +264,11 @@ bool TasValueFormat::ReadTime(const QString& text, TDateTime& value) const
         value = DateTime::FromTime(time);
         return true;
     }
+    // A number is a day number; a time is its time of day.
     double real = 0.0;
     if (!ReadReal(trimmed, real) || std::fabs(real) > 3.0e6)
         return false;
-    value = real;
+    value = real - std::floor(real);
     return true;
 }
 
@@ -357,8 +358,7 @@ QString TasValueFormat::DisplayToStorage(const QString& text, int kind) const
 {
     if (text.isEmpty())
         return text;
-    switch (kind) {
-    case otInteger: {
+    if (kind == otInteger) {
         qint64 i = 0;
         if (ReadInteger(text, i))
             return QString::number(i);
@@ -367,24 +367,18 @@ QString TasValueFormat::DisplayToStorage(const QString& text, int kind) const
             return QString::number(qint64(std::trunc(r)));
         return QStringLiteral("0");
     }
-    case otReal: {
-        double r = 0.0;
-        return ReadReal(text, r) ? RealToStorage(r) : text;
-    }
-    case otDate: {
-        TDateTime d = 0.0;
-        return ReadDate(text, d) ? DateToStorage(d) : text;
-    }
-    case otTime: {
-        TDateTime t = 0.0;
-        return ReadTime(text, t) ? TimeToStorage(t) : text;
-    }
-    case otDateTime: {
-        TDateTime dt = 0.0;
-        return ReadDateTime(text, dt) ? DateTimeToStorage(dt) : text;
-    }
-    default:
+    double value = 0.0;
+    if (kind < otReal || kind > otDateTime || !ReadNumber(text, kind, value))
         return text;
+    switch (kind) {
+    case otReal:
+        return RealToStorage(value);
+    case otDate:
+        return DateToStorage(value);
+    case otTime:
+        return TimeToStorage(value);
+    default:
+        return DateTimeToStorage(value);
     }
 }
 
@@ -392,30 +386,14 @@ QString TasValueFormat::StorageToDisplay(const QString& text, int kind) const
 {
     if (text.isEmpty())
         return text;
-    switch (kind) {
-    case otInteger: {
+    if (kind == otInteger) {
         qint64 i = 0;
         return QString::number(ReadInteger(text, i) ? i : 0);
     }
-    case otReal: {
-        double r = 0.0;
-        return ReadReal(text, r) ? RealToDisplay(r) : text;
-    }
-    case otDate: {
-        TDateTime d = 0.0;
-        return ReadDate(text, d) ? DateToDisplay(d) : text;
-    }
-    case otTime: {
-        TDateTime t = 0.0;
-        return ReadTime(text, t) ? TimeToDisplay(t) : text;
-    }
-    case otDateTime: {
-        TDateTime dt = 0.0;
-        return ReadDateTime(text, dt) ? DateTimeToDisplay(dt) : text;
-    }
-    default:
+    double value = 0.0;
+    if (kind < otReal || kind > otDateTime || !ReadNumber(text, kind, value))
         return text;
-    }
+    return NumberToDisplay(value, kind);
 }
 
 QString TasValueFormat::NumberToDisplay(double value, int kind) const

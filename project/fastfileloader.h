@@ -60,6 +60,7 @@ public:
 
     // Number of distinct keys.
     int EntryCount() const { return m_table.EntryCount(); }
+    int KeyCount() const override { return EntryCount(); }
     int BucketCount() const { return m_table.BucketCount(); }
     // The value pool, reachable or not; an index outside gives a null view.
     int PoolCount() const { return int(m_poolEnds.size()); }

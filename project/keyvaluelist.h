@@ -21,6 +21,7 @@ public:
     void SetInt(const QString& name, qint64 value) { SetValue(name, QString::number(value)); }
     void SetBool(const QString& name, bool value) { SetValue(name, KeyValue::BoolText(value)); }
     QString Get(const QString& name) const override;
+    int KeyCount() const override { return Count(); }
     bool Contains(const QString& name) const;
 
     int Count() const { return int(m_lines.size()); }

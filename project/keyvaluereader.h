@@ -9,6 +9,10 @@ class TasKeyValueReader {
 public:
     virtual ~TasKeyValueReader() = default;
     virtual QString Get(const QString& name) const = 0;
+    // The number of keys held. Every element of a stored block writes at
+    // least one key, so a count read from the list that exceeds this is
+    // damaged: readers bound their loops by it.
+    virtual int KeyCount() const = 0;
 };
 
 // Typed readers shared by every object that stores itself in a key-value
