@@ -188,9 +188,8 @@ bool TasOptimizerSession::OpenProject(const QString& path)
     return result == TasOptimizerProject::OpenResult::Opened;
 }
 
-void TasOptimizerSession::saveProjectFlags(bool continueWorking)
+void TasOptimizerSession::saveProjectFlags()
 {
-    Q_UNUSED(continueWorking);
     m_project->Optimizing = m_controller->IsRunning();
     m_project->Suspended = m_controller->IsSuspended();
 }
@@ -203,7 +202,7 @@ bool TasOptimizerSession::SaveProject()
     // not change under it.
     if (!m_controller->IsRunning())
         m_project->Setup() = CaptureSetup();
-    saveProjectFlags(true);
+    saveProjectFlags();
     return m_project->SaveProject(true);
 }
 
@@ -213,7 +212,7 @@ bool TasOptimizerSession::SaveProjectAs(const QString& path)
         return false;
     if (!m_controller->IsRunning())
         m_project->Setup() = CaptureSetup();
-    saveProjectFlags(false);
+    saveProjectFlags();
     const bool written = m_project->SaveProjectAs(path);
     attachProject();
     return written;
@@ -244,6 +243,14 @@ bool TasOptimizerSession::askToSaveAndEndRun()
 {
     if (!m_project->IsOpen())
         return true;
+    if (!askToSave())
+        return false;
+    endRunState();
+    return true;
+}
+
+bool TasOptimizerSession::askToSave()
+{
     const int answer = m_dialog.ShowMessageDialog(QStringLiteral("Save current project?"), MessageType::Information,
                                                   MessageButton::YesNoCancel, MessageButton::Yes);
     if (answer == MessageResult::Cancel)
@@ -251,10 +258,9 @@ bool TasOptimizerSession::askToSaveAndEndRun()
     if (answer == MessageResult::Yes) {
         if (!m_controller->IsRunning())
             m_project->Setup() = CaptureSetup();
-        saveProjectFlags(false);
+        saveProjectFlags();
         m_project->SaveProject(false);
     }
-    endRunState();
     return true;
 }
 
@@ -310,19 +316,8 @@ bool TasOptimizerSession::Close()
 {
     if (!askAboutRunningRun(QStringLiteral("Optimization aborted by user request while processing Exit command")))
         return false;
-    if (m_project->IsOpen()) {
-        const int answer = m_dialog.ShowMessageDialog(QStringLiteral("Save current project?"),
-                                                      MessageType::Information, MessageButton::YesNoCancel,
-                                                      MessageButton::Yes);
-        if (answer == MessageResult::Cancel)
-            return false;
-        if (answer == MessageResult::Yes) {
-            if (!m_controller->IsRunning())
-                m_project->Setup() = CaptureSetup();
-            saveProjectFlags(false);
-            m_project->SaveProject(false);
-        }
-    }
+    if (m_project->IsOpen() && !askToSave())
+        return false;
     m_settings.Save(m_directories.SettingsFile(), m_project->IsOpen() ? m_project->FileName() : QString());
     return true;
 }

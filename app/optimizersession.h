@@ -91,11 +91,12 @@ signals:
 private:
     enum class Leaving { New, Open, OpenPrevious };
     bool askBeforeLeaving(Leaving command);
+    bool askToSave();
     bool askToSaveAndEndRun();
     bool askAboutRunningRun(const QString& logLine);
     void attachProject();
     void endRunState();
-    void saveProjectFlags(bool continueWorking);
+    void saveProjectFlags();
 
     Options m_options;
     TasMessageDialog& m_dialog;

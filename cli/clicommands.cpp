@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
@@ -117,6 +118,53 @@ bool openProject(TasOptimizerSession& session, const QString& path, QString& err
     return true;
 }
 
+// The parts every command shares: its options, the parsed arguments, the
+// message dialog, the session and the project file.
+class CommandContext {
+public:
+    QCommandLineParser Parser;
+    CommonOptions Common;
+    QString Path;
+    std::unique_ptr<TasConsoleMessageDialog> Dialog;
+    std::unique_ptr<TasOptimizerSession> Session;
+
+    CommandContext() { Parser.addOptions({Common.dataDir, Common.yes, Common.no}); }
+
+    // Parses the arguments; returns -1 to go on, else the exit code (help
+    // shown or wrong usage reported).
+    int Parse(const QStringList& arguments, const QString& description, bool projectMustExist)
+    {
+        QString error;
+        if (!parseCommand(Parser, arguments, description, error))
+            return fail(error, Usage);
+        if (Parser.isSet(QStringLiteral("help"))) {
+            out() << Parser.helpText();
+            return Ok;
+        }
+        if (!projectArgument(Parser, projectMustExist, Path, error))
+            return fail(error, Usage);
+        return -1;
+    }
+
+    // Makes the session (and its data directory).
+    void MakeSession(const QString& localName = QString(), int failureWindowMs = 60000)
+    {
+        Dialog = std::make_unique<TasConsoleMessageDialog>(policyOf(Parser, Common));
+        Session = makeSession(Parser, Common, *Dialog, localName, failureWindowMs);
+    }
+
+    // Opens the project; returns -1 to go on, else the exit code.
+    int Open(const QString& localName = QString(), int failureWindowMs = 60000)
+    {
+        if (!Session)
+            MakeSession(localName, failureWindowMs);
+        QString error;
+        if (!openProject(*Session, Path, error))
+            return fail(error);
+        return -1;
+    }
+};
+
 QString yesNo(bool value)
 {
     return value ? QStringLiteral("yes") : QStringLiteral("no");
@@ -147,9 +195,8 @@ bool parseDate(const QString& text, TDateTime& value)
 
 int initCommand(const QStringList& arguments)
 {
-    QCommandLineParser parser;
-    CommonOptions common;
-    parser.addOptions({common.dataDir, common.yes, common.no});
+    CommandContext command;
+    QCommandLineParser& parser = command.Parser;
     const QCommandLineOption chart(QStringLiteral("chart"), QStringLiteral("Reference chart in the local node."),
                                    QStringLiteral("NAME"));
     const QCommandLineOption system(QStringLiteral("system"),
@@ -201,16 +248,12 @@ int initCommand(const QStringList& arguments)
                        walkForward, dateRange, leadDays, tick, noClear, noKeepStats, noSyncChart, noUpdateChart,
                        noSyncIndicator, rule, force});
     parser.addPositionalArgument(QStringLiteral("PROJECT.opj"), QStringLiteral("The project file to create."));
+    if (const int code = command.Parse(arguments, QStringLiteral("Creates a project.\n\n") + TasRuleSpec::Help(),
+                                       false);
+        code >= 0)
+        return code;
     QString error;
-    if (!parseCommand(parser, arguments, QStringLiteral("Creates a project.\n\n") + TasRuleSpec::Help(), error))
-        return fail(error, Usage);
-    if (parser.isSet(QStringLiteral("help"))) {
-        out() << parser.helpText();
-        return Ok;
-    }
-    QString path;
-    if (!projectArgument(parser, false, path, error))
-        return fail(error, Usage);
+    QString path = command.Path;
     path = TasOptimizerProject::WithProjectExtension(path);
 
     TOptimizationSetupObject setup;
@@ -314,8 +357,6 @@ int initCommand(const QStringList& arguments)
         setup.AddItem(item);
     }
 
-    TasConsoleMessageDialog dialog(policyOf(parser, common));
-    std::unique_ptr<TasOptimizerSession> session = makeSession(parser, common, dialog);
     if (QFileInfo::exists(path) && !parser.isSet(force))
         return fail(QStringLiteral("%1 exists; --force replaces it and its results").arg(path));
     // A new project starts without results: remove what an earlier project
@@ -325,13 +366,16 @@ int initCommand(const QStringList& arguments)
     for (const QString& extension : {QStringLiteral(".opj"), QStringLiteral(".adb"), QStringLiteral(".snp"),
                                      QStringLiteral(".ssd")})
         QFile::remove(folder.filePath(name + extension));
+    command.MakeSession();
+    TasOptimizerSession* session = command.Session.get();
     const QString temp = session->Directories().TempDirectory();
     for (const QString& suffix : {QStringLiteral(".adb"), QStringLiteral(".adb-wal"), QStringLiteral(".adb-shm")})
         QFile::remove(QDir(temp).filePath(name + suffix));
     if (!folder.exists() && !QDir().mkpath(folder.path()))
         return fail(QStringLiteral("cannot create the folder %1").arg(folder.path()));
-    if (!openProject(*session, path, error))
-        return fail(error);
+    command.Path = path;
+    if (const int code = command.Open(); code >= 0)
+        return code;
     session->Project().Setup() = setup;
     session->Project().SyncResultsSetup();
     if (!session->Project().SaveProject(false))
@@ -368,24 +412,15 @@ QStringList ruleRow(const TOptimizationSetupItem& rule, int row, const TasValueF
 
 int showCommand(const QStringList& arguments)
 {
-    QCommandLineParser parser;
-    CommonOptions common;
-    parser.addOptions({common.dataDir, common.yes, common.no});
-    parser.addPositionalArgument(QStringLiteral("PROJECT.opj"), QStringLiteral("The project."));
-    QString error, path;
-    if (!parseCommand(parser, arguments, QStringLiteral("Shows a project's setup, rules, run state and snapshot."),
-                      error))
-        return fail(error, Usage);
-    if (parser.isSet(QStringLiteral("help"))) {
-        out() << parser.helpText();
-        return Ok;
-    }
-    if (!projectArgument(parser, true, path, error))
-        return fail(error, Usage);
-    TasConsoleMessageDialog dialog(policyOf(parser, common));
-    std::unique_ptr<TasOptimizerSession> session = makeSession(parser, common, dialog);
-    if (!openProject(*session, path, error))
-        return fail(error);
+    CommandContext command;
+    command.Parser.addPositionalArgument(QStringLiteral("PROJECT.opj"), QStringLiteral("The project."));
+    if (const int code = command.Parse(arguments,
+                                       QStringLiteral("Shows a project's setup, rules, run state and snapshot."), true);
+        code >= 0)
+        return code;
+    if (const int code = command.Open(); code >= 0)
+        return code;
+    TasOptimizerSession* session = command.Session.get();
     TasOptimizerProject& project = session->Project();
     const TOptimizationSetupObject& s = project.Setup();
     const TasValueFormat& format = session->Format();
@@ -454,24 +489,15 @@ int showCommand(const QStringList& arguments)
 
 int analyzeCommand(const QStringList& arguments)
 {
-    QCommandLineParser parser;
-    CommonOptions common;
-    parser.addOptions({common.dataDir, common.yes, common.no});
-    parser.addPositionalArgument(QStringLiteral("PROJECT.opj"), QStringLiteral("The project."));
-    QString error, path;
-    if (!parseCommand(parser, arguments, QStringLiteral("Counts the values of every rule and the combinations."),
-                      error))
-        return fail(error, Usage);
-    if (parser.isSet(QStringLiteral("help"))) {
-        out() << parser.helpText();
-        return Ok;
-    }
-    if (!projectArgument(parser, true, path, error))
-        return fail(error, Usage);
-    TasConsoleMessageDialog dialog(policyOf(parser, common));
-    std::unique_ptr<TasOptimizerSession> session = makeSession(parser, common, dialog);
-    if (!openProject(*session, path, error))
-        return fail(error);
+    CommandContext command;
+    command.Parser.addPositionalArgument(QStringLiteral("PROJECT.opj"), QStringLiteral("The project."));
+    if (const int code = command.Parse(
+            arguments, QStringLiteral("Counts the values of every rule and the combinations."), true);
+        code >= 0)
+        return code;
+    if (const int code = command.Open(); code >= 0)
+        return code;
+    TasOptimizerSession* session = command.Session.get();
     const TOptimizationSetupObject& setup = session->Project().Setup();
     QVector<QStringList> rows;
     qint64 total = 1;
@@ -503,29 +529,22 @@ int analyzeCommand(const QStringList& arguments)
 
 int queryCommand(const QStringList& arguments)
 {
-    QCommandLineParser parser;
-    CommonOptions common;
-    parser.addOptions({common.dataDir, common.yes, common.no});
+    CommandContext command;
     const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("Comma-separated output (RFC 4180)."));
-    parser.addOption(csv);
-    parser.addPositionalArgument(QStringLiteral("PROJECT.opj"), QStringLiteral("The project."));
-    parser.addPositionalArgument(QStringLiteral("SQL"), QStringLiteral("A read-only query over OpResult."));
-    QString error, path;
-    if (!parseCommand(parser, arguments, QStringLiteral("Runs a read-only SQL query over the results."), error))
-        return fail(error, Usage);
-    if (parser.isSet(QStringLiteral("help"))) {
-        out() << parser.helpText();
-        return Ok;
-    }
-    if (!projectArgument(parser, true, path, error))
-        return fail(error, Usage);
+    command.Parser.addOption(csv);
+    command.Parser.addPositionalArgument(QStringLiteral("PROJECT.opj"), QStringLiteral("The project."));
+    command.Parser.addPositionalArgument(QStringLiteral("SQL"), QStringLiteral("A read-only query over OpResult."));
+    if (const int code = command.Parse(arguments, QStringLiteral("Runs a read-only SQL query over the results."), true);
+        code >= 0)
+        return code;
+    const QCommandLineParser& parser = command.Parser;
     if (parser.positionalArguments().size() < 2)
         return fail(QStringLiteral("missing the SQL query"), Usage);
     const QString sql = parser.positionalArguments().mid(1).join(QLatin1Char(' '));
-    TasConsoleMessageDialog dialog(policyOf(parser, common));
-    std::unique_ptr<TasOptimizerSession> session = makeSession(parser, common, dialog);
-    if (!openProject(*session, path, error))
-        return fail(error);
+    if (const int code = command.Open(); code >= 0)
+        return code;
+    TasOptimizerSession* session = command.Session.get();
+    QString error;
     TasResultsDatabase& results = session->Project().Results();
     if (!results.IsOpen())
         return fail(QStringLiteral("the project has no results yet"));
@@ -533,6 +552,15 @@ int queryCommand(const QStringList& arguments)
     QVector<QStringList> rows;
     if (!results.Query(sql, columns, rows, &error))
         return fail(QStringLiteral("query failed: %1").arg(error));
+    // A rule's alias heads its value column, as in the result grids.
+    const TOptimizationSetupObject& setup = session->Project().Setup();
+    for (QString& column : columns) {
+        static const QRegularExpression ruleColumn(QStringLiteral("^Op_(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = ruleColumn.match(column);
+        const TOptimizationSetupItem* rule = match.hasMatch() ? setup.Item(match.captured(1).toInt() - 1) : nullptr;
+        if (rule && !rule->Alias.isEmpty())
+            column = rule->Alias;
+    }
     if (parser.isSet(csv))
         TablePrinter::PrintCsv(out(), columns, rows);
     else
@@ -582,9 +610,8 @@ QString progressLine(const TasProgressFigures& f)
 
 int runCommand(const QStringList& arguments)
 {
-    QCommandLineParser parser;
-    CommonOptions common;
-    parser.addOptions({common.dataDir, common.yes, common.no});
+    CommandContext command;
+    QCommandLineParser& parser = command.Parser;
     const QCommandLineOption node(QStringLiteral("node"),
                                   QStringLiteral("A network node NAME=ADDRESS:PORT; repeatable."),
                                   QStringLiteral("NODE"));
@@ -616,18 +643,14 @@ int runCommand(const QStringList& arguments)
                                        QStringLiteral("NAME"));
     parser.addOptions({node, excludeLocal, discover, cpu, tcp, udp, failureWindow, progressEvery, localName});
     parser.addPositionalArgument(QStringLiteral("PROJECT.opj"), QStringLiteral("The project."));
-    QString error, path;
-    if (!parseCommand(parser, arguments,
-                      QStringLiteral("Starts a run, or resumes a suspended one, and returns when it completes.\n"
-                                     "Ctrl+C or SIGTERM suspends the run and saves the project."),
-                      error))
-        return fail(error, Usage);
-    if (parser.isSet(QStringLiteral("help"))) {
-        out() << parser.helpText();
-        return Ok;
-    }
-    if (!projectArgument(parser, true, path, error))
-        return fail(error, Usage);
+    if (const int code = command.Parse(arguments,
+                                       QStringLiteral("Starts a run, or resumes a suspended one, and returns when it "
+                                                      "completes.\nCtrl+C or SIGTERM suspends the run and saves the "
+                                                      "project."),
+                                       true);
+        code >= 0)
+        return code;
+    QString error;
     auto intOption = [&](const QCommandLineOption& option, int minimum, int maximum, int& value) {
         if (!parser.isSet(option))
             return true;
@@ -662,9 +685,8 @@ int runCommand(const QStringList& arguments)
         nodes.append({spec.left(eq).trimmed(), spec.mid(eq + 1, colon - eq - 1).trimmed(), port});
     }
 
-    TasConsoleMessageDialog dialog(policyOf(parser, common));
-    std::unique_ptr<TasOptimizerSession> session =
-        makeSession(parser, common, dialog, parser.value(localName).trimmed(), window);
+    command.MakeSession(parser.value(localName).trimmed(), window);
+    TasOptimizerSession* session = command.Session.get();
     if (tcpPort > 0)
         session->Network().SetTcpPort(tcpPort);
     if (udpPort > 0) {
@@ -675,9 +697,9 @@ int runCommand(const QStringList& arguments)
         session->ApplyCpuLevel(cpuLevel);
     ConsoleLogSink sink;
     session->Log().AddSink(&sink);
-    if (!openProject(*session, path, error)) {
+    if (const int code = command.Open(); code >= 0) {
         session->Log().RemoveSink(&sink);
-        return fail(error);
+        return code;
     }
 
     TasNodeSelection& selection = session->Selection();
@@ -721,7 +743,7 @@ int runCommand(const QStringList& arguments)
                 loop.quit();
         });
     });
-    QObject::connect(session.get(), &TasOptimizerSession::RunStateChanged, &loop, [&] {
+    QObject::connect(session, &TasOptimizerSession::RunStateChanged, &loop, [&] {
         if (!run.IsRunning() || run.IsSuspended())
             QTimer::singleShot(0, &loop, &QEventLoop::quit);
     });
