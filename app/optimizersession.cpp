@@ -321,3 +321,31 @@ bool TasOptimizerSession::Close()
     m_settings.Save(m_directories.SettingsFile(), m_project->IsOpen() ? m_project->FileName() : QString());
     return true;
 }
+
+bool TasOptimizerSession::ActivateCase(const QString& idText, bool quiet)
+{
+    auto inform = [&](const QString& text) {
+        if (!quiet)
+            m_dialog.ShowMessageDialog(text, MessageType::Information, MessageButton::OK);
+    };
+    bool ok = false;
+    const qint64 id = idText.trimmed().toLongLong(&ok);
+    if (!ok) {
+        inform(QStringLiteral("ID field must be available for case activation in Quorvanta"));
+        return false;
+    }
+    QStringList columns;
+    QVector<QStringList> rows;
+    TasResultsDatabase& results = m_project->Results();
+    if (!results.IsOpen()
+        || !results.Query(QStringLiteral("Select cb.* From OpResult cb Where ID = %1").arg(id), columns, rows)
+        || rows.isEmpty()) {
+        inform(QStringLiteral("Activation case not found"));
+        return false;
+    }
+    const TOptimizationSetupObject& setup = m_project->Setup();
+    QStringList values;
+    for (int k = 1; k <= setup.ItemCount(); ++k)
+        values.append(rows.first().value(int(columns.indexOf(QStringLiteral("Op_%1").arg(k)))));
+    return m_controller->SnapshotOperations().ActivateValues(setup, values);
+}

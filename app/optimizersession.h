@@ -80,6 +80,12 @@ public:
     // open. Writes the settings.
     bool Close();
 
+    // Applies the rule values of the recorded case with this ID (the text of
+    // a result row's ID field) to the reference chart on the local node, and
+    // has the chart recalculated or reloaded. Unless quiet, tells the user
+    // when the ID does not read or no row has it.
+    bool ActivateCase(const QString& idText, bool quiet = false);
+
     // Waits ms milliseconds while events are processed.
     static void Wait(int ms);
     static void ProcessMessages();

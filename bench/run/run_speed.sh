@@ -5,7 +5,7 @@
 # (over the whole run and in the steady state after every node has started)
 # and the optimizer's own CPU time per case.
 #
-# usage: bench/run/run_speed.sh [BIN_DIR]   (default build/bin)
+# usage: [PER_NODE=150] bench/run/run_speed.sh [BIN_DIR]   (default build/bin)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bin=${1:-build/bin}
@@ -80,7 +80,7 @@ run() {
 printf '%-28s %7s %8s %9s %12s %16s\n' "run" "cases" "wall s" "cpm" "steady cpm" "optimizer ms/case"
 declare -A cpm steady
 for n in 1 2 4; do
-  read -r cases wall st cpu < <(run "$n" 200 60)
+  read -r cases wall st cpu < <(run "$n" 200 "${PER_NODE:-150}")
   cpm[$n]=$(awk -v c="$cases" -v w="$wall" 'BEGIN { printf "%.1f", c / w * 60 }')
   steady[$n]=$st
   printf '%-28s %7d %8.2f %9.1f %12.1f %16.3f\n' "$n node(s), 200 ms per case" "$cases" "$wall" "${cpm[$n]}" "$st" \

@@ -44,7 +44,9 @@ QString TasNodeList::NodeKey(const QString& name, const QString& portText)
 
 QString TasNodeList::SystemComputerName()
 {
-    return QSysInfo::machineHostName().toUpper().left(ComputerNameLength);
+    // A computer is known by its short name: a host name may carry its
+    // domain, which would only fill the 15 characters.
+    return QSysInfo::machineHostName().section(QLatin1Char('.'), 0, 0).toUpper().left(ComputerNameLength);
 }
 
 QString TasNodeList::GetLocalComputerName() const

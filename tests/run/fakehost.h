@@ -20,6 +20,7 @@ public:
     int BusyPolls = 0;                   // polls that report busy after each start
     bool Dead = false;                   // no session, every command fails
     bool StopAnswering = false;          // commands fail once this is set
+    bool OpensWindows = true;            // APPOPENWINDOW makes the chart exist
     int Computations = 0;
     // Polls that report busy after the window is unblocked (a reload that
     // takes its time).
@@ -159,7 +160,8 @@ public:
     bool AppReady() override { return simple(QStringLiteral("APPREADY")); }
     bool AppOpenWindow(const QString& chart, int kind) override
     {
-        m_host.Charts.append(chart);
+        if (m_host.OpensWindows)
+            m_host.Charts.append(chart);
         return simple(QStringLiteral("APPOPENWINDOW %1 %2").arg(chart).arg(kind));
     }
     bool AppBlockWindow(const QString& chart, int kind) override
