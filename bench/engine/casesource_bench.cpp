@@ -1,6 +1,7 @@
 // GetNextCase over a Brute Force run whose first 100,000 cases are already
 // recorded in the results database: the case source skips them one lookup
-// at a time. Reports the time of that one call and its cost per skipped case.
+// at a time. Reports the time of that one call and the skipped cases per
+// second.
 
 #include "engine/casesource.h"
 #include "engine/databaseresultsstore.h"
@@ -86,8 +87,7 @@ void GetNextCaseSkippingRecorded(benchmark::State& state)
         if (!dispatch || node.IterationCount != Recorded || values.value(1) != QLatin1String("100"))
             state.SkipWithError("the case source did not skip the recorded cases");
     }
-    state.counters["us_per_skipped_case"] =
-        benchmark::Counter(double(Recorded) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["skipped_per_s"] = benchmark::Counter(double(Recorded), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(GetNextCaseSkippingRecorded)->Unit(benchmark::kMillisecond)->Iterations(3);
