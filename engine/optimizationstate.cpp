@@ -226,6 +226,11 @@ void TOptimizationGlobalStateObject::Reset(bool keepPending)
     SmartSearchLastID = 0;
     if (!keepPending)
         ClearPending();
+    RemoveNodes();
+}
+
+void TOptimizationGlobalStateObject::RemoveNodes()
+{
     while (!m_nodes.empty())
         m_nodes.pop_back();
 }

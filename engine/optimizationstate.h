@@ -127,6 +127,9 @@ public:
     // first); the pending list too unless told to keep it.
     void Reset(bool keepPending);
 
+    // Frees the node states, the last first.
+    void RemoveNodes();
+
     int NodeCount() const { return int(m_nodes.size()); }
     // Null when the index is out of range.
     TOptimizationStateObject* Node(int index);

@@ -490,17 +490,7 @@ void TasRunController::Resume()
     // state, the pending cases, the totals and the original values are kept.
     TOptimizationGlobalStateObject& global = *m_workspace.Global;
     global.ReleaseAll(m_workspace.Snapshot->Chart);
-    const bool originalInit = global.OriginalValueInit;
-    const bool complete = global.LastIterationComplete;
-    const qint64 total = global.TotalCases;
-    const qint64 perIteration = global.SmartSearchIteration;
-    const qint64 lastId = global.SmartSearchLastID;
-    global.Reset(true);
-    global.OriginalValueInit = originalInit;
-    global.LastIterationComplete = complete;
-    global.TotalCases = total;
-    global.SmartSearchIteration = perIteration;
-    global.SmartSearchLastID = lastId;
+    global.RemoveNodes();
     prepareRun();
     buildNodeStates();
     m_progress.DiscardEstimate();
