@@ -9,7 +9,7 @@ DEB_PACKAGES := qt6-base-dev libqt6opengl6-dev qt6-declarative-dev qt6-charts-de
   qt6-datavisualization-dev qt6-multimedia-dev gstreamer1.0-plugins-base \
   gstreamer1.0-plugins-good libqt6sql6-sqlite libqcustomplot-dev libqcustomplot2.1-qt6 \
   libxlsxwriter-dev libcurl4-openssl-dev zlib1g-dev libsqlite3-dev xvfb xauth \
-  libgl1-mesa-dri libglx-mesa0 libegl-mesa0 qtkeychain-qt6-dev \
+  libgl1-mesa-dri libglx-mesa0 libegl-mesa0 qtkeychain-qt6-dev qcoro-qt6-dev xdotool ccache \
   cmake g++ libgtest-dev libgmock-dev libbenchmark-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

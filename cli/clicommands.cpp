@@ -1,7 +1,7 @@
 #include "cli/clicommands.h"
 
 #include "app/cpulevel.h"
-#include "app/optimizersession.h"
+#include "run/optimizersession.h"
 #include "cli/consolemessagedialog.h"
 #include "cli/rulespec.h"
 #include "cli/tableprinter.h"

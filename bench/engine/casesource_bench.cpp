@@ -4,7 +4,7 @@
 // second.
 
 #include "engine/casesource.h"
-#include "engine/databaseresultsstore.h"
+#include "results/databaseresultsstore.h"
 #include "results/resultsdatabase.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "host/casedispatch.h"
+#include "run/casedispatch.h"
 #include "tests/run/fakehost.h"
 #include "tests/run/runfakes.h"
 

@@ -1,4 +1,4 @@
-#include "project/optimizerproject.h"
+#include "run/optimizerproject.h"
 #include "ui/messagedialog.h"
 #include "ui/scriptedmessagedialog.h"
 

@@ -1,4 +1,4 @@
-#include "engine/runcontroller.h"
+#include "run/runcontroller.h"
 #include "host/discovery/networksettings.h"
 #include "host/discovery/nodelist.h"
 #include "host/discovery/nodeselection.h"

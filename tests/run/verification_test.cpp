@@ -1,4 +1,4 @@
-#include "engine/setupverification.h"
+#include "run/setupverification.h"
 #include "tests/run/fakehost.h"
 #include "ui/scriptedmessagedialog.h"
 

@@ -1,4 +1,4 @@
-#include "app/optimizersession.h"
+#include "run/optimizersession.h"
 
 #include "app/cpulevel.h"
 #include "threads/windowmessages.h"

@@ -1,4 +1,4 @@
-#include "host/casedispatch.h"
+#include "run/casedispatch.h"
 
 #include "engine/valueforms.h"
 

@@ -1,4 +1,4 @@
-#include "engine/setupverification.h"
+#include "run/setupverification.h"
 
 #include "engine/rulesequence.h"
 #include "host/hostconnection.h"

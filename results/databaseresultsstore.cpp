@@ -1,4 +1,4 @@
-#include "engine/databaseresultsstore.h"
+#include "results/databaseresultsstore.h"
 
 #include "results/resultcursor.h"
 #include "results/resultsdatabase.h"

@@ -1,4 +1,4 @@
-#include "host/chartsnapshot.h"
+#include "run/chartsnapshot.h"
 
 #include "ui/messagedialog.h"
 

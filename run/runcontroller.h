@@ -3,8 +3,8 @@
 #include "engine/casesource.h"
 #include "engine/progressdisplay.h"
 #include "engine/resultsaccess.h"
-#include "host/casedispatch.h"
-#include "host/chartsnapshot.h"
+#include "run/casedispatch.h"
+#include "run/chartsnapshot.h"
 
 #include <QObject>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/databaseresultsstore.h"
+#include "results/databaseresultsstore.h"
 #include "engine/optimizationsetupobject.h"
 #include "engine/optimizationstate.h"
 #include "engine/randomgenerator.h"
-#include "host/chartsnapshot.h"
+#include "run/chartsnapshot.h"
 #include "results/resultsdatabase.h"
 
 #include <QString>

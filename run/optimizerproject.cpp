@@ -1,4 +1,4 @@
-#include "project/optimizerproject.h"
+#include "run/optimizerproject.h"
 
 #include "project/fastfileloader.h"
 #include "project/gridblock.h"

@@ -1,7 +1,7 @@
-#include "engine/runcontroller.h"
+#include "run/runcontroller.h"
 
 #include "app/cpulevel.h"
-#include "engine/setupverification.h"
+#include "run/setupverification.h"
 #include "host/discovery/nodeselection.h"
 #include "threads/windowmessageevent.h"
 #include "threads/windowmessages.h"

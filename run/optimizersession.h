@@ -2,13 +2,13 @@
 
 #include "app/applicationsettings.h"
 #include "app/directorycontrol.h"
-#include "engine/runcontroller.h"
+#include "run/runcontroller.h"
 #include "host/discovery/networksettings.h"
 #include "host/discovery/nodelist.h"
 #include "host/discovery/nodelistener.h"
 #include "host/discovery/nodeselection.h"
 #include "host/quorvantaconnector.h"
-#include "project/optimizerproject.h"
+#include "run/optimizerproject.h"
 #include "ui/runlog.h"
 
 #include <QObject>
