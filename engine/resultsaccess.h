@@ -30,15 +30,29 @@ public:
     virtual qint64 LastResultId() = 0;
 };
 
+// What became of a finished case handed to the results table.
+enum class TasStoreOutcome {
+    // The row was written (durable at the next CommitPending).
+    Stored,
+    // A row with these rule values exists already: nothing to do.
+    AlreadyRecorded,
+    // This case cannot become a row (its values or statistics do not fit
+    // the table): the case is lost, the table is fine.
+    Unusable,
+    // The table cannot take rows (it cannot be created, opened or written):
+    // the run cannot go on.
+    Failed,
+};
+
 // What a run needs of the results table beyond the case generators: storing
 // a finished case's statistics.
 class TasResultsStore : public TasResultsAccess {
 public:
     // Writes one row unless the case is already recorded or cannot be stored;
     // creates the table from the first result. walkForward is null without
-    // walk-forward testing. Returns whether a row was written.
-    virtual bool StoreResult(const QStringList& values, const QVector<TasStatRecord>& stats,
-                             const QVector<TasStatRecord>* walkForward) = 0;
+    // walk-forward testing.
+    virtual TasStoreOutcome StoreResult(const QStringList& values, const QVector<TasStatRecord>& stats,
+                                        const QVector<TasStatRecord>* walkForward) = 0;
 };
 
 // The results table as the run controller uses it.
@@ -51,6 +65,7 @@ public:
     virtual void DiscardResults() = 0;
     // Closes and reopens the table (every stored row committed).
     virtual void RefreshResultsTable() = 0;
-    // Makes the rows stored so far durable.
-    virtual void CommitPending() = 0;
+    // Makes the rows stored so far durable; false when they could not be
+    // (the run cannot go on).
+    virtual bool CommitPending() = 0;
 };

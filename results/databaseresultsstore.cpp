@@ -45,10 +45,16 @@ qint64 TasDatabaseResultsStore::LastResultId()
     return m_database.IsOpen() ? m_database.LastResultId() : -1;
 }
 
-bool TasDatabaseResultsStore::StoreResult(const QStringList& values, const QVector<TasStatRecord>& stats,
-                                          const QVector<TasStatRecord>* walkForward)
+TasStoreOutcome TasDatabaseResultsStore::StoreResult(const QStringList& values, const QVector<TasStatRecord>& stats,
+                                                     const QVector<TasStatRecord>* walkForward)
 {
-    return m_database.StoreResult(values, stats, walkForward);
+    if (m_database.StoreResult(values, stats, walkForward))
+        return TasStoreOutcome::Stored;
+    bool found = false;
+    qint64 id = 0;
+    if (m_database.IsOpen() && m_database.FindCase(values, found, id) && found)
+        return TasStoreOutcome::AlreadyRecorded;
+    return m_database.IsOpen() ? TasStoreOutcome::Unusable : TasStoreOutcome::Failed;
 }
 
 bool TasDatabaseResultsStore::IsConnected()
@@ -78,7 +84,7 @@ void TasDatabaseResultsStore::RefreshResultsTable()
     m_database.RefreshResultsTable();
 }
 
-void TasDatabaseResultsStore::CommitPending()
+bool TasDatabaseResultsStore::CommitPending()
 {
-    m_database.CommitPending();
+    return m_database.CommitPending();
 }

@@ -12,13 +12,13 @@ public:
     bool FindCase(const QStringList& values, bool& found, qint64& id) override;
     bool VisitRankedRows(const QString& sql, int ruleCount, const RowVisitor& visit) override;
     qint64 LastResultId() override;
-    bool StoreResult(const QStringList& values, const QVector<TasStatRecord>& stats,
-                     const QVector<TasStatRecord>* walkForward) override;
+    TasStoreOutcome StoreResult(const QStringList& values, const QVector<TasStatRecord>& stats,
+                                const QVector<TasStatRecord>* walkForward) override;
     bool IsConnected() override;
     qint64 RowCount() override;
     void DiscardResults() override;
     void RefreshResultsTable() override;
-    void CommitPending() override;
+    bool CommitPending() override;
 
 private:
     TasResultsDatabase& m_database;

@@ -85,8 +85,9 @@ TEST(ProjectFiles, SaveAndReopenKeepsSetupStateResultsAndSnapshot)
     f.project->ChartSnapshot().Exists = true;
     f.project->ChartSnapshot().Lines = {QStringLiteral("first"), QStringLiteral("second")};
     f.project->ChartSnapshot().Time = DateTime::FromDateTime(QDateTime(QDate(2012, 3, 15), QTime(9, 30, 5)));
-    ASSERT_TRUE(f.project->ResultsStore().StoreResult(
-        {QStringLiteral("2")}, {TasStatRecord{QStringLiteral("ClosedNetProfit"), 10, 6, 4, 0}}, nullptr));
+    ASSERT_EQ(f.project->ResultsStore().StoreResult(
+                  {QStringLiteral("2")}, {TasStatRecord{QStringLiteral("ClosedNetProfit"), 10, 6, 4, 0}}, nullptr),
+              TasStoreOutcome::Stored);
     ASSERT_TRUE(f.project->SaveProject(true));
     EXPECT_TRUE(f.project->Results().IsOpen());
 
@@ -185,8 +186,9 @@ TEST(ProjectFiles, SaveAsCopiesTheWorkingDatabase)
     ASSERT_EQ(f.project->OpenProject(f.path("A.opj")), TasOptimizerProject::OpenResult::Opened);
     f.project->Setup().AddItem(intRule());
     f.project->SyncResultsSetup();
-    ASSERT_TRUE(f.project->ResultsStore().StoreResult(
-        {QStringLiteral("1")}, {TasStatRecord{QStringLiteral("NetProfit"), 1, 1, 0, 0}}, nullptr));
+    ASSERT_EQ(f.project->ResultsStore().StoreResult(
+                  {QStringLiteral("1")}, {TasStatRecord{QStringLiteral("NetProfit"), 1, 1, 0, 0}}, nullptr),
+              TasStoreOutcome::Stored);
     ASSERT_TRUE(f.project->SaveProjectAs(f.path("B")));
     EXPECT_EQ(f.project->FileName(), f.path("B.opj"));
     EXPECT_TRUE(QFile::exists(f.path("B.adb")));

@@ -21,13 +21,13 @@ public:
         return Table.VisitRankedRows(sql, ruleCount, visit);
     }
     qint64 LastResultId() override { return Table.LastResultId(); }
-    bool StoreResult(const QStringList& values, const QVector<TasStatRecord>&,
-                     const QVector<TasStatRecord>*) override
+    TasStoreOutcome StoreResult(const QStringList& values, const QVector<TasStatRecord>&,
+                                const QVector<TasStatRecord>*) override
     {
         if (Table.Store(values) < 0)
-            return false;
+            return TasStoreOutcome::AlreadyRecorded;
         Stored.append(values);
-        return true;
+        return TasStoreOutcome::Stored;
     }
     bool IsConnected() override { return Connected; }
     qint64 RowCount() override { return Table.RowCount(); }
@@ -37,5 +37,9 @@ public:
         Stored.clear();
     }
     void RefreshResultsTable() override { ++Refreshes; }
-    void CommitPending() override { ++Commits; }
+    bool CommitPending() override
+    {
+        ++Commits;
+        return true;
+    }
 };
