@@ -10,21 +10,41 @@ target_include_directories(pm_common INTERFACE ${PROJECT_SOURCE_DIR})
 
 include(GoogleTest)
 
-# pm_add_test(name SOURCES ... LIBS ...): one GoogleTest executable whose
-# cases are registered with CTest one by one.
+# pm_add_test(name SOURCES ... LIBS ... [GUI] [XVFB]): one GoogleTest
+# executable whose cases are registered with CTest one by one. GUI tests get a
+# QApplication, the offscreen platform and a fixed 96 DPI; XVFB tests run the
+# window under xvfb-run instead (OpenGL views need a real X server). Both may
+# save screenshots under PARAMORA_SCREENSHOT_DIR (build/screenshots).
 function(pm_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI;XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE pm_common pm_testmain ${T_LIBS} GTest::gtest GTest::gmock)
+  if(T_GUI OR T_XVFB)
+    set(testmain pm_guitestmain)
+  else()
+    set(testmain pm_testmain)
+  endif()
+  target_link_libraries(${name} PRIVATE pm_common ${testmain} ${T_LIBS} GTest::gtest GTest::gmock)
   # Tests may write plain string literals where the code needs QString.
   target_compile_options(${name} PRIVATE -UQT_NO_CAST_FROM_ASCII)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(properties TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PARAMORA_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};PARAMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(environment "PARAMORA_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+    "PARAMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "PARAMORA_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots"
+    "QT_FONT_DPI=96" "QT_ENABLE_HIGHDPI_SCALING=0" "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")
+  if(NOT T_XVFB)
+    list(APPEND environment "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set(properties TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  if(T_XVFB)
+    # One xvfb-run per test executable: its cases share one X server.
+    add_test(NAME ${name}
+      COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  endif()
 endfunction()

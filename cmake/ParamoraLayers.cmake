@@ -17,3 +17,14 @@ set(PARAMORA_LAYERS
   run             # run controller, dispatch, snapshots, project file, session
   core            # paramora_core: all of the above as one target
 )
+
+# The areas of the desktop program, from the bottom up, checked the same way
+# (the core folders come before all of them).
+set(PARAMORA_GUI_LAYERS
+  gui/common      # message dialog, placement and scaling, shared widgets
+  gui/nodes       # "Network Setup", "Grid Computing", the debug window
+  gui/chart       # the chart and system selector
+  gui/results     # result grids, Visual tab, Quick Query, Advance Query
+  gui/main        # the main window with its tabs, menus and run controls
+  gui/app         # the `paramora` executable
+)
