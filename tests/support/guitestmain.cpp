@@ -9,6 +9,11 @@ int main(int argc, char** argv)
     // Widget tests measure and draw at 96 DPI whatever the screen says.
     qputenv("QT_FONT_DPI", "96");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // The build lists the cases by running the test without CTest's
+    // environment; with no display the offscreen platform stands in.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"); !runtime.isEmpty()) {
         const QString path = QString::fromLocal8Bit(runtime);
         QDir().mkpath(path);
