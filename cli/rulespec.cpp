@@ -1,10 +1,18 @@
 #include "cli/rulespec.h"
 
+#include "cli/rulerangecheck.h"
 #include "engine/valueforms.h"
 
 #include <QRegularExpression>
 
 namespace {
+
+bool setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
 
 bool parseIndex(const QString& text, int& value)
 {
@@ -42,7 +50,7 @@ int targetKind(const TOptimizationSetupItem& rule)
     return -1;
 }
 
-bool parseTarget(const QString& text, TOptimizationSetupItem& rule, QString& error)
+bool parseTarget(const QString& text, TOptimizationSetupItem& rule, QString* error)
 {
     const QStringList parts = text.trimmed().split(QLatin1Char(':'));
     const QString head = parts.value(0).toLower();
@@ -50,8 +58,7 @@ bool parseTarget(const QString& text, TOptimizationSetupItem& rule, QString& err
     if (head == QLatin1String("param") && parts.size() == 3) {
         int p = 0;
         if (!parseIndex(parts[1], a) || !parseIndex(parts[2], p)) {
-            error = QStringLiteral("param needs an indicator and a parameter number");
-            return false;
+            return setError(error, QStringLiteral("param needs an indicator and a parameter number"));
         }
         rule.ItemType = itIndicator;
         rule.ItemId = QString::number(a);
@@ -61,8 +68,7 @@ bool parseTarget(const QString& text, TOptimizationSetupItem& rule, QString& err
     }
     if (head == QLatin1String("system") && parts.size() == 3) {
         if (!parseIndex(parts[1], a)) {
-            error = QStringLiteral("system needs an indicator number");
-            return false;
+            return setError(error, QStringLiteral("system needs an indicator number"));
         }
         int setting = -1;
         const QStringList& names = SetupNames::SystemSettings;
@@ -70,8 +76,7 @@ bool parseTarget(const QString& text, TOptimizationSetupItem& rule, QString& err
             if (names[i].compare(parts[2], Qt::CaseInsensitive) == 0)
                 setting = int(i);
         if (setting < 0 && (!parseIndex(parts[2], setting) || setting >= names.size())) {
-            error = QStringLiteral("unknown system setting \"%1\"").arg(parts[2]);
-            return false;
+            return setError(error, QStringLiteral("unknown system setting \"%1\"").arg(parts[2]));
         }
         rule.ItemType = itIndicator;
         rule.ItemId = QString::number(a);
@@ -87,8 +92,7 @@ bool parseTarget(const QString& text, TOptimizationSetupItem& rule, QString& err
             ? QStringLiteral("SuperPosition")
             : QString();
         if (!parseIndex(parts[1], a) || name.isEmpty()) {
-            error = QStringLiteral("data needs a series number and symbol, bartype or superpos");
-            return false;
+            return setError(error, QStringLiteral("data needs a series number and symbol, bartype or superpos"));
         }
         rule.ItemType = itData;
         rule.ItemId = QString::number(a);
@@ -111,8 +115,7 @@ bool parseTarget(const QString& text, TOptimizationSetupItem& rule, QString& err
     }
     if (head == QLatin1String("custom") && parts.size() == 2) {
         if (!parseIndex(parts[1], a) || a > 10) {
-            error = QStringLiteral("custom needs an entry number from 0 to 10");
-            return false;
+            return setError(error, QStringLiteral("custom needs an entry number from 0 to 10"));
         }
         rule.ItemType = itSetting;
         rule.ItemId = QStringLiteral("1");
@@ -121,8 +124,7 @@ bool parseTarget(const QString& text, TOptimizationSetupItem& rule, QString& err
         rule.MinInc = QStringLiteral("1");
         return true;
     }
-    error = QStringLiteral("unknown rule target \"%1\"").arg(text);
-    return false;
+    return setError(error, QStringLiteral("unknown rule target \"%1\"").arg(text));
 }
 
 bool looksReal(const QString& text)
@@ -137,23 +139,17 @@ bool looksInteger(const QString& text)
     return integer.match(text.trimmed()).hasMatch();
 }
 
-} // namespace
-
-bool TasRuleSpec::Parse(const QString& text, TOptimizationSetupItem& rule, QString& error)
+// Values on the command line use "." and ISO dates whatever the locale.
+const TasValueFormat& commandLineFormat()
 {
-    rule = TOptimizationSetupItem();
-    rule.Enable = true;
-    rule.Hybrid = true;
-    const qsizetype eq = text.indexOf(QLatin1Char('='));
-    if (eq <= 0) {
-        error = QStringLiteral("a rule is TARGET=VALUES[;OPTION...]");
-        return false;
-    }
-    if (!parseTarget(text.left(eq), rule, error))
-        return false;
-    QStringList fields = text.mid(eq + 1).split(QLatin1Char(';'));
-    QString values = fields.takeFirst();
-    int kind = targetKind(rule);
+    static const TasValueFormat format{QLocale::c()};
+    return format;
+}
+
+// The options after the values: ";off", ";sampled", ";type=...", ";alias=...",
+// ";mininc=...". kind is -1 until a type is named.
+bool readOptions(const QStringList& fields, TOptimizationSetupItem& rule, int& kind, QString* error)
+{
     for (const QString& field : fields) {
         const QString option = field.trimmed();
         if (option.isEmpty())
@@ -167,19 +163,99 @@ bool TasRuleSpec::Parse(const QString& text, TOptimizationSetupItem& rule, QStri
             kind = SetupNames::OpTypes.indexOf(name.left(1).toUpper() + name.mid(1).toLower());
             if (name.compare(QLatin1String("datetime"), Qt::CaseInsensitive) == 0)
                 kind = otDateTime;
-            if (kind < 0) {
-                error = QStringLiteral("unknown value type \"%1\"").arg(name);
-                return false;
-            }
+            if (kind < 0)
+                return setError(error, QStringLiteral("unknown value type \"%1\"").arg(name));
         } else if (option.startsWith(QLatin1String("alias="), Qt::CaseInsensitive)) {
             rule.Alias = option.mid(6);
         } else if (option.startsWith(QLatin1String("mininc="), Qt::CaseInsensitive)) {
             rule.MinInc = option.mid(7);
         } else {
-            error = QStringLiteral("unknown rule option \"%1\"").arg(option);
-            return false;
+            return setError(error, QStringLiteral("unknown rule option \"%1\"").arg(option));
         }
     }
+    return true;
+}
+
+bool readRange(const QString& values, int kind, TOptimizationSetupItem& rule, QString* error)
+{
+    const qsizetype dots = values.indexOf(QLatin1String(".."));
+    if (dots < 0)
+        return setError(error, QStringLiteral("a range is FIRST..LAST[/STEP]"));
+    const QString first = values.left(dots).trimmed();
+    QString rest = values.mid(dots + 2);
+    QString step = QStringLiteral("1");
+    if (const qsizetype slash = rest.lastIndexOf(QLatin1Char('/')); slash >= 0) {
+        step = rest.mid(slash + 1).trimmed();
+        rest = rest.left(slash);
+    }
+    const QString last = rest.trimmed();
+    if (kind < 0)
+        kind = looksReal(first) || looksReal(last) || looksReal(step) ? otReal
+            : looksInteger(first) && looksInteger(last)                ? otInteger
+                                                                      : otString;
+    if (kind == otString || kind == otFormula)
+        return setError(error, QStringLiteral("a range of texts needs its list: use a list instead"));
+    const TasValueFormat& format = commandLineFormat();
+    double check = 0;
+    if (!format.ReadNumber(first, kind, check) || !format.ReadNumber(last, kind, check))
+        return setError(error, QStringLiteral("the range %1 does not read as %2 values")
+                                   .arg(values, SetupNames::OpTypes.value(kind).toLower()));
+    rule.OpType = kind;
+    rule.OpBy = obRange;
+    rule.OpStart = format.DisplayToStorage(first, kind);
+    rule.OpLast = format.DisplayToStorage(last, kind);
+    const int stepKind = kind == otDate || kind == otTime ? otInteger : kind;
+    rule.OpInc = format.DisplayToStorage(step, stepKind);
+    return true;
+}
+
+void readList(const QString& values, int kind, TOptimizationSetupItem& rule)
+{
+    const QStringList entries = values.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    if (kind < 0) {
+        bool allInteger = true, anyReal = false, allNumbers = true;
+        for (const QString& entry : entries) {
+            allInteger = allInteger && looksInteger(entry);
+            anyReal = anyReal || looksReal(entry);
+            allNumbers = allNumbers && (looksInteger(entry) || looksReal(entry));
+        }
+        kind = allInteger ? otInteger : allNumbers && anyReal ? otReal : otString;
+    }
+    rule.OpType = kind;
+    rule.OpBy = obList;
+    for (const QString& entry : entries) {
+        const bool composite = entry.trimmed().startsWith(QLatin1String("**"));
+        rule.OpList.append(composite ? entry.trimmed() : commandLineFormat().DisplayToStorage(entry.trimmed(), kind));
+    }
+}
+
+void readFixed(const QString& values, int kind, TOptimizationSetupItem& rule)
+{
+    const QString value = values.trimmed();
+    if (kind < 0)
+        kind = looksInteger(value) ? otInteger : looksReal(value) ? otReal : otString;
+    rule.OpType = kind;
+    rule.OpBy = obFixed;
+    rule.Fixed = commandLineFormat().DisplayToStorage(value, kind);
+}
+
+} // namespace
+
+bool TasRuleSpec::Parse(const QString& text, TOptimizationSetupItem& rule, QString* error)
+{
+    rule = TOptimizationSetupItem();
+    rule.Enable = true;
+    rule.Hybrid = true;
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return setError(error, QStringLiteral("a rule is TARGET=VALUES[;OPTION...]"));
+    if (!parseTarget(text.left(eq), rule, error))
+        return false;
+    QStringList fields = text.mid(eq + 1).split(QLatin1Char(';'));
+    QString values = fields.takeFirst();
+    int kind = targetKind(rule);
+    if (!readOptions(fields, rule, kind, error))
+        return false;
 
     QString form;
     for (const char* prefix : {"range:", "list:", "fixed:"}) {
@@ -192,73 +268,21 @@ bool TasRuleSpec::Parse(const QString& text, TOptimizationSetupItem& rule, QStri
         form = values.contains(QLatin1String("..")) ? QStringLiteral("range")
             : values.contains(QLatin1Char('|'))     ? QStringLiteral("list")
                                                     : QStringLiteral("fixed");
-    if (values.trimmed().isEmpty()) {
-        error = QStringLiteral("a rule needs values");
-        return false;
-    }
-
-    const TasValueFormat format{QLocale::c()};
+    if (values.trimmed().isEmpty())
+        return setError(error, QStringLiteral("a rule needs values"));
     if (form == QLatin1String("range")) {
-        const qsizetype dots = values.indexOf(QLatin1String(".."));
-        if (dots < 0) {
-            error = QStringLiteral("a range is FIRST..LAST[/STEP]");
+        if (!readRange(values, kind, rule, error))
             return false;
-        }
-        const QString first = values.left(dots).trimmed();
-        QString rest = values.mid(dots + 2);
-        QString step = QStringLiteral("1");
-        if (const qsizetype slash = rest.lastIndexOf(QLatin1Char('/')); slash >= 0) {
-            step = rest.mid(slash + 1).trimmed();
-            rest = rest.left(slash);
-        }
-        const QString last = rest.trimmed();
-        if (kind < 0)
-            kind = looksReal(first) || looksReal(last) || looksReal(step) ? otReal
-                : looksInteger(first) && looksInteger(last)                ? otInteger
-                                                                          : otString;
-        rule.OpType = kind;
-        rule.OpBy = obRange;
-        rule.OpStart = format.DisplayToStorage(first, kind);
-        rule.OpLast = format.DisplayToStorage(last, kind);
-        const int stepKind = kind == otDate || kind == otTime ? otInteger : kind;
-        rule.OpInc = format.DisplayToStorage(step, stepKind);
-        if (kind == otString || kind == otFormula) {
-            error = QStringLiteral("a range of texts needs its list: use a list instead");
-            return false;
-        }
-        double check = 0;
-        if (!format.ReadNumber(first, kind, check) || !format.ReadNumber(last, kind, check)) {
-            error = QStringLiteral("the range %1 does not read as %2 values")
-                        .arg(values, SetupNames::OpTypes.value(kind).toLower());
-            return false;
-        }
     } else if (form == QLatin1String("list")) {
-        const QStringList entries = values.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-        if (kind < 0) {
-            bool allInteger = true, anyReal = false, allNumbers = true;
-            for (const QString& entry : entries) {
-                allInteger = allInteger && looksInteger(entry);
-                anyReal = anyReal || looksReal(entry);
-                allNumbers = allNumbers && (looksInteger(entry) || looksReal(entry));
-            }
-            kind = allInteger ? otInteger : allNumbers && anyReal ? otReal : otString;
-        }
-        rule.OpType = kind;
-        rule.OpBy = obList;
-        for (const QString& entry : entries) {
-            const bool composite = entry.trimmed().startsWith(QLatin1String("**"));
-            rule.OpList.append(composite ? entry.trimmed() : format.DisplayToStorage(entry.trimmed(), kind));
-        }
+        readList(values, kind, rule);
     } else {
-        const QString value = values.trimmed();
-        if (kind < 0)
-            kind = looksInteger(value) ? otInteger : looksReal(value) ? otReal : otString;
-        rule.OpType = kind;
-        rule.OpBy = obFixed;
-        rule.Fixed = format.DisplayToStorage(value, kind);
+        readFixed(values, kind, rule);
     }
     if (rule.MinInc.isEmpty() && (rule.OpType == otInteger || rule.OpType == otDate || rule.OpType == otTime))
         rule.MinInc = QStringLiteral("1");
+    const TasRangeCheckResult check = TasRuleRangeCheck::Check(rule, text.left(eq).trimmed());
+    if (!check.Passed)
+        return setError(error, check.Message);
     return true;
 }
 

@@ -23,11 +23,13 @@
 //           alias=TEXT, off (disabled), sampled (drawn at random by Hybrid),
 //           mininc=X
 //
-// Values are written with "." as the decimal point and ISO dates.
+// Values are written with "." as the decimal point and ISO dates. A numeric
+// range must pass the range check of the rule editors (TasRuleRangeCheck).
 class TasRuleSpec final {
 public:
-    // Returns false and sets error for text that is not a rule.
-    static bool Parse(const QString& text, TOptimizationSetupItem& rule, QString& error);
+    // Returns false and sets *error for text that is not a rule, or a rule
+    // whose range fails the range check (the check's message).
+    static bool Parse(const QString& text, TOptimizationSetupItem& rule, QString* error = nullptr);
     // The help text of the syntax.
     static QString Help();
 };

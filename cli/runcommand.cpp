@@ -1,0 +1,161 @@
+#include "cli/clicommands.h"
+#include "cli/commandcontext.h"
+#include "cli/interruptwatcher.h"
+#include "cli/progressline.h"
+#include "cli/runoptions.h"
+#include "ui/runlogsink.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace CliCommands {
+
+namespace {
+
+// Prints every run log line as it is added, while it lives.
+class ConsoleLogSink final : public TasRunLogSink {
+public:
+    explicit ConsoleLogSink(TasRunLog& log)
+        : m_log(log)
+    {
+        m_log.AddSink(this);
+    }
+    ~ConsoleLogSink() override { m_log.RemoveSink(this); }
+    void LogLineAdded(const QString& line) override { Out() << line << Qt::endl; }
+
+private:
+    TasRunLog& m_log;
+};
+
+void applySettings(TasOptimizerSession& session, const TasRunSettings& settings)
+{
+    if (settings.TcpPort > 0)
+        session.Network().SetTcpPort(settings.TcpPort);
+    if (settings.UdpPort > 0) {
+        session.Network().SetUdpPort(settings.UdpPort);
+        session.Listener().SetListenPort(settings.UdpPort);
+    }
+    if (settings.CpuLevel >= 0)
+        session.ApplyCpuLevel(settings.CpuLevel);
+}
+
+// The nodes of the command line (and those heard while listening) replace
+// the stored selection.
+void selectNodes(TasOptimizerSession& session, const TasRunSettings& settings)
+{
+    TasNodeSelection& selection = session.Selection();
+    if (settings.DiscoverSeconds > 0) {
+        Out() << "Listening for node announcements on UDP port " << session.Network().UdpPort() << " for "
+              << settings.DiscoverSeconds << " s ..." << Qt::endl;
+        if (!session.Listener().IsListening())
+            session.Listener().ToggleListener();
+        TasOptimizerSession::Wait(settings.DiscoverSeconds * 1000);
+        selection.Refresh();
+        Out() << "Heard " << selection.VisibleNodes().size() << " nodes." << Qt::endl;
+    }
+    if (!settings.SelectsNodes())
+        return;
+    selection.SetEnabled(true);
+    selection.SetAllVisible(settings.DiscoverSeconds > 0);
+    selection.SetUseLocal(!settings.ExcludeLocal);
+    for (const TasNodeAddress& node : settings.Nodes)
+        selection.AddCustom(node.Name, node.Address, node.Port);
+}
+
+// Starts the run, or resumes a stored one, and returns when it has ended or
+// is suspended. A signal suspends the run; returns whether one came.
+bool driveRun(TasOptimizerSession& session, int progressEverySeconds)
+{
+    TasRunController& run = session.Run();
+    bool interrupted = false;
+    QEventLoop loop;
+    TasInterruptWatcher watcher;
+    // A suspension asked for during a tick takes effect when the tick ends.
+    auto quitWhenStopped = [&] {
+        QTimer::singleShot(0, &loop, [&] {
+            if (!run.IsRunning() || run.IsSuspended())
+                loop.quit();
+        });
+    };
+    QObject::connect(&watcher, &TasInterruptWatcher::Interrupted, &loop, [&] {
+        if (interrupted)
+            return;
+        interrupted = true;
+        Out() << "Suspending the run ..." << Qt::endl;
+        run.Suspend();
+        quitWhenStopped();
+    });
+    QObject::connect(&session, &TasOptimizerSession::RunStateChanged, &loop, quitWhenStopped);
+    QTimer progress;
+    QObject::connect(&progress, &QTimer::timeout, &loop, [&] {
+        if (run.IsRunning() && !run.IsSuspended())
+            Out() << ProgressLine(run.Progress().Update(session.Project().Generator(), session.Project().Global(),
+                                                        DateTime::Now(), TasOptimizerSession::TickCount()))
+                  << Qt::endl;
+    });
+    progress.start(progressEverySeconds * 1000);
+
+    if (run.IsRunning()) {
+        if (!run.IsSuspended())
+            run.Suspend();
+        run.Resume();
+    } else {
+        run.Start();
+    }
+    if (run.IsRunning() && !run.IsSuspended())
+        loop.exec();
+    return interrupted;
+}
+
+// Saves the project with the run's flags and tells how the run ended.
+int finish(TasOptimizerSession& session, bool interrupted)
+{
+    TasRunController& run = session.Run();
+    TasOptimizerProject& project = session.Project();
+    const bool started = run.IsRunning() || project.Global().TotalCases > 0 || project.Generator().IterationCount > 0;
+    project.Optimizing = run.IsRunning();
+    project.Suspended = run.IsSuspended();
+    project.SaveProject(false);
+    session.Settings().Save(session.Directories().SettingsFile(), project.FileName());
+    if (run.IsRunning() && run.IsSuspended()) {
+        Out() << "Run suspended; project saved in " << project.FileName() << ". Run again to resume." << Qt::endl;
+        return interrupted ? Suspended : NoNodeWorks;
+    }
+    if (!started)
+        return Fail(QStringLiteral("the run did not start (see the lines above)"), Failed);
+    Out() << "Project saved in " << project.FileName() << Qt::endl;
+    return Ok;
+}
+
+} // namespace
+
+int RunCommand(const QStringList& arguments)
+{
+    TasCommandContext command;
+    const TasRunOptions options;
+    options.AddTo(command.Parser);
+    command.Parser.addPositionalArgument(QStringLiteral("PROJECT.opj"), QStringLiteral("The project."));
+    if (const int code = command.Parse(arguments,
+                                       QStringLiteral("Starts a run, or resumes a suspended one, and returns when it "
+                                                      "completes.\nCtrl+C or SIGTERM suspends the run and saves the "
+                                                      "project."),
+                                       true);
+        code != Continue)
+        return code;
+    TasRunSettings settings;
+    QString error;
+    if (!options.Read(command.Parser, settings, &error))
+        return Fail(error, Usage);
+
+    command.MakeSession(settings.LocalName, settings.FailureWindowMs);
+    TasOptimizerSession& session = *command.Session;
+    applySettings(session, settings);
+    const ConsoleLogSink sink(session.Log());
+    if (const int code = command.Open(); code != Continue)
+        return code;
+    selectNodes(session, settings);
+    const bool interrupted = driveRun(session, settings.ProgressEverySeconds);
+    return finish(session, interrupted);
+}
+
+} // namespace CliCommands
