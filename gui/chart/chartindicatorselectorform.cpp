@@ -1,11 +1,12 @@
 #include "gui/chart/chartindicatorselectorform.h"
 
 #include "gui/chart/chartpreparation.h"
+#include "gui/common/programfont.h"
+#include "gui/common/windowsizeadjuster.h"
 #include "run/optimizersession.h"
 #include "ui/messagedialog.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,9 @@ TChartIndicatorSelectorForm::TChartIndicatorSelectorForm(const TasLocalNodeAcces
 {
     setObjectName(QStringLiteral("TChartIndicatorSelectorForm"));
     setWindowTitle(QStringLiteral("Select Quorvanta Chart / System"));
+    setFont(ProgramFont::Standard());
     buildControls();
+    ScaleWindow(this);
 }
 
 void TChartIndicatorSelectorForm::buildControls()

@@ -2,7 +2,7 @@
 #include "host/quorvantaconnector.h"
 #include "tests/e2e/processes.h"
 #include "tests/gui/support/fakechartnode.h"
-#include "tests/gui/support/screenshot.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/testsupport.h"
 #include "ui/scriptedmessagedialog.h"
 
@@ -89,7 +89,7 @@ protected:
 
 TEST_F(SelectorOnNode, ListsTheChartsAndOnlyTheSystemsUntilAllIndicatorsAreAsked)
 {
-    ASSERT_TRUE(Node.Started());
+    ASSERT_TRUE(Node.Started()) << Node.Log().toStdString();
     QStringList chartsShown;
     QStringList systemsOnly;
     QStringList allIndicators;
@@ -107,10 +107,10 @@ TEST_F(SelectorOnNode, ListsTheChartsAndOnlyTheSystemsUntilAllIndicatorsAreAsked
         allIndicators = items(*c.Indicators);
         c.Indicators->setCurrentRow(3);
         systemChosen = c.System->text();
-        SaveScreenshot(*Form, "chart_selector_all_indicators");
+        pmtest::saveScreenshot(Form.get(), "chart_selector_all_indicators");
         c.SystemsOnly->click();
         c.Indicators->setCurrentRow(0);
-        SaveScreenshot(*Form, "chart_selector_systems_only");
+        pmtest::saveScreenshot(Form.get(), "chart_selector_systems_only");
         c.OK->click();
     });
     QString chart;
@@ -129,7 +129,7 @@ TEST_F(SelectorOnNode, ListsTheChartsAndOnlyTheSystemsUntilAllIndicatorsAreAsked
 
 TEST_F(SelectorOnNode, OpensATypedChartThatIsNotOpenAndShowsItChosen)
 {
-    ASSERT_TRUE(Node.Started());
+    ASSERT_TRUE(Node.Started()) << Node.Log().toStdString();
     Dialog.Answer(MessageResult::Yes);
     QStringList chartsShown;
     QStringList indicatorsShown;
@@ -140,7 +140,7 @@ TEST_F(SelectorOnNode, OpensATypedChartThatIsNotOpenAndShowsItChosen)
         chartEdit = c.Chart->text();
         EXPECT_EQ(c.Charts->currentItem() ? c.Charts->currentItem()->text() : QString(), "Closed Cross");
         EXPECT_EQ(c.Indicators->currentRow(), 0);
-        SaveScreenshot(*Form, "chart_selector_opened_chart");
+        pmtest::saveScreenshot(Form.get(), "chart_selector_opened_chart");
         c.Cancel->click();
     });
     QString chart = QStringLiteral(" Closed Cross ");
@@ -207,7 +207,7 @@ TEST(ChartSelectorForm, ShowsWhatWasReadWhenTheNodeStopsAnswering)
         status = form.findChild<QLabel*>("Label_Status")->text();
         EXPECT_TRUE(c.Indicators->isEnabled());
         EXPECT_TRUE(c.OK->isEnabled());
-        SaveScreenshot(form, "chart_selector_node_silent");
+        pmtest::saveScreenshot(&form, "chart_selector_node_silent");
         c.Cancel->click();
     });
     EXPECT_FALSE(form.ShowSelector(nullptr));
