@@ -19,6 +19,15 @@
 
 namespace {
 
+// The wait cursor while the window cannot answer, before it shows.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 TasLocalNodeAccess withClock(TasLocalNodeAccess access)
 {
     if (!access.Wait)
@@ -134,7 +143,12 @@ bool TChartIndicatorSelectorForm::AskQuorvanta(QWidget* owner, QString& chart, Q
 
 bool TChartIndicatorSelectorForm::ShowSelector(QWidget* owner)
 {
-    if (!m_reader.IsQuorvantaRunning()) {
+    bool running = false;
+    {
+        const BusyCursor busy;
+        running = m_reader.IsQuorvantaRunning();
+    }
+    if (!running) {
         if (m_access.Dialog)
             m_access.Dialog->ShowMessageDialog(
                 QStringLiteral("Quorvanta not running"), MessageType::Information, MessageButton::Cancel);

@@ -1,6 +1,7 @@
 #include "gui/chart/chartlistreader.h"
 #include "gui/chart/chartpreparation.h"
 #include "gui/chart/indicatorlist.h"
+#include "tests/gui/support/printers.h"
 #include "tests/gui/support/fakechartnode.h"
 #include "ui/messagedialog.h"
 #include "ui/scriptedmessagedialog.h"

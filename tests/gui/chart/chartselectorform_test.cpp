@@ -2,6 +2,7 @@
 #include "host/quorvantaconnector.h"
 #include "tests/e2e/processes.h"
 #include "tests/gui/support/fakechartnode.h"
+#include "tests/gui/support/printers.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/testsupport.h"
 #include "ui/scriptedmessagedialog.h"
@@ -157,51 +158,54 @@ TEST_F(SelectorOnNode, OpensATypedChartThatIsNotOpenAndShowsItChosen)
     EXPECT_EQ(system, "[0] MA Cross");
 }
 
-TEST(ChartSelectorForm, IsNotShownWhenQuorvantaDoesNotRun)
+// The selector over a node in memory, for what a real node will not do.
+class SelectorOnFakeNode : public ::testing::Test {
+protected:
+    SelectorOnFakeNode()
+    {
+        TasLocalNodeAccess access;
+        access.Connector = &Connector;
+        access.TcpPort = [] { return 9123; };
+        access.Dialog = &Dialog;
+        Form = std::make_unique<TChartIndicatorSelectorForm>(access);
+    }
+
+    FakeChartNode Node;
+    FakeChartConnector Connector{Node};
+    TasScriptedMessageDialog Dialog;
+    std::unique_ptr<TChartIndicatorSelectorForm> Form;
+};
+
+TEST_F(SelectorOnFakeNode, IsNotShownWhenQuorvantaDoesNotRun)
 {
-    FakeChartNode node;
-    node.Running = false;
-    FakeChartConnector connector(node);
-    TasScriptedMessageDialog dialog;
-    TasLocalNodeAccess access;
-    access.Connector = &connector;
-    access.TcpPort = [] { return 9123; };
-    access.Dialog = &dialog;
-    TChartIndicatorSelectorForm form(access);
+    Node.Running = false;
     // Shown by mistake, the selector would close itself after a while.
-    QTimer::singleShot(5000, &form, [&form] { form.reject(); });
+    QTimer::singleShot(5000, Form.get(), [this] { Form->reject(); });
 
     QString chart;
     QString system = QStringLiteral("[1] Kept");
-    EXPECT_FALSE(form.AskQuorvanta(nullptr, chart, system));
-    ASSERT_EQ(dialog.Questions().size(), 1);
-    EXPECT_EQ(dialog.Questions().first().Text, "Quorvanta not running");
-    EXPECT_EQ(dialog.Questions().first().Type, MessageType::Information);
-    EXPECT_EQ(dialog.Questions().first().Buttons, MessageButton::Cancel);
-    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(Form->AskQuorvanta(nullptr, chart, system));
+    ASSERT_EQ(Dialog.Questions().size(), 1);
+    EXPECT_EQ(Dialog.Questions().first().Text, "Quorvanta not running");
+    EXPECT_EQ(Dialog.Questions().first().Type, MessageType::Information);
+    EXPECT_EQ(Dialog.Questions().first().Buttons, MessageButton::Cancel);
+    EXPECT_FALSE(Form->isVisible());
     EXPECT_EQ(system, "[1] Kept");
 }
 
-TEST(ChartSelectorForm, ShowsWhatWasReadWhenTheNodeStopsAnswering)
+TEST_F(SelectorOnFakeNode, ShowsWhatWasReadWhenTheNodeStopsAnswering)
 {
-    FakeChartNode node;
-    node.Charts = {"A", "B"};
-    node.Indicators.insert("A", {{"Moving Average", false, false}, {"MA Cross", true, false},
+    Node.Charts = {"A", "B"};
+    Node.Indicators.insert("A", {{"Moving Average", false, false}, {"MA Cross", true, false},
                                  {"RSI Reversal", true, false}});
-    FakeChartConnector connector(node);
-    TasScriptedMessageDialog dialog;
-    TasLocalNodeAccess access;
-    access.Connector = &connector;
-    access.TcpPort = [] { return 9123; };
-    access.Dialog = &dialog;
-    TChartIndicatorSelectorForm form(access);
+    TChartIndicatorSelectorForm& form = *Form;
     form.SetSelectorChart("A");
 
     QString status;
     QStringList shown;
     WhenListsRead(form, [&](Controls& c) {
         // The count and two names arrive; then the node falls silent.
-        node.BreakAfter = node.Answered + 3;
+        Node.BreakAfter = Node.Answered + 3;
         c.AllIndicators->click();
         shown = items(*c.Indicators);
         status = form.findChild<QLabel*>("Label_Status")->text();
@@ -214,7 +218,7 @@ TEST(ChartSelectorForm, ShowsWhatWasReadWhenTheNodeStopsAnswering)
     EXPECT_EQ(shown, (QStringList{"Moving Average", "MA Cross"}));
     EXPECT_EQ(form.Indicators().FullNames(), (QStringList{"Moving Average", "MA Cross", "***ERROR***"}));
     EXPECT_FALSE(status.isEmpty());
-    EXPECT_TRUE(dialog.Questions().isEmpty());
+    EXPECT_TRUE(Dialog.Questions().isEmpty());
 }
 
 } // namespace

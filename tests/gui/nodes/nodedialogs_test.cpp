@@ -10,6 +10,7 @@
 #include "run/optimizersession.h"
 #include "tests/e2e/processes.h"
 #include "tests/gui/support/modal.h"
+#include "tests/gui/support/printers.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/testsupport.h"
 #include "threads/schedule.h"
@@ -26,18 +27,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-void PrintTo(const QStringList& texts, std::ostream* out)
-{
-    *out << '{' << texts.join(QStringLiteral(" | ")).toStdString() << '}';
-}
 
 namespace {
 

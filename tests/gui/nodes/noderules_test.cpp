@@ -4,6 +4,7 @@
 #include "host/discovery/networksettings.h"
 #include "host/discovery/nodelist.h"
 #include "host/discovery/nodeselection.h"
+#include "tests/gui/support/printers.h"
 #include "tests/gui/support/nullhostconnection.h"
 #include "ui/scriptedmessagedialog.h"
 
