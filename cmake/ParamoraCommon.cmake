@@ -45,6 +45,14 @@ function(pm_add_test name)
       COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ${properties})
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+    # gtest_discover_tests expands the properties' lists once more, which
+    # would leave ENVIRONMENT with its first entry only: the cases (and their
+    # listing at build time) run through env instead.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${environment}")
+    set(discovered TIMEOUT ${T_TIMEOUT})
+    if(T_LABELS)
+      list(APPEND discovered LABELS "${T_LABELS}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${discovered})
   endif()
 endfunction()

@@ -12,10 +12,12 @@ namespace {
 const QString UdpKey = QStringLiteral("UDP_PORT");
 const QString TcpKey = QStringLiteral("TCP_PORT");
 
-bool isPositiveInteger(const QString& text)
+// A port above 65535 cannot be listened on or connected to; refused here,
+// it would only show later as a silent listener or unreachable nodes.
+bool isPortNumber(const QString& text)
 {
     int value = 0;
-    return KeyValue::ParseInt(text, value) && value > 0;
+    return KeyValue::ParseInt(text, value) && value > 0 && value <= 65535;
 }
 
 int integerOr(const QString& text, int fallback)
@@ -59,10 +61,10 @@ TasNetworkSettings::PortCheck TasNetworkSettings::CheckPortEntries(
     const QString& udpText, const QString& tcpText, TasMessageDialog* dialog)
 {
     PortCheck check;
-    if (!isPositiveInteger(udpText)) {
+    if (!isPortNumber(udpText)) {
         check.Failed = PortCheck::Field::Udp;
         check.Message = QStringLiteral("UDP Port setting incorrect");
-    } else if (!isPositiveInteger(tcpText)) {
+    } else if (!isPortNumber(tcpText)) {
         check.Failed = PortCheck::Field::Tcp;
         check.Message = QStringLiteral("TCP Port setting incorrect");
     }

@@ -42,8 +42,8 @@ public:
     // directory. Returns false on failure, which callers may ignore.
     bool SaveNetworkSettings(const QString& configDir) const;
 
-    // Checks the texts of the dialog's edits: each must be an integer above 0,
-    // UDP first; only the first failing one is reported. With a dialog, the
+    // Checks the texts of the dialog's edits: each must be an integer from 1
+    // to 65535, UDP first; only the first failing one is reported. With a dialog, the
     // failure is also shown there (Error, Retry button).
     static PortCheck CheckPortEntries(
         const QString& udpText, const QString& tcpText, TasMessageDialog* dialog = nullptr);

@@ -80,7 +80,7 @@ TEST(NetworkSettings, CheckPortEntriesReportsTheFirstBadFieldUdpFirst)
     } cases[] = {
         { "0", "x", Field::Udp }, { "9234", "x", Field::Tcp }, { "-1", "0", Field::Udp }, { "", "9123", Field::Udp },
         { "9234", "0", Field::Tcp }, { "9234", "9123", Field::None },
-        { "70000", "1", Field::None }, // any integer above 0 passes
+        { "65535", "1", Field::None }, { "70000", "1", Field::Udp }, { "9234", "65536", Field::Tcp }, // no port above 65535
     };
     for (const auto& c : cases) {
         TasScriptedMessageDialog dialog;
