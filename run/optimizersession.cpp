@@ -121,6 +121,8 @@ TasOptimizerSession::TasOptimizerSession(const Options& options, TasMessageDialo
     run.Wait = &TasOptimizerSession::Wait;
     run.ProcessMessages = &TasOptimizerSession::ProcessMessages;
     run.StateChanged = [this] { emit RunStateChanged(); };
+    run.ShowProgress = options.ShowProgress;
+    run.RefreshViews = options.RefreshViews;
     run.BlockTitle = [this]() -> QString {
         return QStringLiteral("Paramora - ") + QFileInfo(m_project->FileName()).fileName();
     };

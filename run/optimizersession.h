@@ -42,6 +42,10 @@ public:
         int MinimumHeight = 578;
         // The local computer's name; empty function: the system's.
         std::function<QString()> LocalComputerName;
+        // The front end's progress controls and result views, refreshed
+        // during a run; may be empty.
+        std::function<void(const TasProgressFigures&)> ShowProgress;
+        std::function<void()> RefreshViews;
     };
 
     TasOptimizerSession(const Options& options, TasMessageDialog& dialog, QObject* parent = nullptr);

@@ -1,0 +1,57 @@
+#include "gui/app/startuparguments.h"
+
+namespace {
+
+bool isDlSwitch(const QString& argument)
+{
+    if (argument.size() < 2 || (argument[0] != QLatin1Char('-') && argument[0] != QLatin1Char('/')))
+        return false;
+    return argument.mid(1).compare(QLatin1String("DL"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TasStartupArguments TasStartupArguments::Parse(const QStringList& arguments)
+{
+    TasStartupArguments parsed;
+    parsed.DirectoryArguments.append(arguments.value(0));
+    const QString dataDir = QStringLiteral("--data-dir");
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            parsed.Help = true;
+        } else if (argument == dataDir || isDlSwitch(argument)) {
+            if (i + 1 >= arguments.size()) {
+                // A DL switch without a directory is ignored, as the
+                // directory object does; the long option is a mistake.
+                if (argument == dataDir)
+                    parsed.Error = QStringLiteral("--data-dir needs a directory");
+                continue;
+            }
+            parsed.DirectoryArguments << QStringLiteral("-DL") << arguments[++i];
+        } else if (argument.startsWith(dataDir + QLatin1Char('='))) {
+            parsed.DirectoryArguments << QStringLiteral("-DL") << argument.mid(dataDir.size() + 1);
+        } else if (argument.startsWith(QLatin1String("--")) || (argument.startsWith(QLatin1Char('-')) && argument.size() > 1)) {
+            parsed.Error = QStringLiteral("unknown option %1").arg(argument);
+        } else if (parsed.Project.isEmpty()) {
+            parsed.Project = argument;
+        } else {
+            parsed.Error = QStringLiteral("only one project file can be opened (%1, %2)").arg(parsed.Project, argument);
+        }
+    }
+    return parsed;
+}
+
+QString TasStartupArguments::Usage()
+{
+    return QStringLiteral(
+        "Usage: paramora [PROJECT.opj] [--data-dir DIR]\n"
+        "\n"
+        "Opens the optimizer window, with PROJECT.opj open when it is given (a name\n"
+        "that does not exist starts a new project of that name).\n"
+        "\n"
+        "  --data-dir DIR  the data directory (also /DL DIR): config/Paramora.ini,\n"
+        "                  config/NETWORK.INI, temp/ and \"Optimizer Project\"/ live there;\n"
+        "                  it must exist\n"
+        "  --help          this text\n");
+}

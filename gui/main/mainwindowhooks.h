@@ -1,0 +1,52 @@
+#pragma once
+
+#include "gui/main/rulespage.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// What other parts of the program plug into the main window: dialogs,
+// tools and views that the window's menus, buttons and shortcuts open. An
+// empty hook leaves its menu item disabled (a shortcut then does nothing);
+// a rule editor or list editor left empty is served by the window's plain
+// one. Set them with TOptimizerForm::SetHooks.
+struct TasMainWindowHooks {
+    // "Option" menu.
+    std::function<void()> NetworkSetup;          // "Network ..."
+    std::function<void()> GridComputing;         // "Grid Computing ..."
+    // Setup tab: "..." picks the chart and system.
+    std::function<void()> AskQuorvanta;
+    // "Tool" menu.
+    std::function<void()> ExportTableToExcel;
+    std::function<void()> ExportTableToTextFile;
+    std::function<void()> SmartSearchStrategyEditor; // also "Edit ..." of the strategy menu
+    std::function<void()> ScreenshotTool;
+    std::function<void()> DebugTools;
+    // Ctrl+J in any window of the program.
+    std::function<void()> ScreenshotCapture;
+    // F1 in any window of the program, and "Paramora Help": help for the
+    // active window (the main window for the menu item).
+    std::function<void(QWidget* activeWindow)> Help;
+    // "File" menu.
+    std::function<void()> PageSetup;
+    std::function<void()> PrinterSetup;
+    std::function<void()> Print;                 // also Ctrl+P
+    // "Graph" and "Query" menus.
+    std::function<void()> New2DGraph;
+    std::function<void()> New3DGraph;
+    std::function<void()> NewQuickQuery;
+    std::function<void()> NewAdvancedQuery;
+    // Rules tab.
+    TasRulesPage::EditorHook RuleEditor;
+    TasRulesPage::ListEditorHook ListEditor;
+    // An alias changed: every result grid heads rule columns anew.
+    std::function<void()> RenewRuleHeadings;
+    // The result views' periodic refresh during a run.
+    std::function<void()> RefreshViews;
+    // A project was opened or closed, or the results table changed: the
+    // result views take the project's state.
+    std::function<void()> ProjectChanged;
+};

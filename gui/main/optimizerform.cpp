@@ -1,0 +1,692 @@
+#include "gui/main/optimizerform.h"
+
+#include "gui/common/dialogplacement.h"
+#include "gui/common/programfont.h"
+#include "gui/common/windowplacement.h"
+#include "gui/common/windowsizeadjuster.h"
+#include "gui/main/mainwindowstate.h"
+#include "gui/main/pendingtabs.h"
+#include "gui/main/progressgridmodel.h"
+#include "gui/main/rulesgridmodel.h"
+#include "gui/main/rulespage.h"
+#include "gui/main/runlogmodel.h"
+#include "gui/main/setuppage.h"
+#include "gui/main/shortcutrouter.h"
+#include "gui/main/toppanel.h"
+#include "threads/windowmessageevent.h"
+#include "threads/windowmessages.h"
+#include "ui/messagedialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString ProjectFilter = QStringLiteral("Project Files (*.opj)");
+
+// The caption of a run command with its menu mnemonic.
+QString menuText(const QString& caption)
+{
+    if (caption == QLatin1String("Start"))
+        return QStringLiteral("&Start");
+    if (caption == QLatin1String("Abort"))
+        return QStringLiteral("&Abort");
+    if (caption == QLatin1String("Suspend"))
+        return QStringLiteral("S&uspend");
+    if (caption == QLatin1String("Resume"))
+        return QStringLiteral("&Resume");
+    return caption;
+}
+
+// A grid that resizes its one column to 6 pixels less than its width.
+class LogGrid final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTableView::resizeEvent(event);
+        setColumnWidth(0, qMax(0, viewport()->width() - 6));
+    }
+};
+
+} // namespace
+
+TOptimizerForm::TOptimizerForm(TasOptimizerSession::Options options, TasMessageDialog& messages, QWidget* parent)
+    : QMainWindow(parent)
+    , m_messages(messages)
+{
+    setObjectName(QStringLiteral("OptimizerForm"));
+    setFont(ProgramFont::Standard());
+    options.MinimumWidth = MinimumWidth;
+    options.MinimumHeight = MinimumHeight;
+    options.ShowProgress = [this](const TasProgressFigures& figures) {
+        if (m_session)
+            showProgress(figures);
+    };
+    options.RefreshViews = [this] {
+        if (m_hooks.RefreshViews)
+            m_hooks.RefreshViews();
+    };
+    m_session = std::make_unique<TasOptimizerSession>(options, messages);
+    m_session->SetSetupSource([this] { return CaptureSetup(); });
+
+    createMenus();
+    m_topPanel = new TasTopPanel;
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_topPanel);
+    layout->addWidget(createTabs(), 1);
+    layout->addStretch(0);
+    setCentralWidget(central);
+
+    auto* status = new QStatusBar;
+    status->setObjectName(QStringLiteral("StatusBar_Main"));
+    m_statusLine = new QLabel;
+    m_statusLine->setObjectName(QStringLiteral("StatusBar_Main_Panel"));
+    status->addWidget(m_statusLine, 1);
+    setStatusBar(status);
+
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    resize(MinimumWidth + 170, MinimumHeight + 90);
+    TasWindowSizeAdjuster::ScaleWindow(this, true);
+
+    connect(m_topPanel->StartButton(), &QPushButton::clicked, this, &TOptimizerForm::startClicked);
+    connect(m_topPanel->ResumeButton(), &QPushButton::clicked, this, &TOptimizerForm::resumeClicked);
+    connect(m_topPanel, &TasTopPanel::CpuLevelChanged, this, [this](int position) {
+        m_session->ApplyCpuLevel(position);
+    });
+    connect(m_session.get(), &TasOptimizerSession::RunStateChanged, this, &TOptimizerForm::UpdateRunControls);
+
+    TasRunLog& log = m_session->Log();
+    log.SetRefreshTarget(this);
+    log.AddSink(this);
+
+    m_shortcuts = new TasShortcutRouter(this);
+    m_shortcuts->Help = [this](QWidget* active) { help(active); };
+    m_shortcuts->Capture = [this] {
+        if (m_hooks.ScreenshotCapture)
+            m_hooks.ScreenshotCapture();
+    };
+    qApp->installEventFilter(m_shortcuts);
+
+    m_topPanel->ShowCpuLevel(m_session->CpuLevel());
+    m_topPanel->ShowProgress(m_session->Run().Progress().Clear());
+    WindowPlacement::Restore(this, m_session->Settings());
+    m_pages->setCurrentIndex(0);
+    UpdateProjectCaption();
+    updateHookedItems();
+}
+
+TOptimizerForm::~TOptimizerForm()
+{
+    qApp->removeEventFilter(m_shortcuts);
+    m_session->Log().RemoveSink(this);
+    m_session->Log().SetRefreshTarget(nullptr);
+    // The session reports its last state changes while it closes; the
+    // window no longer listens by then.
+    disconnect(m_session.get(), nullptr, this, nullptr);
+    m_hooks = TasMainWindowHooks();
+    m_session.reset();
+}
+
+// ---------------------------------------------------------------- layout
+
+QAction* TOptimizerForm::addItem(QMenu* menu, const QString& name, const QString& text,
+                                 const std::function<void()>& handler)
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, [handler] { handler(); });
+    return action;
+}
+
+void TOptimizerForm::createMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    auto menu = [&](const QString& name, const QString& title) {
+        QMenu* m = bar->addMenu(title);
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(name + QStringLiteral("_Action"));
+        return m;
+    };
+    // An item whose feature another part of the program supplies: enabled
+    // once its hook is set.
+    auto hooked = [&](QMenu* m, const QString& name, const QString& text, std::function<void()> TasMainWindowHooks::*hook) {
+        QAction* action = addItem(m, name, text, [this, hook] {
+            if (m_hooks.*hook)
+                (m_hooks.*hook)();
+        });
+        m_hookedItems.insert(action, [this, hook] { return bool(m_hooks.*hook); });
+        return action;
+    };
+
+    m_fileMenu = menu(QStringLiteral("MM_File"), QStringLiteral("&File"));
+    addItem(m_fileMenu, QStringLiteral("New1"), QStringLiteral("&New ..."), [this] { NewProject(); });
+    addItem(m_fileMenu, QStringLiteral("Open1"), QStringLiteral("&Open ..."), [this] { OpenExistingProject(); });
+    addItem(m_fileMenu, QStringLiteral("OpenProjectFromPreviousSession1"),
+            QStringLiteral("Open Project From Pre&vious Session"), [this] { OpenPreviousProject(); });
+    m_save = addItem(m_fileMenu, QStringLiteral("Save1"), QStringLiteral("&Save"), [this] { SaveProject(); });
+    m_saveAs = addItem(m_fileMenu, QStringLiteral("SaveAs1"), QStringLiteral("Save &As ..."), [this] { SaveProjectAs(); });
+    m_fileMenu->addSeparator();
+    hooked(m_fileMenu, QStringLiteral("PageSetup1"), QStringLiteral("Page Set&up ..."), &TasMainWindowHooks::PageSetup);
+    hooked(m_fileMenu, QStringLiteral("PrinterSetup1"), QStringLiteral("P&rinter Setup ..."),
+           &TasMainWindowHooks::PrinterSetup);
+    QAction* print = hooked(m_fileMenu, QStringLiteral("Print1"), QStringLiteral("&Print ..."), &TasMainWindowHooks::Print);
+    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_fileMenu->addSeparator();
+    addItem(m_fileMenu, QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { close(); });
+    connect(m_fileMenu, &QMenu::aboutToShow, this, [this] {
+        const bool open = m_session->Project().IsOpen();
+        m_save->setEnabled(open);
+        m_saveAs->setEnabled(open);
+        updateHookedItems();
+    });
+
+    QMenu* optimize = menu(QStringLiteral("MM_Optimize"), QStringLiteral("&Optimize"));
+    m_start = addItem(optimize, QStringLiteral("MI_Start"), QStringLiteral("&Start"), [this] { startClicked(); });
+    m_resume = addItem(optimize, QStringLiteral("MI_Resume"), QStringLiteral("&Resume"), [this] { resumeClicked(); });
+
+    QMenu* option = menu(QStringLiteral("MM_Option"), QStringLiteral("O&ption"));
+    hooked(option, QStringLiteral("Network1"), QStringLiteral("&Network ..."), &TasMainWindowHooks::NetworkSetup);
+    hooked(option, QStringLiteral("DistributedOptimization1"), QStringLiteral("&Grid Computing ..."),
+           &TasMainWindowHooks::GridComputing);
+
+    QMenu* graph = menu(QStringLiteral("MM_Graph"), QStringLiteral("&Graph"));
+    QMenu* newGraph = graph->addMenu(QStringLiteral("&New"));
+    newGraph->setObjectName(QStringLiteral("MM_Graph_New"));
+    hooked(newGraph, QStringLiteral("N2DGraph1"), QStringLiteral("&2D Graph"), &TasMainWindowHooks::New2DGraph);
+    hooked(newGraph, QStringLiteral("N3DGraph1"), QStringLiteral("&3D Graph"), &TasMainWindowHooks::New3DGraph);
+
+    QMenu* query = menu(QStringLiteral("MM_Query"), QStringLiteral("&Query"));
+    QMenu* newQuery = query->addMenu(QStringLiteral("&New"));
+    newQuery->setObjectName(QStringLiteral("MM_Query_New"));
+    hooked(newQuery, QStringLiteral("QuickQuery1"), QStringLiteral("&Quick Query"), &TasMainWindowHooks::NewQuickQuery);
+    hooked(newQuery, QStringLiteral("AdvancedQuery1"), QStringLiteral("&Advanced Query"),
+           &TasMainWindowHooks::NewAdvancedQuery);
+
+    QMenu* tool = menu(QStringLiteral("MM_Tool"), QStringLiteral("&Tool"));
+    hooked(tool, QStringLiteral("MI_ExportTableToExcel"), QStringLiteral("Export Table To &Excel"),
+           &TasMainWindowHooks::ExportTableToExcel);
+    hooked(tool, QStringLiteral("ExportTableToTextFile1"), QStringLiteral("Export Table To &Text File"),
+           &TasMainWindowHooks::ExportTableToTextFile);
+    tool->addSeparator();
+    hooked(tool, QStringLiteral("SmartSearchStrategyEditor1"), QStringLiteral("&Smart Search Strategy Editor ..."),
+           &TasMainWindowHooks::SmartSearchStrategyEditor);
+    tool->addSeparator();
+    addItem(tool, QStringLiteral("ClearLog1"), QStringLiteral("&Clear Log"),
+            [this] { m_session->Log().ClearLog(m_closing); });
+    tool->addSeparator();
+    hooked(tool, QStringLiteral("ScreenshotTool1"), QStringLiteral("Screens&hot Tool"),
+           &TasMainWindowHooks::ScreenshotTool);
+    m_debugTools = hooked(tool, QStringLiteral("DebugTools1"), QStringLiteral("&Debug Tools"),
+                          &TasMainWindowHooks::DebugTools);
+    m_debugTools->setVisible(false);
+
+    QMenu* helpMenu = menu(QStringLiteral("MM_Help"), QStringLiteral("&Help"));
+    QAction* content = addItem(helpMenu, QStringLiteral("Content1"), QStringLiteral("Paramora &Help"),
+                               [this] { help(this); });
+    // F1 itself is taken by the program-wide key router; the menu shows it.
+    content->setShortcut(QKeySequence(Qt::Key_F1));
+    content->setShortcutContext(Qt::WidgetShortcut);
+    m_hookedItems.insert(content, [this] { return bool(m_hooks.Help); });
+    helpMenu->addSeparator();
+    addItem(helpMenu, QStringLiteral("About1"), QStringLiteral("&About Paramora ..."), [this] { ShowAbout(); });
+
+    m_projectMenus = {optimize, option, tool, graph, query};
+    for (QMenu* m : m_projectMenus)
+        connect(m, &QMenu::aboutToShow, this, &TOptimizerForm::updateHookedItems);
+}
+
+void TOptimizerForm::addTab(const QString& name, const QString& caption, QWidget* content)
+{
+    auto* tab = new QWidget;
+    tab->setObjectName(name);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    m_pages->addTab(tab, caption);
+    m_tabs.insert(name, tab);
+}
+
+QWidget* TOptimizerForm::createTabs()
+{
+    m_pages = new QTabWidget;
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    const TasValueFormat& format = m_session->Format();
+    m_setupPage = new TasSetupPage(format.Locale());
+    m_setupPage->SetStrategyDirectory(QDir(m_session->Directories().DataDirectory()).filePath(QStringLiteral("Optimizer Strategy")));
+    m_rulesPage = new TasRulesPage(format, m_messages);
+    addTab(QStringLiteral("TabSheet_Setting"), QStringLiteral("Setup"), m_setupPage);
+    addTab(QStringLiteral("TabSheet_Rules"), QStringLiteral("Rules"), m_rulesPage);
+    addTab(QStringLiteral("TabSheet_DistributedProgress"), QStringLiteral("Progress"), createProgressTab());
+    addTab(QStringLiteral("TabSheet_Log"), QStringLiteral("Log"), createLogTab());
+    addTab(QStringLiteral("TabSheet_ColumnSettings"), QStringLiteral("Visual"), PendingTabs::Visual());
+    addTab(QStringLiteral("TabSheet_ResultDistribution"), QStringLiteral("Stats"), PendingTabs::Stats());
+    addTab(QStringLiteral("TabSheet_AllResults"), QStringLiteral("All Results"), PendingTabs::AllResults());
+    addTab(QStringLiteral("TabSheet_EasyRanking"), QStringLiteral("Quick Query"), PendingTabs::QuickQuery());
+    addTab(QStringLiteral("TabSheet_AdvanceQuery"), QStringLiteral("Advance Query"), PendingTabs::AdvanceQuery());
+    addTab(QStringLiteral("TabSheet_2DPlot"), QStringLiteral("2D Graph"), PendingTabs::Graph2D());
+    addTab(QStringLiteral("TabSheet_3DPlot"), QStringLiteral("3D Graph"), PendingTabs::Graph3D());
+
+    connect(m_setupPage, &TasSetupPage::UpdateSnapshotClicked, this, &TOptimizerForm::updateSnapshot);
+    connect(m_setupPage, &TasSetupPage::SyncSnapshotClicked, this, &TOptimizerForm::syncSnapshot);
+    connect(m_setupPage, &TasSetupPage::ClearSnapshotClicked, this, &TOptimizerForm::clearSnapshot);
+    connect(m_setupPage, &TasSetupPage::AskQuorvantaClicked, this, [this] {
+        if (m_hooks.AskQuorvanta)
+            m_hooks.AskQuorvanta();
+    });
+    connect(m_setupPage, &TasSetupPage::EditStrategyClicked, this, [this] {
+        if (m_hooks.SmartSearchStrategyEditor)
+            m_hooks.SmartSearchStrategyEditor();
+    });
+    TasRulesGridModel& rules = m_rulesPage->Model();
+    connect(&rules, &TasRulesGridModel::AliasEdited, this, &TOptimizerForm::aliasEdited);
+    connect(&rules, &TasRulesGridModel::AliasWritten, this, [this] {
+        if (m_hooks.RenewRuleHeadings)
+            m_hooks.RenewRuleHeadings();
+    });
+    return m_pages;
+}
+
+QWidget* TOptimizerForm::createProgressTab()
+{
+    m_progressModel = new TasProgressGridModel(this);
+    auto* grid = new QTableView;
+    grid->setObjectName(QStringLiteral("Grid_Progress"));
+    grid->setModel(m_progressModel);
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->setColumnWidth(TasProgressGridModel::ColNode, 160);
+    grid->setColumnWidth(TasProgressGridModel::ColStatus, 90);
+    grid->setColumnWidth(TasProgressGridModel::ColTotalCases, 110);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(grid);
+    return page;
+}
+
+QWidget* TOptimizerForm::createLogTab()
+{
+    m_logModel = new TasRunLogModel(m_session->Log(), this);
+    m_logGrid = new LogGrid;
+    m_logGrid->setObjectName(QStringLiteral("Grid_Log"));
+    m_logGrid->setModel(m_logModel);
+    m_logGrid->horizontalHeader()->hide();
+    m_logGrid->verticalHeader()->hide();
+    m_logGrid->setShowGrid(false);
+    m_logGrid->verticalHeader()->setMinimumSectionSize(16);
+    m_logGrid->verticalHeader()->setDefaultSectionSize(16);
+    m_logGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_logGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_logGrid->setWordWrap(false);
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(m_logGrid);
+    return page;
+}
+
+bool TOptimizerForm::SetTabContent(const QString& tabName, QWidget* widget)
+{
+    QWidget* tab = m_tabs.value(tabName);
+    if (!tab || !widget)
+        return false;
+    QLayout* layout = tab->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* old = item->widget())
+            old->deleteLater();
+        delete item;
+    }
+    layout->addWidget(widget);
+    return true;
+}
+
+QWidget* TOptimizerForm::TabContent(const QString& tabName) const
+{
+    QWidget* tab = m_tabs.value(tabName);
+    if (!tab || !tab->layout() || tab->layout()->count() == 0)
+        return nullptr;
+    return tab->layout()->itemAt(0)->widget();
+}
+
+void TOptimizerForm::SetHooks(const TasMainWindowHooks& hooks)
+{
+    m_hooks = hooks;
+    m_rulesPage->SetEditorHook(hooks.RuleEditor);
+    m_rulesPage->SetListEditorHook(hooks.ListEditor);
+    updateHookedItems();
+}
+
+void TOptimizerForm::updateHookedItems()
+{
+    for (auto it = m_hookedItems.cbegin(); it != m_hookedItems.cend(); ++it)
+        it.key()->setEnabled(it.value()());
+    if (auto* ask = findChild<QPushButton*>(QStringLiteral("Button_AskQuorvanta")))
+        ask->setEnabled(bool(m_hooks.AskQuorvanta));
+}
+
+// ---------------------------------------------------------------- state
+
+void TOptimizerForm::UpdateProjectCaption()
+{
+    const TasOptimizerProject& project = m_session->Project();
+    setWindowTitle(TasMainWindowState::Caption(project.IsOpen() ? project.FileName() : QString()));
+    UpdateRunControls();
+}
+
+void TOptimizerForm::UpdateRunControls()
+{
+    const TasRunController& run = m_session->Run();
+    const TasMainWindowState state =
+        TasMainWindowState::Of(m_session->Project().IsOpen(), run.IsRunning(), run.IsSuspended(), m_menusUnlocked);
+    m_pages->setVisible(state.PageControlVisible);
+    m_topPanel->StartButton()->setEnabled(state.StartEnabled);
+    m_topPanel->StartButton()->setText(state.StartCaption);
+    m_start->setEnabled(state.StartEnabled);
+    m_start->setText(menuText(state.StartCaption));
+    m_topPanel->ResumeButton()->setEnabled(state.ResumeEnabled);
+    m_topPanel->ResumeButton()->setText(state.ResumeCaption);
+    m_resume->setEnabled(state.ResumeEnabled);
+    m_resume->setText(menuText(state.ResumeCaption));
+    m_topPanel->CpuSlider()->setEnabled(state.CpuSliderEnabled);
+    for (QMenu* menu : m_projectMenus)
+        menu->menuAction()->setEnabled(state.ProjectMenusEnabled);
+    m_save->setEnabled(state.SaveEnabled);
+    m_saveAs->setEnabled(state.SaveEnabled);
+}
+
+void TOptimizerForm::LogLineAdded(const QString& line)
+{
+    m_statusLine->setText(line);
+}
+
+void TOptimizerForm::LogCleared()
+{
+    m_statusLine->clear();
+}
+
+bool TOptimizerForm::event(QEvent* event)
+{
+    if (const TasWindowMessageEvent* message = TasWindowMessageEvent::FromEvent(event)) {
+        if (message->Message() == PmMessage::RunLogChanged)
+            m_logModel->Refresh();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TOptimizerForm::showProgress(const TasProgressFigures& figures)
+{
+    m_topPanel->ShowProgress(figures);
+    // After the run the grid keeps the nodes' last figures.
+    if (!figures.Nodes.isEmpty())
+        m_progressModel->SetRows(figures.Nodes);
+}
+
+void TOptimizerForm::help(QWidget* activeWindow)
+{
+    if (m_hooks.Help)
+        m_hooks.Help(activeWindow ? activeWindow : this);
+}
+
+void TOptimizerForm::ShowAbout()
+{
+    QDialog about(this);
+    about.setObjectName(QStringLiteral("OptimizerAboutForm"));
+    about.setWindowTitle(QStringLiteral("About Paramora"));
+    about.setFont(ProgramFont::Standard());
+    auto* icon = new QLabel;
+    icon->setObjectName(QStringLiteral("Image_Icon"));
+    const QIcon programIcon = windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : windowIcon();
+    icon->setPixmap(programIcon.pixmap(48, 48));
+    auto* name = new QLabel(QStringLiteral("Paramora"));
+    name->setObjectName(QStringLiteral("Label_Product"));
+    name->setFont(ProgramFont::Bold(14));
+    auto* version = new QLabel(QStringLiteral("Version 2.00"));
+    version->setObjectName(QStringLiteral("Label_Version"));
+    auto* build = new QLabel(QStringLiteral("Build 9"));
+    build->setObjectName(QStringLiteral("Label_Build"));
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(name);
+    texts->addWidget(version);
+    texts->addWidget(build);
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addSpacing(12);
+    top->addLayout(texts, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BB_OK"));
+    connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&about);
+    layout->addLayout(top);
+    layout->addWidget(buttons);
+    about.setFixedSize(about.sizeHint().expandedTo(QSize(260, 140)));
+    TasWindowSizeAdjuster::ScaleWindow(&about, true);
+    // Centred over the main window.
+    about.move(frameGeometry().center() - QPoint(about.width() / 2, about.height() / 2));
+    about.exec();
+}
+
+// ---------------------------------------------------------------- setup
+
+TOptimizationSetupObject TOptimizerForm::CaptureSetup() const
+{
+    TOptimizationSetupObject setup;
+    m_setupPage->Capture(setup);
+    for (const TOptimizationSetupItem& rule : m_rulesPage->Model().Rules())
+        setup.AddItem(rule);
+    // Not a control of the window: a refinement run's mode stays with the
+    // project.
+    TasOptimizerSession& session = *m_session;
+    if (session.Project().IsOpen())
+        setup.InternalMode = session.Project().Setup().InternalMode;
+    return setup;
+}
+
+void TOptimizerForm::ApplySetup(const TOptimizationSetupObject& setup)
+{
+    m_setupPage->Apply(setup);
+    m_rulesPage->Model().SetRules(setup.Items());
+}
+
+int TOptimizerForm::PutRule(const TOptimizationSetupItem& rule)
+{
+    return m_rulesPage->Model().PutRule(rule);
+}
+
+void TOptimizerForm::aliasEdited(int row, const QString& alias)
+{
+    TasOptimizerProject& project = m_session->Project();
+    if (project.IsOpen()) {
+        if (TOptimizationSetupItem* rule = project.Setup().Item(row))
+            rule->Alias = alias;
+    }
+    if (m_hooks.RenewRuleHeadings)
+        m_hooks.RenewRuleHeadings();
+}
+
+bool TOptimizerForm::ActivateCase(const QString& idText, bool quiet)
+{
+    return m_session->ActivateCase(idText, quiet);
+}
+
+void TOptimizerForm::showSnapshotStatus()
+{
+    TasOptimizerProject& project = m_session->Project();
+    m_setupPage->ShowSnapshotStatus(project.IsOpen() ? project.ChartSnapshot().StatusText()
+                                                     : TasChartSnapshot().StatusText());
+}
+
+// ---------------------------------------------------------------- files
+
+QString TOptimizerForm::chooseFile(FileDialog kind, const QString& title)
+{
+    const QString directory = m_session->Directories().ProjectDirectory();
+    if (m_fileChooser)
+        return m_fileChooser(kind, title, directory, ProjectFilter);
+    if (kind == FileDialog::Open)
+        return QFileDialog::getOpenFileName(this, title, directory, ProjectFilter);
+    // "New ..." opens an existing file of the chosen name: no overwrite question.
+    const QFileDialog::Options options = kind == FileDialog::New ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options();
+    return QFileDialog::getSaveFileName(this, title, directory, ProjectFilter, nullptr, options);
+}
+
+void TOptimizerForm::afterProjectOpened(bool opened, const QString& path)
+{
+    TasOptimizerProject& project = m_session->Project();
+    if (opened) {
+        m_menusUnlocked = true;
+        ApplySetup(project.Setup());
+    } else if (!project.IsOpen()) {
+        m_rulesPage->Model().Clear();
+        m_messages.ShowMessageDialog(
+            QStringLiteral("Cannot open the project \"%1\": the file is not a readable project.").arg(QDir::toNativeSeparators(path)),
+            MessageType::Error, MessageButton::OK);
+    }
+    showSnapshotStatus();
+    if (!m_session->Run().IsRunning() || m_session->Run().IsSuspended())
+        m_topPanel->ShowProgress(m_session->Run().Progress().Clear());
+    UpdateProjectCaption();
+    if (m_hooks.ProjectChanged)
+        m_hooks.ProjectChanged();
+}
+
+bool TOptimizerForm::OpenProject(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const bool opened = m_session->OpenProject(absolute);
+    afterProjectOpened(opened, absolute);
+    return opened;
+}
+
+void TOptimizerForm::NewProject()
+{
+    const QString name = chooseFile(FileDialog::New, QStringLiteral("Create New Optimization Project"));
+    if (name.isEmpty())
+        return;
+    const QString path = TasOptimizerProject::WithProjectExtension(QFileInfo(name).absoluteFilePath());
+    const bool wasOpen = m_session->Project().IsOpen();
+    const QString before = m_session->Project().FileName();
+    const bool opened = m_session->NewProject(path);
+    if (opened || !m_session->Project().IsOpen() || !wasOpen || m_session->Project().FileName() != before)
+        afterProjectOpened(opened, path);
+}
+
+void TOptimizerForm::OpenExistingProject()
+{
+    const QString name = chooseFile(FileDialog::Open, QStringLiteral("Open Existing Project"));
+    if (name.isEmpty())
+        return;
+    const QString path = QFileInfo(name).absoluteFilePath();
+    const bool opened = m_session->OpenExistingProject(path);
+    // A question answered with Cancel or No leaves the open project as it was.
+    if (opened || !m_session->Project().IsOpen())
+        afterProjectOpened(opened, path);
+}
+
+void TOptimizerForm::OpenPreviousProject()
+{
+    const QString last = m_session->Settings().LastProject();
+    const bool opened = m_session->OpenPreviousProject();
+    if (opened || (!m_session->Project().IsOpen() && !last.trimmed().isEmpty()))
+        afterProjectOpened(opened, last);
+}
+
+void TOptimizerForm::SaveProject()
+{
+    if (m_session->Project().IsOpen())
+        m_session->SaveProject();
+}
+
+void TOptimizerForm::SaveProjectAs()
+{
+    if (!m_session->Project().IsOpen())
+        return;
+    const QString name = chooseFile(FileDialog::SaveAs, QStringLiteral("Save Optimization Project As"));
+    if (name.isEmpty())
+        return;
+    m_session->SaveProjectAs(TasOptimizerProject::WithProjectExtension(QFileInfo(name).absoluteFilePath()));
+    UpdateProjectCaption();
+    if (m_hooks.ProjectChanged)
+        m_hooks.ProjectChanged();
+}
+
+void TOptimizerForm::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    WindowPlacement::Store(this, m_session->Settings());
+    if (!m_session->Close()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    event->accept();
+}
+
+// ---------------------------------------------------------------- run
+
+void TOptimizerForm::startClicked()
+{
+    if (!m_session->Project().IsOpen())
+        return;
+    m_session->Run().Start();
+    UpdateRunControls();
+}
+
+void TOptimizerForm::resumeClicked()
+{
+    if (!m_session->Project().IsOpen())
+        return;
+    m_session->Run().ToggleSuspend();
+    UpdateRunControls();
+}
+
+void TOptimizerForm::updateSnapshot()
+{
+    if (!m_session->Project().IsOpen())
+        return;
+    m_session->Run().SnapshotOperations().UpdateSnapshot(m_session->Project().ChartSnapshot(), m_setupPage->ChartText());
+    showSnapshotStatus();
+}
+
+void TOptimizerForm::syncSnapshot()
+{
+    if (!m_session->Project().IsOpen())
+        return;
+    m_session->Run().SnapshotOperations().SyncSnapshot(m_session->Project().ChartSnapshot(), m_setupPage->ChartText());
+}
+
+void TOptimizerForm::clearSnapshot()
+{
+    if (!m_session->Project().IsOpen())
+        return;
+    m_session->Run().SnapshotOperations().ClearSnapshot(m_session->Project().ChartSnapshot());
+    showSnapshotStatus();
+}

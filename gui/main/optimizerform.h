@@ -1,0 +1,136 @@
+#pragma once
+
+#include "gui/main/mainwindowhooks.h"
+#include "run/optimizersession.h"
+#include "ui/runlogsink.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QTableView;
+class TasProgressGridModel;
+class TasRunLogModel;
+class TasSetupPage;
+class TasShortcutRouter;
+class TasTopPanel;
+class TasMessageDialog;
+
+// The program's main window: the top panel with the run controls and
+// progress, eleven tabs (Setup, Rules, Progress, Log, Visual, Stats, All
+// Results, Quick Query, Advance Query, 2D Graph, 3D Graph), the main menu
+// and the status bar with the newest log line. It owns the optimizer
+// session (project, run, nodes, settings) and only wires controls to it.
+class TOptimizerForm final : public QMainWindow, private TasRunLogSink {
+    Q_OBJECT
+public:
+    static constexpr int MinimumWidth = 730;
+    static constexpr int MinimumHeight = 578;
+
+    // Which file dialog a "File" command asks for.
+    enum class FileDialog { New, Open, SaveAs };
+    // Returns the chosen file, or empty when cancelled.
+    using FileChooser = std::function<QString(FileDialog kind, const QString& title, const QString& directory,
+                                              const QString& filter)>;
+
+    // options.MinimumWidth/Height are set by the window. messages shows every
+    // question and error and must outlive the window.
+    TOptimizerForm(TasOptimizerSession::Options options, TasMessageDialog& messages, QWidget* parent = nullptr);
+    ~TOptimizerForm() override;
+
+    TasOptimizerSession& Session() { return *m_session; }
+
+    void SetHooks(const TasMainWindowHooks& hooks);
+    const TasMainWindowHooks& Hooks() const { return m_hooks; }
+    // Replaces the content of a tab (by its object name, e.g.
+    // "TabSheet_AllResults") with widget, which the tab takes over.
+    bool SetTabContent(const QString& tabName, QWidget* widget);
+    QWidget* TabContent(const QString& tabName) const;
+    // Replaces the file dialogs (tests).
+    void SetFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
+
+    // Opens a project (closing the current one without questions); tells the
+    // user when the file cannot be opened. Returns whether it is open.
+    bool OpenProject(const QString& path);
+    // The "File" commands.
+    void NewProject();
+    void OpenExistingProject();
+    void OpenPreviousProject();
+    void SaveProject();
+    void SaveProjectAs();
+
+    // The setup as the Setup and Rules tabs show it.
+    TOptimizationSetupObject CaptureSetup() const;
+    // Shows setup on the Setup and Rules tabs.
+    void ApplySetup(const TOptimizationSetupObject& setup);
+    // A rule delivered by a rule editor (see TasRulesGridModel::PutRule).
+    int PutRule(const TOptimizationSetupItem& rule);
+    // Shows the recorded case with this ID on the reference chart.
+    bool ActivateCase(const QString& idText, bool quiet = false);
+
+    void ShowAbout();
+    void UpdateProjectCaption();
+    void UpdateRunControls();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void LogLineAdded(const QString& line) override;
+    void LogCleared() override;
+
+    void createMenus();
+    QWidget* createTabs();
+    QWidget* createProgressTab();
+    QWidget* createLogTab();
+    void addTab(const QString& name, const QString& caption, QWidget* content);
+    QAction* addItem(QMenu* menu, const QString& name, const QString& text, const std::function<void()>& handler);
+    void updateHookedItems();
+    void afterProjectOpened(bool opened, const QString& path);
+    QString chooseFile(FileDialog kind, const QString& title);
+    void showSnapshotStatus();
+    void aliasEdited(int row, const QString& alias);
+    void showProgress(const TasProgressFigures& figures);
+    void help(QWidget* activeWindow);
+
+    // Run wiring: every call into the run controller goes through these.
+    void startClicked();
+    void resumeClicked();
+    void updateSnapshot();
+    void syncSnapshot();
+    void clearSnapshot();
+
+    TasMessageDialog& m_messages;
+    std::unique_ptr<TasOptimizerSession> m_session;
+    TasMainWindowHooks m_hooks;
+    FileChooser m_fileChooser;
+    bool m_menusUnlocked = false;
+    bool m_closing = false;
+
+    TasTopPanel* m_topPanel = nullptr;
+    QTabWidget* m_pages = nullptr;
+    QHash<QString, QWidget*> m_tabs;
+    TasSetupPage* m_setupPage = nullptr;
+    class TasRulesPage* m_rulesPage = nullptr;
+    TasProgressGridModel* m_progressModel = nullptr;
+    TasRunLogModel* m_logModel = nullptr;
+    QTableView* m_logGrid = nullptr;
+    QLabel* m_statusLine = nullptr;
+    TasShortcutRouter* m_shortcuts = nullptr;
+
+    QMenu* m_fileMenu = nullptr;
+    QList<QMenu*> m_projectMenus;
+    QAction* m_save = nullptr;
+    QAction* m_saveAs = nullptr;
+    QAction* m_start = nullptr;
+    QAction* m_resume = nullptr;
+    QAction* m_debugTools = nullptr;
+    QHash<QAction*, std::function<bool()>> m_hookedItems;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+class QWidget;
+
+// The controls of the tabs whose features are provided by other parts of
+// the program (result grids, queries, graphs, statistics), shown disabled
+// until a part mounts its own frame with TOptimizerForm::SetTabContent.
+namespace PendingTabs {
+
+QWidget* Visual();
+QWidget* Stats();
+QWidget* AllResults();
+QWidget* QuickQuery();
+QWidget* AdvanceQuery();
+QWidget* Graph2D();
+QWidget* Graph3D();
+
+} // namespace PendingTabs

@@ -1,0 +1,335 @@
+#include "gui/main/rulesgridmodel.h"
+
+#include "engine/rulesequence.h"
+
+namespace {
+
+const QStringList& headings()
+{
+    static const QStringList names = {
+        QStringLiteral("#"),       QStringLiteral("Name"),  QStringLiteral("On"),     QStringLiteral("Alias"),
+        QStringLiteral("Hybrid"),  QStringLiteral("Class"), QStringLiteral("Id"),     QStringLiteral("Property"),
+        QStringLiteral("Id"),      QStringLiteral("Op Type"), QStringLiteral("MinInc"), QStringLiteral("Op By"),
+        QStringLiteral("First"),   QStringLiteral("Last"),  QStringLiteral("Inc"),    QStringLiteral("Fixed"),
+        QStringLiteral("List"),
+    };
+    return names;
+}
+
+const QString Yes = QStringLiteral("Y");
+const QString No = QStringLiteral("N");
+const QString BruteForce = QStringLiteral("Brute Force");
+const QString MonteCarlo = QStringLiteral("Monte Carlo");
+
+// A huge range would freeze the window while its values are listed; the
+// list editor starts with at most this many.
+constexpr qint64 ListSeedLimit = 100000;
+
+// Steps of Date and Time rules are whole days or minutes.
+int stepKind(int kind)
+{
+    return kind == otDate || kind == otTime ? int(otInteger) : kind;
+}
+
+bool sameText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TasRulesGridModel::TasRulesGridModel(const TasValueFormat& format, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_format(format)
+{
+}
+
+int TasRulesGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int TasRulesGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString TasRulesGridModel::Cell(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
+        return {};
+    return m_rows[row][column];
+}
+
+QVariant TasRulesGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const QString& text = m_rows[index.row()][index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+        if (index.column() == ColOn)
+            return {};
+        if (index.column() == ColList)
+            return QString(text).replace(QLatin1Char('\n'), QStringLiteral(", "));
+        return text;
+    case Qt::EditRole:
+        return text;
+    case Qt::ToolTipRole:
+        return index.column() == ColList && !text.isEmpty() ? QVariant(text) : QVariant();
+    case Qt::CheckStateRole:
+        if (index.column() == ColOn)
+            return text == Yes ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole:
+        if (index.column() == ColNumber || index.column() == ColOn)
+            return int(Qt::AlignCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool TasRulesGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return false;
+    const int column = index.column();
+    if (column == ColNumber || column == ColName)
+        return false;
+    QString text;
+    if (column == ColOn && role == Qt::CheckStateRole)
+        text = value.toInt() == Qt::Checked ? Yes : No;
+    else if (role == Qt::EditRole)
+        text = value.toString();
+    else
+        return false;
+    if (column == ColOn && text != Yes)
+        text = No;
+    m_rows[index.row()][column] = text;
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
+    refreshDerived(index.row());
+    if (column == ColAlias)
+        emit AliasEdited(index.row(), text);
+    return true;
+}
+
+Qt::ItemFlags TasRulesGridModel::flags(const QModelIndex& index) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    switch (index.column()) {
+    case ColNumber:
+    case ColName:
+        return flags;
+    case ColOn:
+        return flags | Qt::ItemIsUserCheckable;
+    default:
+        return flags | Qt::ItemIsEditable;
+    }
+}
+
+QVariant TasRulesGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return headings()[section];
+}
+
+std::optional<TOptimizationSetupItem> TasRulesGridModel::ruleOf(const Row& cells) const
+{
+    const int itemType = SetupNames::ItemTypeCode(cells[ColClass]);
+    if (itemType < 0)
+        return std::nullopt;
+    TOptimizationSetupItem rule;
+    rule.ItemType = itemType;
+    rule.Enable = cells[ColOn] == Yes;
+    rule.Alias = cells[ColAlias];
+    rule.ItemId = cells[ColItemId];
+    rule.Property = cells[ColProperty];
+    rule.PropertyId = cells[ColPropertyId];
+    rule.OpType = SetupNames::OpTypeCode(cells[ColOpType]);
+    rule.Hybrid = cells[ColHybrid] == BruteForce;
+    rule.OpBy = SetupNames::OpByCode(cells[ColOpBy]);
+    const int kind = rule.OpType;
+    rule.MinInc = m_format.DisplayToStorage(cells[ColMinInc], stepKind(kind));
+    rule.OpStart = m_format.DisplayToStorage(cells[ColFirst], kind);
+    rule.OpLast = m_format.DisplayToStorage(cells[ColLast], kind);
+    rule.OpInc = m_format.DisplayToStorage(cells[ColInc], stepKind(kind));
+    rule.Fixed = m_format.DisplayToStorage(cells[ColFixed], kind);
+    for (const QString& line : cells[ColList].split(QLatin1Char('\n'))) {
+        QString entry = line;
+        if (entry.endsWith(QLatin1Char('\r')))
+            entry.chop(1);
+        if (!entry.isEmpty())
+            rule.OpList.append(m_format.DisplayToStorage(entry, kind));
+    }
+    return rule;
+}
+
+std::optional<TOptimizationSetupItem> TasRulesGridModel::RuleAt(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return std::nullopt;
+    return ruleOf(m_rows[row]);
+}
+
+QVector<TOptimizationSetupItem> TasRulesGridModel::Rules() const
+{
+    QVector<TOptimizationSetupItem> rules;
+    for (const Row& cells : m_rows) {
+        if (cells[ColClass].isEmpty())
+            continue;
+        if (std::optional<TOptimizationSetupItem> rule = ruleOf(cells))
+            rules.append(*rule);
+    }
+    return rules;
+}
+
+void TasRulesGridModel::refreshDerived(int row)
+{
+    Row& cells = m_rows[row];
+    const QString number = QString::number(row + 1);
+    const std::optional<TOptimizationSetupItem> rule = ruleOf(cells);
+    const QString name = rule ? rule->Signature() : QString();
+    if (cells[ColNumber] == number && cells[ColName] == name)
+        return;
+    cells[ColNumber] = number;
+    cells[ColName] = name;
+    emit dataChanged(index(row, ColNumber), index(row, ColName), {Qt::DisplayRole, Qt::EditRole});
+}
+
+bool TasRulesGridModel::aliasShownElsewhere(const QString& alias, int row) const
+{
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (r != row && m_rows[r][ColAlias] == alias)
+            return true;
+    }
+    return false;
+}
+
+bool TasRulesGridModel::WriteRule(int row, const TOptimizationSetupItem& rule)
+{
+    if (row < 0 || row >= m_rows.size())
+        return false;
+    Row& cells = m_rows[row];
+    const int kind = rule.OpType;
+    cells[ColOn] = rule.Enable ? Yes : No;
+    cells[ColHybrid] = rule.Hybrid ? BruteForce : MonteCarlo;
+    cells[ColClass] = SetupNames::ItemTypes.value(rule.ItemType);
+    cells[ColItemId] = rule.ItemId;
+    cells[ColProperty] = rule.Property;
+    cells[ColPropertyId] = rule.PropertyId;
+    cells[ColOpType] = SetupNames::OpTypes.value(rule.OpType, SetupNames::OpTypes.value(otString));
+    cells[ColMinInc] = m_format.StorageToDisplay(rule.MinInc, stepKind(kind));
+    cells[ColOpBy] = SetupNames::OpBys.value(rule.OpBy, SetupNames::OpBys.value(obFixed));
+    cells[ColFirst] = m_format.StorageToDisplay(rule.OpStart, kind);
+    cells[ColLast] = m_format.StorageToDisplay(rule.OpLast, kind);
+    cells[ColInc] = m_format.StorageToDisplay(rule.OpInc, stepKind(kind));
+    cells[ColFixed] = m_format.StorageToDisplay(rule.Fixed, kind);
+    QStringList lines;
+    for (const QString& entry : rule.OpList)
+        lines.append(m_format.StorageToDisplay(entry, kind));
+    cells[ColList] = ListCellText(lines);
+    bool aliasWritten = false;
+    if (cells[ColAlias].isEmpty() && !rule.Alias.isEmpty() && !aliasShownElsewhere(rule.Alias, row)) {
+        cells[ColAlias] = rule.Alias;
+        aliasWritten = true;
+    }
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    refreshDerived(row);
+    if (aliasWritten)
+        emit AliasWritten();
+    return aliasWritten;
+}
+
+int TasRulesGridModel::PutRule(const TOptimizationSetupItem& rule)
+{
+    const QString className = SetupNames::ItemTypes.value(rule.ItemType);
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const Row& cells = m_rows[row];
+        if (sameText(cells[ColClass], className) && sameText(cells[ColItemId], rule.ItemId)
+            && sameText(cells[ColProperty], rule.Property) && sameText(cells[ColPropertyId], rule.PropertyId)) {
+            WriteRule(row, rule);
+            return row;
+        }
+    }
+    if (!rule.Enable)
+        return -1;
+    const int row = AddBlankRow();
+    WriteRule(row, rule);
+    return row;
+}
+
+int TasRulesGridModel::AddBlankRow()
+{
+    const int row = int(m_rows.size());
+    beginInsertRows({}, row, row);
+    Row cells(ColumnCount);
+    cells[ColNumber] = QString::number(row + 1);
+    m_rows.append(cells);
+    endInsertRows();
+    return row;
+}
+
+void TasRulesGridModel::RemoveRule(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+    for (int r = row; r < m_rows.size(); ++r)
+        refreshDerived(r);
+}
+
+void TasRulesGridModel::Clear()
+{
+    if (m_rows.isEmpty())
+        return;
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+void TasRulesGridModel::SetRules(const QVector<TOptimizationSetupItem>& rules)
+{
+    Clear();
+    for (const TOptimizationSetupItem& rule : rules)
+        WriteRule(AddBlankRow(), rule);
+}
+
+QStringList TasRulesGridModel::Choices(int row, int column) const
+{
+    switch (column) {
+    case ColHybrid:
+        return {BruteForce, MonteCarlo};
+    case ColClass:
+        return SetupNames::ItemTypes;
+    case ColProperty:
+        return SetupNames::PropertiesOf(SetupNames::ItemTypeCode(Cell(row, ColClass)));
+    case ColOpType:
+        return SetupNames::OpTypes;
+    case ColOpBy:
+        return SetupNames::OpBys;
+    default:
+        return {};
+    }
+}
+
+QString TasRulesGridModel::ListEditorText(int row) const
+{
+    const QString cell = Cell(row, ColList);
+    if (!cell.isEmpty())
+        return cell;
+    const std::optional<TOptimizationSetupItem> rule = RuleAt(row);
+    if (!rule || rule->OpBy != obRange || (rule->OpType != otInteger && rule->OpType != otReal))
+        return cell;
+    const TasRuleSequence sequence(*rule, m_format, true);
+    QStringList lines;
+    const qint64 count = qMin(sequence.ValueCount(), ListSeedLimit);
+    for (qint64 k = 0; k < count; ++k)
+        lines.append(sequence.ValueAt(k));
+    return ListCellText(lines);
+}

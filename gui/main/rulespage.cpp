@@ -1,0 +1,314 @@
+#include "gui/main/rulespage.h"
+
+#include "gui/common/dialogplacement.h"
+#include "gui/common/programfont.h"
+#include "gui/common/windowsizeadjuster.h"
+#include "gui/main/ruledialog.h"
+#include "gui/main/rulesgridmodel.h"
+#include "ui/messagedialog.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Cells with a fixed set of choices get a drop-down; the "List" cell opens
+// the list editor instead of an in-place editor.
+class RulesGridDelegate final : public QStyledItemDelegate {
+public:
+    RulesGridDelegate(TasRulesPage& page, TasRulesGridModel& model)
+        : QStyledItemDelegate(&page)
+        , m_page(page)
+        , m_model(model)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.column() == TasRulesGridModel::ColList) {
+            const int row = index.row();
+            QTimer::singleShot(0, &m_page, [page = &m_page, row] { page->EditList(row); });
+            return nullptr;
+        }
+        const QStringList choices = m_model.Choices(index.row(), index.column());
+        if (choices.isEmpty())
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* box = new QComboBox(parent);
+        box->addItems(choices);
+        box->setMaxVisibleItems(8);
+        return box;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            const int at = box->findText(index.data(Qt::EditRole).toString(), Qt::MatchFixedString);
+            box->setCurrentIndex(at >= 0 ? at : 0);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            model->setData(index, box->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (index.column() != TasRulesGridModel::ColList)
+            return;
+        // The cell is edited through a button: draw its "..." at the right.
+        const QRect mark(option.rect.right() - 18, option.rect.top() + 2, 16, option.rect.height() - 4);
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawRect(mark.adjusted(0, 0, -1, -1));
+        painter->setPen(option.palette.color(QPalette::ButtonText));
+        painter->drawText(mark, Qt::AlignCenter, QStringLiteral("..."));
+        painter->restore();
+    }
+
+private:
+    TasRulesPage& m_page;
+    TasRulesGridModel& m_model;
+};
+
+QPushButton* ruleButton(const QString& name, const QString& text)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The list editor used until a dedicated one is installed.
+std::optional<QString> plainListEditor(QWidget* owner, const QString& text)
+{
+    QDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("TextListEditor"));
+    dialog.setWindowTitle(QStringLiteral("Combination Editor"));
+    dialog.setFont(ProgramFont::Standard());
+    auto* memo = new QPlainTextEdit(text);
+    memo->setObjectName(QStringLiteral("Memo_List"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(memo);
+    layout->addWidget(buttons);
+    dialog.resize(300, 360);
+    TasWindowSizeAdjuster::ScaleWindow(&dialog, true);
+    dialog.move(PlaceDialog(owner, &dialog));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return memo->toPlainText();
+}
+
+} // namespace
+
+TasRulesPage::TasRulesPage(const TasValueFormat& format, TasMessageDialog& messages, QWidget* parent)
+    : QWidget(parent)
+    , m_format(format)
+    , m_messages(messages)
+{
+    m_model = new TasRulesGridModel(format, this);
+    m_grid = new QTableView;
+    m_grid->setObjectName(QStringLiteral("Grid_OptimizationParameters"));
+    m_grid->setModel(m_model);
+    m_grid->setItemDelegate(new RulesGridDelegate(*this, *m_model));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    const int widths[TasRulesGridModel::ColumnCount] = {28, 90, 30, 90, 80, 70, 30, 100, 30, 70, 55, 55, 60, 60, 50, 60, 140};
+    for (int c = 0; c < TasRulesGridModel::ColumnCount; ++c)
+        m_grid->setColumnWidth(c, widths[c]);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+
+    QPushButton* add = ruleButton(QStringLiteral("Button_Rules_Add"), QStringLiteral("Add"));
+    m_addMenu = new QMenu(add);
+    m_addMenu->setObjectName(QStringLiteral("PM_AddRules"));
+    struct Item {
+        const char* name;
+        const char* text;
+        Editor editor;
+    };
+    const Item items[] = {
+        {"IndicatorParameters1", "Indicator &Parameters ...", Editor::IndicatorParameters},
+        {"IndicatorSystemSettings1", "Indicator &System Settings ...", Editor::IndicatorSystemSettings},
+        {"DataSettings1", "&Data Settings ...", Editor::DataSettings},
+        {"ChartSettings1", "&Chart Settings ...", Editor::ChartSettings},
+    };
+    for (const Item& item : items) {
+        QAction* action = m_addMenu->addAction(QString::fromLatin1(item.text));
+        action->setObjectName(QString::fromLatin1(item.name));
+        const Editor editor = item.editor;
+        connect(action, &QAction::triggered, this, [this, editor] { Add(editor); });
+    }
+    add->setMenu(m_addMenu);
+    QPushButton* addBlank = ruleButton(QStringLiteral("Button_Rules_AddBlank"), QStringLiteral("Add Blank"));
+    QPushButton* edit = ruleButton(QStringLiteral("Button_Rules_Edit"), QStringLiteral("Edit ..."));
+    QPushButton* remove = ruleButton(QStringLiteral("Button_Rules_Delete"), QStringLiteral("Delete"));
+    QPushButton* removeAll = ruleButton(QStringLiteral("Button_Rules_DeleteAll"), QStringLiteral("Delete All"));
+    connect(addBlank, &QPushButton::clicked, this, &TasRulesPage::AddBlank);
+    connect(edit, &QPushButton::clicked, this, &TasRulesPage::EditCurrent);
+    connect(remove, &QPushButton::clicked, this, &TasRulesPage::DeleteCurrent);
+    connect(removeAll, &QPushButton::clicked, this, &TasRulesPage::DeleteAll);
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.column() != TasRulesGridModel::ColList)
+            EditCurrent();
+    });
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {add, addBlank, edit, remove, removeAll})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(buttons);
+    layout->addWidget(m_grid, 1);
+}
+
+int TasRulesPage::CurrentRow() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TasRulesPage::Add(Editor editor)
+{
+    openEditor(editor, QString(), -1);
+}
+
+void TasRulesPage::AddBlank()
+{
+    const int row = m_model->AddBlankRow();
+    m_grid->setCurrentIndex(m_model->index(row, TasRulesGridModel::ColClass));
+}
+
+void TasRulesPage::EditCurrent()
+{
+    const int row = CurrentRow();
+    if (row < 0)
+        return;
+    const int itemType = SetupNames::ItemTypeCode(m_model->Cell(row, TasRulesGridModel::ColClass));
+    const QString property = m_model->Cell(row, TasRulesGridModel::ColProperty).trimmed();
+    auto is = [&](const char* name) { return property.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    std::optional<Editor> editor;
+    if (itemType == itIndicator && is("Parameter"))
+        editor = Editor::IndicatorParameters;
+    else if (itemType == itIndicator && is("System"))
+        editor = Editor::IndicatorSystemSettings;
+    else if (itemType == itData)
+        editor = Editor::DataSettings;
+    else if (itemType == itSetting)
+        editor = Editor::ChartSettings;
+    // A row with any other property opens nothing.
+    if (editor)
+        openEditor(*editor, m_model->Cell(row, TasRulesGridModel::ColItemId), row);
+}
+
+void TasRulesPage::DeleteCurrent()
+{
+    const int row = CurrentRow();
+    if (row < 0)
+        return;
+    if (m_messages.ShowMessageDialog(QStringLiteral("Delete rule permanently?"), MessageType::Confirmation,
+                                     MessageButton::YesNo, MessageButton::No)
+        == MessageResult::Yes)
+        m_model->RemoveRule(row);
+}
+
+void TasRulesPage::DeleteAll()
+{
+    if (m_messages.ShowMessageDialog(QStringLiteral("Delete all rules permanently?"), MessageType::Confirmation,
+                                     MessageButton::YesNo, MessageButton::No)
+        == MessageResult::Yes)
+        m_model->Clear();
+}
+
+void TasRulesPage::EditList(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QString text = m_model->ListEditorText(row);
+    const std::optional<QString> edited = m_listEditorHook ? m_listEditorHook(text) : plainListEditor(this, text);
+    if (edited)
+        m_model->setData(m_model->index(row, TasRulesGridModel::ColList), *edited);
+}
+
+void TasRulesPage::openEditor(Editor editor, const QString& itemId, int row)
+{
+    if (m_editorHook)
+        m_editorHook(editor, itemId, row);
+    else
+        openPlainEditor(editor, row);
+}
+
+void TasRulesPage::openPlainEditor(Editor editor, int row)
+{
+    TasRuleDialog dialog(m_format, m_messages, this);
+    std::optional<TOptimizationSetupItem> existing = m_model->RuleAt(row);
+    if (existing) {
+        dialog.SetRule(*existing);
+    } else {
+        TOptimizationSetupItem fresh;
+        fresh.Enable = true;
+        switch (editor) {
+        case Editor::IndicatorParameters:
+            fresh.ItemType = itIndicator;
+            fresh.Property = QStringLiteral("Parameter");
+            break;
+        case Editor::IndicatorSystemSettings:
+            fresh.ItemType = itIndicator;
+            fresh.Property = QStringLiteral("System");
+            break;
+        case Editor::DataSettings:
+            fresh.ItemType = itData;
+            fresh.Property = QStringLiteral("Symbol");
+            fresh.OpType = otString;
+            break;
+        case Editor::ChartSettings:
+            fresh.ItemType = itSetting;
+            fresh.ItemId = QStringLiteral("0");
+            fresh.Property = QStringLiteral("PredefineTimeFrame");
+            break;
+        }
+        dialog.SetRule(fresh);
+    }
+    TasWindowSizeAdjuster::ScaleWindow(&dialog, true);
+    dialog.adjustSize();
+    dialog.move(PlaceDialog(this, &dialog));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const TOptimizationSetupItem rule = dialog.Rule();
+    if (existing) {
+        m_model->WriteRule(row, rule);
+        // An alias changed in the editor is an alias edit like one in the cell.
+        if (m_model->Cell(row, TasRulesGridModel::ColAlias) != rule.Alias)
+            m_model->setData(m_model->index(row, TasRulesGridModel::ColAlias), rule.Alias);
+        return;
+    }
+    const int written = m_model->PutRule(rule);
+    if (written >= 0)
+        m_grid->setCurrentIndex(m_model->index(written, TasRulesGridModel::ColName));
+}
