@@ -1,5 +1,6 @@
 # Paramora: build, test and demo entry points.
-# `make demo` runs the demo; `make test` builds and runs every test.
+# `make demo` runs the demo; `make gui` opens it in the window; `make test`
+# builds and runs every test.
 
 BUILD_DIR ?= build
 JOBS ?= 2
@@ -14,7 +15,7 @@ DEB_PACKAGES := qt6-base-dev libqt6opengl6-dev qt6-declarative-dev qt6-charts-de
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build test demo data clean
+.PHONY: deps build test demo gui data clean
 
 deps:
 	@missing=$$(for p in $(DEB_PACKAGES); do \
@@ -44,6 +45,11 @@ test: build
 demo: build
 	@scripts/fetch-data.sh data || true
 	@scripts/demo.sh
+
+# The desktop program on the demo project, with two nodes on 127.0.0.1.
+gui: build
+	@scripts/fetch-data.sh data || true
+	@scripts/gui.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

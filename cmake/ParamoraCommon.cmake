@@ -43,7 +43,13 @@ function(pm_add_test name)
     # One xvfb-run per test executable: its cases share one X server.
     add_test(NAME ${name}
       COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES ${properties})
+    # The environment is a list itself: set it apart from the other
+    # properties so that its items are not taken for property names.
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    set_property(TEST ${name} PROPERTY ENVIRONMENT ${environment})
+    if(T_LABELS)
+      set_property(TEST ${name} PROPERTY LABELS ${T_LABELS})
+    endif()
   else()
     # gtest_discover_tests expands the properties' lists once more, which
     # would leave ENVIRONMENT with its first entry only: the cases (and their

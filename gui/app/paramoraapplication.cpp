@@ -63,6 +63,14 @@ int Run(const QStringList& arguments)
     options.BaseDirectory = QCoreApplication::applicationDirPath();
     TOptimizerForm form(options, messages);
     messages.SetDefaultOwner(&form);
+    if (!parsed.Nodes.isEmpty()) {
+        TasNodeSelection& selection = form.Session().Selection();
+        selection.SetEnabled(true);
+        selection.SetAllVisible(false);
+        selection.SetUseLocal(true);
+        for (const TasStartupArguments::Node& node : parsed.Nodes)
+            selection.AddCustom(node.Name, node.Address, node.Port);
+    }
     wireWindows(form);
     form.show();
     if (!parsed.Project.isEmpty())

@@ -29,6 +29,16 @@ TasStartupArguments TasStartupArguments::Parse(const QStringList& arguments)
                 continue;
             }
             parsed.DirectoryArguments << QStringLiteral("-DL") << arguments[++i];
+        } else if (argument == QLatin1String("--node")) {
+            const QString spec = arguments.value(++i);
+            const qsizetype eq = spec.indexOf(QLatin1Char('='));
+            const qsizetype colon = spec.lastIndexOf(QLatin1Char(':'));
+            bool ok = false;
+            const int port = colon > eq ? spec.mid(colon + 1).toInt(&ok) : 0;
+            if (eq <= 0 || colon <= eq + 1 || !ok || port <= 0 || port > 65535)
+                parsed.Error = QStringLiteral("--node needs NAME=ADDRESS:PORT, not \"%1\"").arg(spec);
+            else
+                parsed.Nodes.append({spec.left(eq).trimmed(), spec.mid(eq + 1, colon - eq - 1).trimmed(), port});
         } else if (argument.startsWith(dataDir + QLatin1Char('='))) {
             parsed.DirectoryArguments << QStringLiteral("-DL") << argument.mid(dataDir.size() + 1);
         } else if (argument.startsWith(QLatin1String("--")) || (argument.startsWith(QLatin1Char('-')) && argument.size() > 1)) {
@@ -53,5 +63,8 @@ QString TasStartupArguments::Usage()
         "  --data-dir DIR  the data directory (also /DL DIR): config/Paramora.ini,\n"
         "                  config/NETWORK.INI, temp/ and \"Optimizer Project\"/ live there;\n"
         "                  it must exist\n"
+        "  --node NAME=ADDRESS:PORT\n"
+        "                  a network node that takes part in runs beside the local\n"
+        "                  node (repeatable)\n"
         "  --help          this text\n");
 }

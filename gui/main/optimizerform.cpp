@@ -96,7 +96,12 @@ TOptimizerForm::TOptimizerForm(TasOptimizerSession::Options options, TasMessageD
     layout->setSpacing(0);
     layout->addWidget(m_topPanel);
     layout->addWidget(createTabs(), 1);
-    layout->addStretch(0);
+    // Without a project the tabs are hidden; say how to get one.
+    m_noProject = new QLabel(QStringLiteral("No open project.\nCreate one with File > New ... or open one with File > Open ..."));
+    m_noProject->setObjectName(QStringLiteral("Label_NoProject"));
+    m_noProject->setAlignment(Qt::AlignCenter);
+    m_noProject->setEnabled(false);
+    layout->addWidget(m_noProject, 1);
     setCentralWidget(central);
 
     auto* status = new QStatusBar;
@@ -404,6 +409,7 @@ void TOptimizerForm::UpdateRunControls()
     const TasMainWindowState state =
         TasMainWindowState::Of(m_session->Project().IsOpen(), run.IsRunning(), run.IsSuspended(), m_menusUnlocked);
     m_pages->setVisible(state.PageControlVisible);
+    m_noProject->setVisible(!state.PageControlVisible);
     m_topPanel->StartButton()->setEnabled(state.StartEnabled);
     m_topPanel->StartButton()->setText(state.StartCaption);
     m_start->setEnabled(state.StartEnabled);
@@ -442,9 +448,19 @@ bool TOptimizerForm::event(QEvent* event)
 void TOptimizerForm::showProgress(const TasProgressFigures& figures)
 {
     m_topPanel->ShowProgress(figures);
-    // After the run the grid keeps the nodes' last figures.
-    if (!figures.Nodes.isEmpty())
+    if (!figures.Nodes.isEmpty()) {
         m_progressModel->SetRows(figures.Nodes);
+        return;
+    }
+    // The run has ended: the grid keeps every node's final count, which the
+    // last tick may have changed after its update. A scratch display leaves
+    // the run's completion estimate alone.
+    TasOptimizerProject& project = m_session->Project();
+    if (project.IsOpen() && project.Global().NodeCount() > 0) {
+        TasProgressDisplay scratch(m_session->Format().Locale());
+        m_progressModel->SetRows(
+            scratch.Update(project.Generator(), project.Global(), DateTime::Now(), TasOptimizerSession::TickCount()).Nodes);
+    }
 }
 
 void TOptimizerForm::help(QWidget* activeWindow)

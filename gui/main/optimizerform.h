@@ -123,6 +123,7 @@ private:
     TasRunLogModel* m_logModel = nullptr;
     QTableView* m_logGrid = nullptr;
     QLabel* m_statusLine = nullptr;
+    QLabel* m_noProject = nullptr;
     TasShortcutRouter* m_shortcuts = nullptr;
 
     QMenu* m_fileMenu = nullptr;

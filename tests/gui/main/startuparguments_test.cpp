@@ -39,6 +39,14 @@ TEST(StartupArguments, ProjectAndDataDirectory)
         EXPECT_EQ(!parsed.Error.isEmpty(), c.error) << parsed.Error.toStdString();
     }
     EXPECT_TRUE(TasStartupArguments::Parse({"paramora", "--help"}).Help);
+
+    const TasStartupArguments nodes =
+        TasStartupArguments::Parse({"paramora", "--node", "REMOTE=127.0.0.1:9124", "--node", "B = host:1"});
+    EXPECT_EQ(nodes.Nodes, QList<TasStartupArguments::Node>({{"REMOTE", "127.0.0.1", 9124}, {"B", "host", 1}}));
+    for (const char* bad : {"REMOTE", "=1.2.3.4:5", "R=:5", "R=host:0", "R=host:70000", "R=host:x"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(TasStartupArguments::Parse({"paramora", "--node", bad}).Error.isEmpty());
+    }
 }
 
 TEST(StartupArguments, AMissingDataDirectoryIsRefusedAndNotCreated)

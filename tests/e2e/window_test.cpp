@@ -1,0 +1,176 @@
+#include "tests/e2e/processes.h"
+#include "tests/gui/main/formfixture.h"
+#include "tests/support/screenshots.h"
+
+#include "gui/main/rulesgridmodel.h"
+#include "gui/main/ruledialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace e2e;
+
+namespace {
+
+const QString Chart = QStringLiteral("SYN1 MA Cross");
+const QString System = QStringLiteral("[1] MA Cross");
+
+// The window under a real X server with two quorvanta-node processes on
+// 127.0.0.1: the local node and one network node.
+class WindowRun : public FormFixture {
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        ASSERT_TRUE(local.Started() && remote.Started());
+        dialog.SetFallbackAnswer(MessageResult::Yes);
+        TasOptimizerSession& session = form->Session();
+        session.Network().SetTcpPort(local.Port());
+        TasNodeSelection& selection = session.Selection();
+        selection.SetEnabled(true);
+        selection.SetAllVisible(false);
+        selection.SetUseLocal(true);
+        selection.AddCustom(QStringLiteral("REMOTE"), QStringLiteral("127.0.0.1"), remote.Port());
+        form->findChild<QSlider*>(QStringLiteral("TB_CPU"))->setValue(20);
+    }
+
+    QString Project() const { return DataPath(QStringLiteral("P.opj")); }
+    QStringList Common() const { return {QStringLiteral("--data-dir"), data.path()}; }
+
+    CliResult Cli(const QString& command, const QStringList& extra = {}) const
+    {
+        return RunCli(QStringList{command, Project()} + Common() + extra);
+    }
+
+    qint64 CliCount() const
+    {
+        const CliResult result = Cli(QStringLiteral("query"), {QStringLiteral("--csv"),
+                                                               QStringLiteral("Select Count(*) From OpResult")});
+        const QStringList lines = result.Out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        return lines.size() == 2 ? lines[1].toLongLong() : -1;
+    }
+
+    // "show" without the lines that name the moment of the snapshot.
+    QString CliShow() const
+    {
+        QStringList lines = Cli(QStringLiteral("show")).Out.split(QLatin1Char('\n'));
+        lines.removeIf([](const QString& line) { return line.contains(QStringLiteral("napshot")); });
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    // Presses Start and waits for the run's last log line.
+    void RunToCompletion()
+    {
+        QTableView* log = Find<QTableView>(QStringLiteral("Grid_Log"));
+        Find<QPushButton>(QStringLiteral("Button_Start"))->click();
+        const bool completed = WaitFor(
+            [&] {
+                return log->model()->rowCount() > 0
+                    && log->model()->index(0, 0).data().toString().endsWith(QStringLiteral("Optimization completed."));
+            },
+            120000);
+        ASSERT_TRUE(completed) << form->Session().Log().Lines().join('\n').toStdString();
+    }
+
+    // Sum of the Progress grid's "Total Cases".
+    qint64 ProgressTotal()
+    {
+        QAbstractItemModel* grid = Find<QTableView>(QStringLiteral("Grid_Progress"))->model();
+        qint64 total = 0;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            total += grid->index(row, 2).data().toLongLong();
+        return total;
+    }
+
+    NodeProcess local;
+    NodeProcess remote;
+};
+
+TEST_F(WindowRun, ProjectOfTheCommandLineRunsInTheWindowAndComesBackWhole)
+{
+    const CliResult init = Cli(QStringLiteral("init"),
+                               {QStringLiteral("--chart"), Chart, QStringLiteral("--system"), System,
+                                QStringLiteral("--rule"), QStringLiteral("param:1:0=5..25/5;alias=Fast"),
+                                QStringLiteral("--rule"), QStringLiteral("param:1:1=50..80/15;alias=Slow")});
+    ASSERT_EQ(init.ExitCode, 0) << init.Err.toStdString();
+    const QString before = CliShow();
+
+    OpenProject(QStringLiteral("P.opj"));
+    EXPECT_EQ(form->windowTitle(), "Paramora [P.opj]");
+    EXPECT_EQ(Find<QLineEdit>(QStringLiteral("Edit_Chart"))->text(), Chart);
+    RunToCompletion();
+
+    QAbstractItemModel* progress = Find<QTableView>(QStringLiteral("Grid_Progress"))->model();
+    ASSERT_EQ(progress->rowCount(), 2);
+    EXPECT_EQ(progress->index(0, 0).data().toString(), "LOCAL");
+    EXPECT_TRUE(progress->index(1, 0).data().toString().startsWith("REMOTE"));
+    QStringList columns;
+    QVector<QStringList> rows;
+    ASSERT_TRUE(form->Session().Project().Results().Query(QStringLiteral("Select Count(*) From OpResult"), columns, rows));
+    EXPECT_EQ(rows.value(0).value(0).toLongLong(), 15);
+    EXPECT_EQ(ProgressTotal(), 15) << "the nodes' counts add up to the stored rows";
+    for (const QString& status : {QStringLiteral("ST_Progress"), QStringLiteral("ST_SpeedValue")})
+        EXPECT_EQ(Find<QLabel>(status)->text(), "") << "the display is emptied after the run";
+
+    auto* tabs = Find<QTabWidget>(QStringLiteral("PageControl1"));
+    const QStringList names = {"Setup", "Rules", "Progress", "Log", "Visual", "Stats", "AllResults",
+                               "QuickQuery", "AdvanceQuery", "2DGraph", "3DGraph"};
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        pmtest::saveScreenshot(form.get(), QStringLiteral("finished_run_tab_") + names.value(i));
+    }
+    tabs->setCurrentIndex(2);
+    pmtest::saveScreenshot(form.get(), QStringLiteral("finished_run"));
+
+    // Saved by the window, the project reads the same in the command line,
+    // with the run and its results.
+    Action(QStringLiteral("Save1"))->trigger();
+    form.reset();
+    const QString after = CliShow();
+    EXPECT_EQ(after.section(QStringLiteral("Run"), 0, 0), before.section(QStringLiteral("Run"), 0, 0))
+        << "before:\n" << before.toStdString() << "\nafter:\n" << after.toStdString();
+    EXPECT_TRUE(after.contains("Fast")) << after.toStdString();
+    EXPECT_EQ(CliCount(), 15);
+}
+
+TEST_F(WindowRun, ProjectBuiltInTheWindowRunsInTheCommandLine)
+{
+    form->SetFileChooser([this](TOptimizerForm::FileDialog, const QString&, const QString&, const QString&) {
+        return Project();
+    });
+    Action(QStringLiteral("New1"))->trigger();
+    ASSERT_EQ(form->windowTitle(), "Paramora [P.opj]");
+    Find<QLineEdit>(QStringLiteral("Edit_Chart"))->setText(Chart);
+    Find<QLineEdit>(QStringLiteral("Edit_System"))->setText(System);
+    Find<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+    for (const auto& [parameter, first, last, inc] :
+         {std::tuple{"0", "5", "25", "5"}, std::tuple{"1", "50", "80", "15"}}) {
+        WhenModal<TasRuleDialog>([&](TasRuleDialog* d) {
+            d->findChild<QLineEdit*>("Edit_ItemId")->setText("1");
+            d->findChild<QLineEdit*>("Edit_PropertyId")->setText(parameter);
+            d->findChild<QLineEdit*>("Edit_First")->setText(first);
+            d->findChild<QLineEdit*>("Edit_Last")->setText(last);
+            d->findChild<QLineEdit*>("Edit_Inc")->setText(inc);
+            d->findChild<QPushButton*>("BB_OK")->click();
+        });
+        Action(QStringLiteral("IndicatorParameters1"))->trigger();
+    }
+    ASSERT_EQ(form->CaptureSetup().ItemCount(), 2);
+    Action(QStringLiteral("Save1"))->trigger();
+    form.reset();
+
+    const CliResult run = Cli(QStringLiteral("run"), {QStringLiteral("--tcp-port"), QString::number(local.Port()),
+                                                      QStringLiteral("--cpu-level"), QStringLiteral("20"),
+                                                      QStringLiteral("--yes")});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out.toStdString() << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains("Optimization completed.")) << run.Out.toStdString();
+    EXPECT_EQ(CliCount(), 15);
+}
+
+} // namespace
