@@ -37,7 +37,7 @@ void FormFixture::CreateForm()
     // Keys travel to the active window only. Without a window manager (a
     // bare X server) activation may not be granted; key tests run offscreen.
     QApplication::setActiveWindow(form.get());
-    QTest::qWaitForWindowActive(form.get(), 1000);
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(form.get(), 1000);
 }
 
 void FormFixture::OpenProject(const QString& name)
