@@ -423,6 +423,8 @@ void TOptimizerForm::UpdateRunControls()
         menu->menuAction()->setEnabled(state.ProjectMenusEnabled);
     m_save->setEnabled(state.SaveEnabled);
     m_saveAs->setEnabled(state.SaveEnabled);
+    // A start takes a new chart snapshot.
+    showSnapshotStatus();
 }
 
 void TOptimizerForm::LogLineAdded(const QString& line)

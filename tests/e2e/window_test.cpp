@@ -115,6 +115,8 @@ TEST_F(WindowRun, ProjectOfTheCommandLineRunsInTheWindowAndComesBackWhole)
     ASSERT_TRUE(form->Session().Project().Results().Query(QStringLiteral("Select Count(*) From OpResult"), columns, rows));
     EXPECT_EQ(rows.value(0).value(0).toLongLong(), 15);
     EXPECT_EQ(ProgressTotal(), 15) << "the nodes' counts add up to the stored rows";
+    EXPECT_NE(Find<QLabel>(QStringLiteral("ST_Snapshot_Status"))->text(), "No snapshot")
+        << "the run's new snapshot is shown";
     for (const QString& status : {QStringLiteral("ST_Progress"), QStringLiteral("ST_SpeedValue")})
         EXPECT_EQ(Find<QLabel>(status)->text(), "") << "the display is emptied after the run";
 
