@@ -561,6 +561,28 @@ TEST_F(Form, AnUnreadableProjectIsReportedAndLeftAsItWas)
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
+TEST_F(Form, AGarbageProjectIsNotOpenedAndStaysAsItWas)
+{
+    const QString path = DataPath("Garbage.opj");
+    QByteArray bytes;
+    for (int i = 0; i < 2000; ++i)
+        bytes.append(char((i * 7919 + 13) % 256));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // Whatever the project reader asks about such a file, declining opens nothing.
+    dialog.SetFallbackAnswer(MessageResult::Cancel);
+    EXPECT_FALSE(form->OpenProject(path));
+    ASSERT_FALSE(dialog.Questions().isEmpty());
+    EXPECT_TRUE(dialog.Questions().last().Text.contains("Garbage.opj"));
+    EXPECT_EQ(form->windowTitle(), "Paramora [No open project]");
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(readAll(path), bytes);
+    EXPECT_EQ(QDir(data.path()).entryList({"Garbage*"}, QDir::Files), QStringList({"Garbage.opj"}));
+}
+
 TEST_F(Form, TabsInOrderWithPlacesForTheirFrames)
 {
     OpenProject("Alpha.opj");
