@@ -1,6 +1,7 @@
 #include "gui/chart/chartindicatorselectorform.h"
 
 #include "gui/chart/chartpreparation.h"
+#include "gui/common/dialogplacement.h"
 #include "gui/common/programfont.h"
 #include "gui/common/windowsizeadjuster.h"
 #include "run/optimizersession.h"
@@ -154,6 +155,7 @@ bool TChartIndicatorSelectorForm::ShowSelector(QWidget* owner)
                 QStringLiteral("Quorvanta not running"), MessageType::Information, MessageButton::Cancel);
         return false;
     }
+    KeepAboveOwner(this, owner);
     if (owner) {
         const QPoint centre = owner->mapToGlobal(owner->rect().center());
         move(centre - QPoint(width() / 2, height() / 2));

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace DialogPlacement {
 
@@ -61,4 +62,16 @@ QPoint PlaceDialog(const QWidget* owner, const QWidget* dialog)
         desktop = desktop.united(screen->geometry());
     }
     return DialogPlacement::Centred(size, monitors, desktop);
+}
+
+void KeepAboveOwner(QWidget* window, const QWidget* owner)
+{
+    if (!window || !owner || !window->isWindow() || window->parentWidget())
+        return;
+    QWindow* ownerHandle = owner->window()->windowHandle();
+    if (!ownerHandle)
+        return;
+    window->winId();
+    if (QWindow* handle = window->windowHandle(); handle && handle != ownerHandle)
+        handle->setTransientParent(ownerHandle);
 }

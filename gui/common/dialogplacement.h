@@ -33,3 +33,10 @@ QPoint Centred(const QSize& dialog, const QList<QRect>& monitors, const QRect& d
 // holds the owner's centre. Returns the top-left corner for dialog (its frame
 // position); the caller moves the dialog there.
 QPoint PlaceDialog(const QWidget* owner, const QWidget* dialog);
+
+// Keeps window above owner's window (the window manager stacks it there and
+// minimises it along) without making it a child of owner: windows that live
+// as long as the program stay out of the owner's children, whose names
+// (a dialog's "Edit_Chart" beside the main window's) must stay unambiguous.
+// Does nothing without an owner or before the owner has shown.
+void KeepAboveOwner(QWidget* window, const QWidget* owner);

@@ -21,6 +21,9 @@ TDebugWindowForm::TDebugWindowForm(const TasNodeChartSync& sync, std::function<c
 {
     setObjectName(QStringLiteral("TDebugWindowForm"));
     setWindowTitle(QStringLiteral("Debug Window"));
+    // A tool window left open must not keep the program running once the
+    // main window has closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFont(ProgramFont::Standard());
 
     m_nodeId = new QLineEdit(this);
@@ -52,6 +55,7 @@ TDebugWindowForm::TDebugWindowForm(const TasNodeChartSync& sync, std::function<c
 
 void TDebugWindowForm::ShowDebugWindow(QWidget* owner)
 {
+    KeepAboveOwner(this, owner);
     if (!m_placed) {
         move(PlaceDialog(owner, this));
         m_placed = true;

@@ -178,6 +178,7 @@ void TDistributedOptimizationSetupForm::buildControls()
 
 void TDistributedOptimizationSetupForm::ShowGridComputing(QWidget* owner)
 {
+    KeepAboveOwner(this, owner);
     if (!m_placed) {
         move(PlaceDialog(owner, this));
         m_placed = true;

@@ -54,6 +54,7 @@ TNetworkSetupForm::TNetworkSetupForm(
 
 bool TNetworkSetupForm::ShowNetworkSetup(QWidget* owner)
 {
+    KeepAboveOwner(this, owner);
     move(PlaceDialog(owner, this));
     return exec() == QDialog::Accepted;
 }
