@@ -149,6 +149,18 @@ TasOptimizerSession::~TasOptimizerSession()
     m_network.SaveNetworkSettings(m_directories.ConfigDirectory());
 }
 
+TasLocalNodeAccess TasOptimizerSession::LocalNodeAccess()
+{
+    TasLocalNodeAccess access;
+    access.Connector = m_connector.get();
+    access.TcpPort = [this] { return m_network.TcpPort(); };
+    access.Wait = &TasOptimizerSession::Wait;
+    access.TickCount = &TasOptimizerSession::TickCount;
+    access.Now = &DateTime::Now;
+    access.Dialog = &m_dialog;
+    return access;
+}
+
 void TasOptimizerSession::SetSetupSource(std::function<TOptimizationSetupObject()> capture)
 {
     m_capture = std::move(capture);

@@ -2,6 +2,7 @@
 
 #include "app/applicationsettings.h"
 #include "app/directorycontrol.h"
+#include "run/chartsnapshot.h"
 #include "run/runcontroller.h"
 #include "host/discovery/networksettings.h"
 #include "host/discovery/nodelist.h"
@@ -61,6 +62,11 @@ public:
     TasOptimizerProject& Project() { return *m_project; }
     TasRunController& Run() { return *m_controller; }
     const TasValueFormat& Format() const { return m_options.Format; }
+    // How the program's dialogs reach the local node (127.0.0.1 on the TCP
+    // port setting, read at each connection) and the user: the session's
+    // connector and message dialog, its clock and its waits that keep the
+    // window responsive.
+    TasLocalNodeAccess LocalNodeAccess();
 
     // The front end's setup: the GUI captures its Setup tab; the default is
     // the project's setup as stored.
