@@ -17,8 +17,10 @@ struct TasMainWindowHooks {
     // "Option" menu.
     std::function<void()> NetworkSetup;          // "Network ..."
     std::function<void()> GridComputing;         // "Grid Computing ..."
-    // Setup tab: "..." picks the chart and system.
-    std::function<void()> AskQuorvanta;
+    // Setup tab: "..." picks the chart and system. Called with the tab's
+    // texts; returns true when the user chose, chart and system then holding
+    // the choice for the tab.
+    std::function<bool(QString& chart, QString& system)> AskQuorvanta;
     // "Tool" menu.
     std::function<void()> ExportTableToExcel;
     std::function<void()> ExportTableToTextFile;

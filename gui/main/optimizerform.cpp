@@ -298,8 +298,12 @@ QWidget* TOptimizerForm::createTabs()
     connect(m_setupPage, &TasSetupPage::SyncSnapshotClicked, this, &TOptimizerForm::syncSnapshot);
     connect(m_setupPage, &TasSetupPage::ClearSnapshotClicked, this, &TOptimizerForm::clearSnapshot);
     connect(m_setupPage, &TasSetupPage::AskQuorvantaClicked, this, [this] {
-        if (m_hooks.AskQuorvanta)
-            m_hooks.AskQuorvanta();
+        if (!m_hooks.AskQuorvanta)
+            return;
+        QString chart = m_setupPage->ChartText();
+        QString system = m_setupPage->SystemText();
+        if (m_hooks.AskQuorvanta(chart, system))
+            m_setupPage->SetChartAndSystem(chart, system);
     });
     connect(m_setupPage, &TasSetupPage::EditStrategyClicked, this, [this] {
         if (m_hooks.SmartSearchStrategyEditor)
@@ -384,6 +388,11 @@ void TOptimizerForm::SetHooks(const TasMainWindowHooks& hooks)
     m_rulesPage->SetEditorHook(hooks.RuleEditor);
     m_rulesPage->SetListEditorHook(hooks.ListEditor);
     updateHookedItems();
+}
+
+void TOptimizerForm::SetDebugToolsVisible(bool visible)
+{
+    m_debugTools->setVisible(visible);
 }
 
 void TOptimizerForm::updateHookedItems()

@@ -47,6 +47,9 @@ public:
     TasOptimizerSession& Session() { return *m_session; }
 
     void SetHooks(const TasMainWindowHooks& hooks);
+    // "Debug Tools" of the "Tool" menu is hidden unless the program was
+    // started to show it.
+    void SetDebugToolsVisible(bool visible);
     const TasMainWindowHooks& Hooks() const { return m_hooks; }
     // Replaces the content of a tab (by its object name, e.g.
     // "TabSheet_AllResults") with widget, which the tab takes over.

@@ -417,6 +417,11 @@ QString TasSetupPage::ChartText() const
     return m_chart->text();
 }
 
+QString TasSetupPage::SystemText() const
+{
+    return m_system->text();
+}
+
 void TasSetupPage::SetChartAndSystem(const QString& chart, const QString& system)
 {
     m_chart->setText(chart);

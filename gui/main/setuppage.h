@@ -35,6 +35,7 @@ public:
     // "No snapshot" or the snapshot's time.
     void ShowSnapshotStatus(const QString& text);
     QString ChartText() const;
+    QString SystemText() const;
     void SetChartAndSystem(const QString& chart, const QString& system);
 
     // The files of the strategy folder, offered each time the strategy

@@ -622,7 +622,7 @@ TEST_F(Form, MenuItemsOfMissingFeaturesWaitForTheirHooks)
         helpedWindow = active;
     };
     hooks.ScreenshotCapture = [&] { ++captures; };
-    hooks.AskQuorvanta = [] {};
+    hooks.AskQuorvanta = [](QString&, QString&) { return false; };
     form->SetHooks(hooks);
     EXPECT_TRUE(Action("Network1")->isEnabled());
     EXPECT_TRUE(Find<QPushButton>("Button_AskQuorvanta")->isEnabled());
