@@ -1,6 +1,7 @@
 #include "gui/app/paramoraapplication.h"
 
 #include "app/directorycontrol.h"
+#include "gui/app/programwindows.h"
 #include "gui/app/startuparguments.h"
 #include "gui/common/cwmessagedlgform.h"
 #include "gui/common/programfont.h"
@@ -17,8 +18,7 @@ namespace ParamoraApplication {
 namespace {
 
 // The other parts of the program plug their windows into the main window
-// here (network setup, grid computing, the chart selector, result views,
-// rule editors ...).
+// here (result views, rule editors ...).
 void wireWindows(TOptimizerForm& form)
 {
     TasMainWindowHooks hooks = form.Hooks();
@@ -71,7 +71,11 @@ int Run(const QStringList& arguments)
         for (const TasStartupArguments::Node& node : parsed.Nodes)
             selection.AddCustom(node.Name, node.Address, node.Port);
     }
+    // The node and chart windows, made before the window shows and gone
+    // before it.
+    TasProgramWindows windows(form, messages);
     wireWindows(form);
+    form.SetDebugToolsVisible(parsed.DebugTools);
     form.show();
     if (!parsed.Project.isEmpty())
         form.OpenProject(parsed.Project);

@@ -20,6 +20,8 @@ TasStartupArguments TasStartupArguments::Parse(const QStringList& arguments)
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             parsed.Help = true;
+        } else if (argument == QLatin1String("--debug-tools")) {
+            parsed.DebugTools = true;
         } else if (argument == dataDir || isDlSwitch(argument)) {
             if (i + 1 >= arguments.size()) {
                 // A DL switch without a directory is ignored, as the
@@ -55,7 +57,8 @@ TasStartupArguments TasStartupArguments::Parse(const QStringList& arguments)
 QString TasStartupArguments::Usage()
 {
     return QStringLiteral(
-        "Usage: paramora [PROJECT.opj] [--data-dir DIR]\n"
+        "Usage: paramora [PROJECT.opj] [--data-dir DIR] [--node NAME=ADDRESS:PORT ...]\n"
+        "                [--debug-tools]\n"
         "\n"
         "Opens the optimizer window, with PROJECT.opj open when it is given (a name\n"
         "that does not exist starts a new project of that name).\n"
@@ -66,5 +69,8 @@ QString TasStartupArguments::Usage()
         "  --node NAME=ADDRESS:PORT\n"
         "                  a network node that takes part in runs beside the local\n"
         "                  node (repeatable)\n"
+        "  --debug-tools   shows \"Debug Tools\" in the Tool menu: the debug window\n"
+        "                  that brings one network node's copy of the chart in line\n"
+        "                  with the chart snapshot\n"
         "  --help          this text\n");
 }

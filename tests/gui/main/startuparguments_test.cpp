@@ -39,6 +39,8 @@ TEST(StartupArguments, ProjectAndDataDirectory)
         EXPECT_EQ(!parsed.Error.isEmpty(), c.error) << parsed.Error.toStdString();
     }
     EXPECT_TRUE(TasStartupArguments::Parse({"paramora", "--help"}).Help);
+    EXPECT_TRUE(TasStartupArguments::Parse({"paramora", "P.opj", "--debug-tools"}).DebugTools);
+    EXPECT_FALSE(TasStartupArguments::Parse({"paramora", "P.opj"}).DebugTools);
 
     const TasStartupArguments nodes =
         TasStartupArguments::Parse({"paramora", "--node", "REMOTE=127.0.0.1:9124", "--node", "B = host:1"});

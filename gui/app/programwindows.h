@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+class TChartIndicatorSelectorForm;
+class TDebugWindowForm;
+class TDistributedOptimizationSetupForm;
+class TNetworkSetupForm;
+class TOptimizerForm;
+class TasMessageDialog;
+class TasNodeChartSync;
+
+// The program's windows beside the main window that work with the nodes:
+// "Network Setup", "Grid Computing", the chart and system selector and the
+// debug window. Made once at start-up, each keeps what the user did in it
+// for the program's life; the "Option" menu, the Setup tab's "..." button
+// and "Tool > Debug Tools" open them through the main window's hooks. They
+// act on the main window's session (its network settings, listener, node
+// selection, local node access and project snapshot).
+//
+// They are not the main window's children, so that a name one of them shares
+// with a control of the main window ("Edit_Chart") finds the main window's
+// control there; they are stacked above the main window when they show.
+class TasProgramWindows final {
+public:
+    // form and messages must outlive the object.
+    TasProgramWindows(TOptimizerForm& form, TasMessageDialog& messages);
+    // Takes the hooks back from the main window.
+    ~TasProgramWindows();
+    TasProgramWindows(const TasProgramWindows&) = delete;
+    TasProgramWindows& operator=(const TasProgramWindows&) = delete;
+
+    TNetworkSetupForm& NetworkSetup() { return *m_networkSetup; }
+    TDistributedOptimizationSetupForm& GridComputing() { return *m_gridComputing; }
+    TChartIndicatorSelectorForm& Selector() { return *m_selector; }
+    TDebugWindowForm& DebugWindow() { return *m_debugWindow; }
+
+private:
+    TOptimizerForm& m_form;
+    std::unique_ptr<TasNodeChartSync> m_chartSync;
+    std::unique_ptr<TNetworkSetupForm> m_networkSetup;
+    std::unique_ptr<TDistributedOptimizationSetupForm> m_gridComputing;
+    std::unique_ptr<TChartIndicatorSelectorForm> m_selector;
+    std::unique_ptr<TDebugWindowForm> m_debugWindow;
+};

@@ -1,0 +1,250 @@
+#include "gui/app/programwindows.h"
+
+#include "gui/chart/chartindicatorselectorform.h"
+#include "gui/nodes/debugwindowform.h"
+#include "gui/nodes/distributedoptimizationsetupform.h"
+#include "gui/nodes/networksetupform.h"
+#include "host/quorvantaconnector.h"
+#include "tests/e2e/processes.h"
+#include "tests/gui/main/formfixture.h"
+#include "tests/support/screenshots.h"
+#include "tests/support/testsupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList items(const QListWidget* list)
+{
+    QStringList texts;
+    for (int row = 0; list && row < list->count(); ++row)
+        texts.append(list->item(row)->text());
+    return texts;
+}
+
+template <typename T>
+T* child(QWidget* window, const char* name)
+{
+    T* found = window->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << "no control " << name;
+    return found;
+}
+
+// The main window with the node and chart windows hooked in, as the program
+// starts it, beside a real node on 127.0.0.1 that holds the reference chart
+// "Mixed Systems" and an outdated copy of it made by this computer.
+class ProgramWindows : public FormFixture {
+protected:
+    ProgramWindows()
+        : Node({"--workspace", pmtest::sourceDir() + "/tests/gui/app/programwindows.workspace"})
+    {
+    }
+
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        ASSERT_TRUE(Node.Started()) << Node.Log().toStdString();
+        Windows = std::make_unique<TasProgramWindows>(*form, dialog);
+        OpenProject("Alpha.opj");
+    }
+
+    void TearDown() override
+    {
+        Windows.reset();
+        FormFixture::TearDown();
+    }
+
+    bool StackedAboveTheMainWindow(QWidget* window) const
+    {
+        return window->parent() == nullptr && window->windowHandle()
+            && window->windowHandle()->transientParent() == form->windowHandle();
+    }
+
+    // Opens a menu item as the user does: its menu is enabled and shows it.
+    void Choose(const QString& menu, const QString& item)
+    {
+        ASSERT_TRUE(Find<QMenu>(menu)->menuAction()->isEnabled()) << menu.toStdString();
+        QAction* action = Action(item);
+        ASSERT_TRUE(action && action->isVisible() && action->isEnabled()) << item.toStdString();
+        action->trigger();
+    }
+
+    // Runs act inside the selector once it shows with both lists read; a
+    // selector still open after the bound is closed with Cancel.
+    void WhenSelectorRead(std::function<void(TChartIndicatorSelectorForm&)> act)
+    {
+        TChartIndicatorSelectorForm& selector = Windows->Selector();
+        QObject::connect(
+            &selector, &TChartIndicatorSelectorForm::ListsRead, &selector, [&selector, act] { act(selector); },
+            Qt::SingleShotConnection);
+        QTimer::singleShot(20000, &selector, [&selector] { selector.reject(); });
+    }
+
+    bool NodeChartIndicators(const QString& chart, int& count)
+    {
+        TasQuorvantaConnector connector(TasHostTimeouts{200, 2000, 2000});
+        std::unique_ptr<TasHostConnection> connection = connector.Connect("127.0.0.1", Node.Port());
+        bool exists = false;
+        return connection->ChartExists(chart, exists) && exists && connection->ChartIndicatorCount(chart, count);
+    }
+
+    e2e::NodeProcess Node;
+    std::unique_ptr<TasProgramWindows> Windows;
+};
+
+TEST_F(ProgramWindows, NetworkSetupSetsThePortTheSetupTabsSelectorReads)
+{
+    QLineEdit* chart = Find<QLineEdit>("Edit_Chart");
+    QLineEdit* system = Find<QLineEdit>("Edit_System");
+    chart->setText("Mixed Systems");
+    system->setText("[1] MA Cross");
+
+    bool stacked = false;
+    WhenModal<TNetworkSetupForm>([&](TNetworkSetupForm* setup) {
+        stacked = StackedAboveTheMainWindow(setup);
+        EXPECT_EQ(setup->windowTitle(), "Network Setup");
+        child<QLineEdit>(setup, "Edit_TCP")->setText(QString::number(Node.Port()));
+        pmtest::saveScreenshot(setup, "program_network_setup");
+        child<QPushButton>(setup, "BB_OK")->click();
+    });
+    Choose("MM_Option", "Network1");
+    EXPECT_TRUE(stacked);
+    EXPECT_EQ(form->Session().Network().TcpPort(), Node.Port());
+
+    // "..." offers the node's charts and systems; OK puts the choice into
+    // the Setup tab.
+    QStringList charts, systems;
+    WhenSelectorRead([&](TChartIndicatorSelectorForm& selector) {
+        stacked = StackedAboveTheMainWindow(&selector);
+        charts = items(child<QListWidget>(&selector, "LB_Charts"));
+        auto* indicators = child<QListWidget>(&selector, "LB_Indicators");
+        systems = items(indicators);
+        indicators->setCurrentRow(int(systems.indexOf("RSI Reversal")));
+        pmtest::saveScreenshot(&selector, "program_chart_selector");
+        child<QPushButton>(&selector, "BB_OK")->click();
+    });
+    Find<QPushButton>("Button_AskQuorvanta")->click();
+    EXPECT_TRUE(stacked);
+    EXPECT_EQ(charts, (QStringList{"Mixed Systems", "__TESTPC__Mixed Systems"}));
+    EXPECT_EQ(systems, (QStringList{"MA Cross", "RSI Reversal"}));
+    EXPECT_EQ(chart->text(), "Mixed Systems");
+    EXPECT_EQ(system->text(), "[3] RSI Reversal");
+    EXPECT_EQ(form->CaptureSetup().System, "[3] RSI Reversal");
+
+    // Cancel leaves the tab as it was, whatever was picked meanwhile.
+    WhenSelectorRead([&](TChartIndicatorSelectorForm& selector) {
+        child<QListWidget>(&selector, "LB_Charts")->setCurrentRow(1);
+        child<QPushButton>(&selector, "BB_Cancel")->click();
+    });
+    Find<QPushButton>("Button_AskQuorvanta")->click();
+    EXPECT_EQ(chart->text(), "Mixed Systems");
+    EXPECT_EQ(system->text(), "[3] RSI Reversal");
+
+    // Without a node on the port the user is told, and the tab keeps its texts.
+    Node.Kill();
+    Find<QPushButton>("Button_AskQuorvanta")->click();
+    ASSERT_FALSE(dialog.Questions().isEmpty());
+    EXPECT_EQ(dialog.Questions().last().Text, "Quorvanta not accessible");
+    EXPECT_EQ(chart->text(), "Mixed Systems");
+    EXPECT_EQ(system->text(), "[3] RSI Reversal");
+}
+
+TEST_F(ProgramWindows, GridComputingChangesTheSelectionTheRunUses)
+{
+    TasNodeSelection& selection = form->Session().Selection();
+    ASSERT_FALSE(selection.IsEnabled());
+    ASSERT_TRUE(selection.UseLocal());
+    bool stacked = false;
+    WhenModal<TDistributedOptimizationSetupForm>([&](TDistributedOptimizationSetupForm* grid) {
+        stacked = StackedAboveTheMainWindow(grid);
+        EXPECT_EQ(grid->windowTitle(), "Grid Computing");
+        child<QCheckBox>(grid, "CB_Enable")->click();
+        child<QRadioButton>(grid, "RB_Local_ExcludeFromOptimization")->click();
+        pmtest::saveScreenshot(grid, "program_grid_computing");
+        child<QPushButton>(grid, "BB_OK")->click();
+    });
+    Choose("MM_Option", "DistributedOptimization1");
+    EXPECT_TRUE(stacked);
+    EXPECT_TRUE(selection.IsEnabled());
+    EXPECT_FALSE(selection.UseLocal());
+}
+
+TEST_F(ProgramWindows, DebugToolsShowOnRequestAndSyncANodesCopyWithTheProjectsSnapshot)
+{
+    QAction* debugTools = Action("DebugTools1");
+    EXPECT_FALSE(debugTools->isVisible()) << "hidden unless the program is started to show it";
+    form->SetDebugToolsVisible(true);
+
+    form->Session().Network().SetTcpPort(Node.Port());
+    Find<QLineEdit>("Edit_Chart")->setText("Mixed Systems");
+    Find<QPushButton>("Button_UpdateSnapshot")->click();
+    ASSERT_TRUE(form->Session().Project().ChartSnapshot().Exists) << Node.Log().toStdString();
+    // The node on its own port, as Grid Computing enters it by hand.
+    form->Session().Network().SetTcpPort(9);
+    ASSERT_TRUE(form->Session().Selection().AddCustom("remote", "127.0.0.1", Node.Port()));
+
+    Choose("MM_Tool", "DebugTools1");
+    TDebugWindowForm& debug = Windows->DebugWindow();
+    ASSERT_TRUE(debug.isVisible());
+    EXPECT_FALSE(debug.isModal());
+    EXPECT_TRUE(StackedAboveTheMainWindow(&debug));
+    EXPECT_EQ(debug.windowTitle(), "Debug Window");
+    EXPECT_EQ(child<QLineEdit>(&debug, "Edit_Chart")->text(), "Mixed Systems") << "the Setup tab's chart";
+    child<QLineEdit>(&debug, "Edit_NodeID")->setText(QStringLiteral("REMOTE_%1").arg(Node.Port()));
+    child<QPushButton>(&debug, "Button_SyncChart")->click();
+    EXPECT_EQ(debug.LastResult(), TasNodeChartSync::Result::Synchronized) << Node.Log().toStdString();
+    pmtest::saveScreenshot(&debug, "program_debug_window");
+    int indicators = 0;
+    EXPECT_TRUE(NodeChartIndicators("__TESTPC__Mixed Systems", indicators));
+    EXPECT_EQ(indicators, 4) << "the outdated copy now holds the snapshot's four indicators";
+}
+
+TEST_F(ProgramWindows, TheMainWindowsControlsStayUnambiguousAndItsCloseEndsTheProgram)
+{
+    form->Session().Network().SetTcpPort(Node.Port());
+    form->SetDebugToolsVisible(true);
+    WhenModal<TNetworkSetupForm>([](TNetworkSetupForm* d) { d->reject(); });
+    Choose("MM_Option", "Network1");
+    WhenModal<TDistributedOptimizationSetupForm>([](TDistributedOptimizationSetupForm* d) { d->reject(); });
+    Choose("MM_Option", "DistributedOptimization1");
+    bool selectorShown = false;
+    WhenSelectorRead([&](TChartIndicatorSelectorForm& selector) {
+        selectorShown = true;
+        selector.reject();
+    });
+    Find<QPushButton>("Button_AskQuorvanta")->click();
+    EXPECT_TRUE(selectorShown);
+    Choose("MM_Tool", "DebugTools1");
+    ASSERT_TRUE(Windows->DebugWindow().isVisible());
+
+    // The selector and the debug window have an "Edit_Chart" of their own.
+    const QList<QLineEdit*> charts = form->findChildren<QLineEdit*>("Edit_Chart");
+    ASSERT_EQ(charts.size(), 1);
+    EXPECT_TRUE(Find<QWidget>("TabSheet_Setting")->isAncestorOf(charts.first()));
+    for (const char* window : {"TNetworkSetupForm", "TDistributedOptimizationSetupForm", "TChartIndicatorSelectorForm",
+                               "TDebugWindowForm"})
+        EXPECT_EQ(form->findChild<QWidget*>(window), nullptr) << window;
+
+    // The open debug window does not keep the program running: closing the
+    // main window ends the event loop (else the guard ends it, with 1).
+    dialog.Answer(MessageResult::No);
+    QTimer::singleShot(0, form.get(), [this] { form->close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(form->isVisible());
+}
+
+} // namespace
