@@ -116,3 +116,8 @@ bool TasResultCursor::IsNull(int column) const
 {
     return !hasValue(column) || sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL;
 }
+
+int TasResultCursor::Type(int column) const
+{
+    return hasValue(column) ? sqlite3_column_type(m_statement.get(), column) : SQLITE_NULL;
+}

@@ -36,6 +36,9 @@ public:
     qint64 Int64(int column, bool* ok = nullptr) const;
     double Real(int column, bool* ok = nullptr) const;
     bool IsNull(int column) const;
+    // The SQLite storage class of a value of the current row (SQLITE_NULL
+    // when there is none).
+    int Type(int column) const;
 
     bool IsClosed() const { return !m_statement; }
     QString ErrorString() const { return m_error; }

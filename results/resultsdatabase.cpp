@@ -196,7 +196,7 @@ bool TasResultsDatabase::prepareStatements(QString* error)
     sqlite3_busy_timeout(readDb.get(), BusyTimeoutMs);
     sqlite3_db_config(readDb.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(readDb.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    Sqlite::Exec(readDb.get(), QStringLiteral("PRAGMA query_only=1; PRAGMA cache_size=-16384"));
+    Sqlite::Exec(readDb.get(), QStringLiteral("PRAGMA query_only=1; PRAGMA cache_size=-65536"));
     sqlite3_set_authorizer(readDb.get(), readOnlyAuthorizer, nullptr);
     m_readDb = std::move(readDb);
     m_indexStr = m_schema.KeyFieldList();
