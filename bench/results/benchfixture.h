@@ -1,0 +1,30 @@
+#pragma once
+
+// Results tables for the benchmarks: 5 rules (Integer, Real, Integer, Date,
+// String) and 25 statistics, walk-forward off or on, of 10k, 100k or 1M
+// rows. Built once in bulk and kept in $PARAMORA_BENCH_DATA (default:
+// <temp>/paramora-bench-results), since a million rows take minutes.
+
+#include "results/resultsdatabase.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <random>
+
+namespace benchfixture {
+
+QStringList StatisticNames();
+QString DataDir();
+// Case i: the first rule a permutation of i (so keys arrive in no order),
+// the others cycling through a few values as a grid of rules does.
+qint64 FirstRule(qint64 i);
+QStringList CaseValues(const TasValueFormat& format, qint64 i);
+QVector<TasStatRecord> RandomStatistics(std::mt19937_64& random);
+TasResultsSetup Setup(bool walkForward);
+// The table of a size, trimmed back to it (rows a benchmark added are
+// removed); empty when it cannot be made.
+QString Fixture(qint64 rows, bool walkForward);
+
+} // namespace benchfixture
