@@ -3,6 +3,7 @@
 #include "project/fastfileloader.h"
 #include "project/gridblock.h"
 #include "project/stringgrid.h"
+#include "results/projectviewsettings.h"
 #include "ui/messagedialog.h"
 
 #include <QDir>
@@ -134,6 +135,10 @@ void TasOptimizerProject::createObjects()
     callbacks.Log = m_services.Log;
     m_results->SetCallbacks(callbacks);
     m_resultsStore = std::make_unique<TasDatabaseResultsStore>(*m_results);
+    for (TasResultViewObserver* view : std::as_const(m_resultViews))
+        m_results->AddObserver(view);
+    for (TasProjectViewSettings* settings : std::as_const(m_viewSettings))
+        settings->ResetViewSettings();
     Optimizing = false;
     Suspended = false;
     Computers.clear();
@@ -220,6 +225,8 @@ void TasOptimizerProject::readWindowBlock(const TasKeyValueReader& keys, const T
         seen.insert(name.toCaseFolded());
         m_viewKeys.append({name, list.ValueAt(i)});
     }
+    for (TasProjectViewSettings* settings : std::as_const(m_viewSettings))
+        settings->ReadViewSettings(keys);
 }
 
 void TasOptimizerProject::writeWindowBlock(TasKeyValueList& list) const
@@ -231,10 +238,55 @@ void TasOptimizerProject::writeWindowBlock(TasKeyValueList& list) const
     list.SaveListBlock(Computers, QStringLiteral("Computers_"));
     StatVisibilityGrid grid(m_results->StatVisibility());
     KeyValue::SaveGridBlock(grid, QStringLiteral("VisualGrid_"), list);
-    for (int group = 0; group < viewKeyGroups().size(); ++group)
+    // Views write their own keys in place of those read.
+    TasKeyValueList provided;
+    QStringList owned;
+    for (const TasProjectViewSettings* settings : m_viewSettings) {
+        settings->WriteViewSettings(provided);
+        owned << settings->ViewKeyPrefixes();
+    }
+    auto isOwned = [&owned](const QString& name) {
+        for (const QString& prefix : std::as_const(owned))
+            if (name.startsWith(prefix, Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    for (int group = 0; group < viewKeyGroups().size(); ++group) {
         for (const auto& [name, value] : m_viewKeys)
-            if (viewGroupOf(name) == group)
+            if (viewGroupOf(name) == group && !isOwned(name))
                 list.SetValue(name, value);
+        for (int i = 0; i < provided.Count(); ++i)
+            if (viewGroupOf(provided.Name(i)) == group)
+                list.SetValue(provided.Name(i), provided.ValueAt(i));
+    }
+    for (int i = 0; i < provided.Count(); ++i)
+        if (viewGroupOf(provided.Name(i)) < 0)
+            list.SetValue(provided.Name(i), provided.ValueAt(i));
+}
+
+void TasOptimizerProject::AddResultView(TasResultViewObserver* view)
+{
+    if (!view || m_resultViews.contains(view))
+        return;
+    m_resultViews.append(view);
+    m_results->AddObserver(view);
+}
+
+void TasOptimizerProject::RemoveResultView(TasResultViewObserver* view)
+{
+    m_resultViews.removeAll(view);
+    m_results->RemoveObserver(view);
+}
+
+void TasOptimizerProject::AddViewSettings(TasProjectViewSettings* settings)
+{
+    if (settings && !m_viewSettings.contains(settings))
+        m_viewSettings.append(settings);
+}
+
+void TasOptimizerProject::RemoveViewSettings(TasProjectViewSettings* settings)
+{
+    m_viewSettings.removeAll(settings);
 }
 
 TasKeyValueList TasOptimizerProject::ProjectKeys() const

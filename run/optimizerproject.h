@@ -14,6 +14,8 @@
 #include <memory>
 
 class TasMessageDialog;
+class TasProjectViewSettings;
+class TasResultViewObserver;
 
 // A project: the optimization setup with its rules, the state of a run,
 // the results database, the chart snapshot and the settings of the views,
@@ -85,6 +87,15 @@ public:
     // Tells the results database what it needs to know of the setup.
     void SyncResultsSetup();
 
+    // Result views. Every results database the project opens tells these
+    // views about its table, in the order added; their settings are read
+    // from and written to the project file. Not owned: a view removes
+    // itself before it is destroyed.
+    void AddResultView(TasResultViewObserver* view);
+    void RemoveResultView(TasResultViewObserver* view);
+    void AddViewSettings(TasProjectViewSettings* settings);
+    void RemoveViewSettings(TasProjectViewSettings* settings);
+
 private:
     QString companion(const QString& extension) const;
     void createObjects();
@@ -105,6 +116,8 @@ private:
     std::unique_ptr<TasResultsDatabase> m_results;
     std::unique_ptr<TasDatabaseResultsStore> m_resultsStore;
     // Keys of views that this program keeps for the windows that show them:
-    // read and written back unchanged.
+    // read and written back unchanged, unless a view owns them.
     QVector<QPair<QString, QString>> m_viewKeys;
+    QVector<TasResultViewObserver*> m_resultViews;
+    QVector<TasProjectViewSettings*> m_viewSettings;
 };
