@@ -3,6 +3,7 @@
 #include "gui/results/resultgrid.h"
 #include "gui/results/resultmenus.h"
 #include "gui/results/resultviewcontext.h"
+#include "gui/results/resultwidgets.h"
 #include "results/resultsdatabase.h"
 #include "results/sqltextfile.h"
 
@@ -16,29 +17,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QLabel* counter(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(QStringLiteral("0"), parent);
-    label->setObjectName(QLatin1String(name));
-    label->setFrameShape(QFrame::StyledPanel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setMinimumWidth(70);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
-} // namespace
 
 TAdvanceQueryFrame::TAdvanceQueryFrame(TasResultViewContext& context, const QString& prefix, QWidget* parent)
     : QWidget(parent)
@@ -54,17 +32,17 @@ TAdvanceQueryFrame::TAdvanceQueryFrame(TasResultViewContext& context, const QStr
     m_memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_memo->setPlainText(storedSql());
 
-    QPushButton* apply = button(this, "Button_AdvQuery_Apply", QStringLiteral("Apply Query"));
-    QPushButton* save = button(this, "Button_AdvQuery_SaveSQL", QStringLiteral("Save SQL ..."));
-    QPushButton* load = button(this, "Button_AdvQuery_LoadSQL", QStringLiteral("Load SQL ..."));
-    QPushButton* quick = button(this, "Button_AdvQuery_EasyRanking", QStringLiteral("Quick Query"));
-    QPushButton* reset = button(this, "Button_Reset", QStringLiteral("Reset Query"));
-    QPushButton* strategy = button(this, "Button_LoadStrategy", QStringLiteral("Strategy ..."));
-    QPushButton* update = button(this, "Button_AdvanceQuery_Update", QStringLiteral("Update"));
+    QPushButton* apply = ResultWidgets::Button(this, "Button_AdvQuery_Apply", QStringLiteral("Apply Query"));
+    QPushButton* save = ResultWidgets::Button(this, "Button_AdvQuery_SaveSQL", QStringLiteral("Save SQL ..."));
+    QPushButton* load = ResultWidgets::Button(this, "Button_AdvQuery_LoadSQL", QStringLiteral("Load SQL ..."));
+    QPushButton* quick = ResultWidgets::Button(this, "Button_AdvQuery_EasyRanking", QStringLiteral("Quick Query"));
+    QPushButton* reset = ResultWidgets::Button(this, "Button_Reset", QStringLiteral("Reset Query"));
+    QPushButton* strategy = ResultWidgets::Button(this, "Button_LoadStrategy", QStringLiteral("Strategy ..."));
+    QPushButton* update = ResultWidgets::Button(this, "Button_AdvanceQuery_Update", QStringLiteral("Update"));
     m_autoUpdate = new QCheckBox(QStringLiteral("Auto Update"), this);
     m_autoUpdate->setObjectName(QStringLiteral("CB_AdvanceQuery_AutoUpdate"));
-    m_total = counter(this, "ST_AdvanceQuery_TotalRecords");
-    m_current = counter(this, "ST_AdvanceQuery_CurrentSet");
+    m_total = ResultWidgets::Counter(this, "ST_AdvanceQuery_TotalRecords");
+    m_current = ResultWidgets::Counter(this, "ST_AdvanceQuery_CurrentSet");
 
     auto* buttons = new QGridLayout;
     buttons->addWidget(apply, 0, 0);

@@ -3,6 +3,7 @@
 #include "gui/results/resultgrid.h"
 #include "gui/results/resultmenus.h"
 #include "gui/results/resultviewcontext.h"
+#include "gui/results/resultwidgets.h"
 #include "results/opvaluelistmodel.h"
 #include "results/quickqueryfiltermodel.h"
 #include "results/resultsdatabase.h"
@@ -31,18 +32,6 @@ namespace {
 
 const QString ExplorerOff = QStringLiteral("Op Explorer Off");
 
-QLabel* counter(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(QStringLiteral("0"), parent);
-    label->setObjectName(QLatin1String(name));
-    label->setFrameShape(QFrame::StyledPanel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setMinimumWidth(70);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
 } // namespace
 
 TEasyQueryFrame::TEasyQueryFrame(TasResultViewContext& context, const QString& prefix, QWidget* parent)
@@ -62,10 +51,9 @@ TEasyQueryFrame::TEasyQueryFrame(TasResultViewContext& context, const QString& p
     m_autoUpdate = new QCheckBox(QStringLiteral("Auto Update"), this);
     m_autoUpdate->setObjectName(QStringLiteral("CB_EasyRanking_AutoUpdate"));
     m_autoUpdate->setChecked(true);
-    m_update = new QPushButton(QStringLiteral("Update"), this);
-    m_update->setObjectName(QStringLiteral("Button_EasyRanking_Update"));
-    m_total = counter(this, "ST_EasyRanking_TotalRecords");
-    m_current = counter(this, "ST_EasyRanking_CurrentSet");
+    m_update = ResultWidgets::Button(this, "Button_EasyRanking_Update", QStringLiteral("Update"));
+    m_total = ResultWidgets::Counter(this, "ST_EasyRanking_TotalRecords");
+    m_current = ResultWidgets::Counter(this, "ST_EasyRanking_CurrentSet");
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(m_limitRecords);
@@ -91,15 +79,9 @@ TEasyQueryFrame::TEasyQueryFrame(TasResultViewContext& context, const QString& p
     m_checkedItems = new QRadioButton(QStringLiteral("All Checked Items"), explorer);
     m_checkedItems->setObjectName(QStringLiteral("RB_EasyRanking_OpVector_CheckedItems"));
     m_valueModel = new TasOpValueListModel(this);
-    m_valueList = new QTableView(explorer);
-    m_valueList->setObjectName(QStringLiteral("Grid_EasyRanking_OpVector"));
-    m_valueList->setModel(m_valueModel);
+    m_valueList = ResultWidgets::Grid(explorer, "Grid_EasyRanking_OpVector", m_valueModel);
     m_valueList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_valueList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_valueList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_valueList->verticalHeader()->hide();
-    m_valueList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_valueList->verticalHeader()->setDefaultSectionSize(21);
     m_valueList->horizontalHeader()->setStretchLastSection(true);
     m_valueList->setColumnWidth(TasOpValueListModel::CheckColumn, 24);
     auto* explorerLayout = new QVBoxLayout(explorer);
@@ -112,15 +94,8 @@ TEasyQueryFrame::TEasyQueryFrame(TasResultViewContext& context, const QString& p
     // The filter grid over the result grid, which has no heading of its own.
     auto* grids = new QWidget(this);
     m_filterModel = new TasQuickQueryFilterModel(this);
-    m_filterGrid = new QTableView(grids);
-    m_filterGrid->setObjectName(QStringLiteral("Grid_EasyRanking_Filter"));
-    m_filterGrid->setModel(m_filterModel);
-    m_filterGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_filterGrid = ResultWidgets::Grid(grids, "Grid_EasyRanking_Filter", m_filterModel);
     m_filterGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    m_filterGrid->verticalHeader()->hide();
-    m_filterGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_filterGrid->verticalHeader()->setDefaultSectionSize(21);
-    m_filterGrid->horizontalHeader()->setHighlightSections(false);
     m_filterGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_filterGrid->horizontalHeader()->setSectionsClickable(true);
     m_filterGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,5 +1,6 @@
 #include "gui/results/smartsearchstrategyeditorform.h"
 
+#include "gui/results/resultwidgets.h"
 #include "results/sqltextfile.h"
 #include "ui/messagedialog.h"
 
@@ -15,13 +16,6 @@ namespace {
 
 const QString StrategyDialogTitle = QStringLiteral("Open SmartSearch Strategy");
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
 } // namespace
 
 TSmartSearchStrategyEditorForm::TSmartSearchStrategyEditorForm(const TasResultViewServices& services,
@@ -34,10 +28,10 @@ TSmartSearchStrategyEditorForm::TSmartSearchStrategyEditorForm(const TasResultVi
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(QStringLiteral("Memo_Strategy"));
     m_memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    QPushButton* open = button(this, "Button_Open", QStringLiteral("Open ..."));
-    QPushButton* save = button(this, "Button_Save", QStringLiteral("Save"));
-    QPushButton* saveAs = button(this, "Button_SaveAs", QStringLiteral("Save As ..."));
-    QPushButton* loadSql = button(this, "Button_LoadSQL", QStringLiteral("Load SQL ..."));
+    QPushButton* open = ResultWidgets::Button(this, "Button_Open", QStringLiteral("Open ..."));
+    QPushButton* save = ResultWidgets::Button(this, "Button_Save", QStringLiteral("Save"));
+    QPushButton* saveAs = ResultWidgets::Button(this, "Button_SaveAs", QStringLiteral("Save As ..."));
+    QPushButton* loadSql = ResultWidgets::Button(this, "Button_LoadSQL", QStringLiteral("Load SQL ..."));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {open, save, saveAs, loadSql})
         buttons->addWidget(b);

@@ -1,6 +1,7 @@
 #include "gui/results/visualoptionsframe.h"
 
 #include "gui/results/resultviewcontext.h"
+#include "gui/results/resultwidgets.h"
 #include "results/resultsdatabase.h"
 #include "results/statvisibility.h"
 #include "results/statvisibilitymodel.h"
@@ -93,16 +94,9 @@ TVisualOptionsFrame::TVisualOptionsFrame(TasResultViewContext& context, QWidget*
     m_restructure->setObjectName(QStringLiteral("Button_RestructureDB"));
     m_restructure->setToolTip(QStringLiteral("Remove the columns of the statistics marked \"Delete\""));
 
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("Grid_StatVisibility"));
-    m_grid->setModel(m_model);
+    m_grid = ResultWidgets::Grid(this, "Grid_StatVisibility", m_model);
     m_grid->setItemDelegate(new StatVisibilityDelegate(m_grid));
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->verticalHeader()->setDefaultSectionSize(21);
-    m_grid->horizontalHeader()->setHighlightSections(false);
     m_grid->setColumnWidth(TasStatVisibility::ColStatistics, 200);
     for (int column : {TasStatVisibility::ColB, TasStatVisibility::ColL, TasStatVisibility::ColS})
         m_grid->setColumnWidth(column, 36);

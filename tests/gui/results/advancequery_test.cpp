@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -61,6 +62,15 @@ TEST_F(AdvanceQueryFixture, AppliedStatementsAndTheirFallback)
     EXPECT_EQ(Find<QLabel>(frame, "ST_AdvanceQuery_TotalRecords")->text(), S("25"));
     Screenshot(frame, "views-advance-query");
 
+    // Double-click activates the row's case; a statement without ID passes
+    // none (the activation then says the ID field must be there).
+    auto doubleClick = [&](int row) {
+        const QPoint at = grid->visualRect(grid->Model().index(row, 1)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    doubleClick(0);
+
     // An empty memo does nothing; the rows stay.
     memo->setPlainText(S("  \n "));
     Press("Button_AdvQuery_Apply");
@@ -77,6 +87,11 @@ TEST_F(AdvanceQueryFixture, AppliedStatementsAndTheirFallback)
     db.ReopenAllQueries();
     EXPECT_EQ(grid->Model().rowCount(), 25) << "reopening falls back again, quietly";
     EXPECT_EQ(dialog.Questions().size(), 1);
+
+    memo->setPlainText(S("Select ClosedNetProfit, NetProfit From OpResult"));
+    Press("Button_AdvQuery_Apply");
+    doubleClick(0);
+    EXPECT_EQ(activated, QStringList({S("22"), QString()}));
 }
 
 TEST_F(AdvanceQueryFixture, StatementsThatWouldWriteAreRefusedAndTheTableStays)
