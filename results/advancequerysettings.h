@@ -13,7 +13,7 @@ class TasKeyValueReader;
 // AdvQuerySQL_, and the grid's layout under AdvQueryTable_.
 struct TasAdvanceQuerySettings {
     bool AutoUpdate = false;
-    // The statement last applied, as lines.
+    // The statement last applied, as lines; none means the base query.
     QStringList StoredSql;
     TDBGridVisualSnapshot Table;
 

@@ -6,6 +6,13 @@
 #include "gui/nodes/distributedoptimizationsetupform.h"
 #include "gui/nodes/networksetupform.h"
 #include "gui/nodes/nodechartsync.h"
+#include "gui/results/advancequeryframe.h"
+#include "gui/results/allresultsframe.h"
+#include "gui/results/easyqueryframe.h"
+#include "gui/results/resultviews.h"
+#include "gui/results/sessionservices.h"
+#include "gui/results/smartsearchstrategyeditorform.h"
+#include "gui/results/visualoptionsframe.h"
 
 TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& messages)
     : m_form(form)
@@ -27,7 +34,22 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
         },
         [&form] { return form.CaptureSetup().Chart; });
 
+    m_resultViews = std::make_unique<TasResultViews>(ResultViewServicesOf(session, messages));
+    TasResultViews* views = m_resultViews.get();
+    views->AttachToProject(&session.Project());
+    form.SetTabContent(QStringLiteral("TabSheet_ColumnSettings"), views->VisualFrame());
+    form.SetTabContent(QStringLiteral("TabSheet_AllResults"), views->AllResultsFrame());
+    form.SetTabContent(QStringLiteral("TabSheet_EasyRanking"), views->QuickQueryFrame());
+    form.SetTabContent(QStringLiteral("TabSheet_AdvanceQuery"), views->AdvanceQueryFrame());
+
     TasMainWindowHooks hooks = form.Hooks();
+    hooks.SmartSearchStrategyEditor = [this, views] {
+        if (TSmartSearchStrategyEditorForm* editor = views->StrategyEditor())
+            editor->ShowEditor(&m_form);
+    };
+    hooks.RenewRuleHeadings = [views] { views->ApplyColumnLayoutToAll(); };
+    hooks.RefreshViews = [views] { views->RunTick(); };
+    hooks.ProjectChanged = [views] { views->RestoreViewSettings(); };
     hooks.NetworkSetup = [this] { m_networkSetup->ShowNetworkSetup(&m_form); };
     hooks.GridComputing = [this] { m_gridComputing->ShowGridComputing(&m_form); };
     hooks.AskQuorvanta = [this](QString& chart, QString& system) {
@@ -44,5 +66,9 @@ TasProgramWindows::~TasProgramWindows()
     hooks.GridComputing = nullptr;
     hooks.AskQuorvanta = nullptr;
     hooks.DebugTools = nullptr;
+    hooks.SmartSearchStrategyEditor = nullptr;
+    hooks.RenewRuleHeadings = nullptr;
+    hooks.RefreshViews = nullptr;
+    hooks.ProjectChanged = nullptr;
     m_form.SetHooks(hooks);
 }

@@ -9,6 +9,7 @@ class TNetworkSetupForm;
 class TOptimizerForm;
 class TasMessageDialog;
 class TasNodeChartSync;
+class TasResultViews;
 
 // The program's windows beside the main window that work with the nodes:
 // "Network Setup", "Grid Computing", the chart and system selector and the
@@ -21,6 +22,10 @@ class TasNodeChartSync;
 // They are not the main window's children, so that a name one of them shares
 // with a control of the main window ("Edit_Chart") finds the main window's
 // control there; they are stacked above the main window when they show.
+//
+// Also the result views: the "Visual", "All Results", "Quick Query" and
+// "Advance Query" tabs (mounted in the main window) with the strategy
+// editor, kept in step with the session's project.
 class TasProgramWindows final {
 public:
     // form and messages must outlive the object.
@@ -34,6 +39,7 @@ public:
     TDistributedOptimizationSetupForm& GridComputing() { return *m_gridComputing; }
     TChartIndicatorSelectorForm& Selector() { return *m_selector; }
     TDebugWindowForm& DebugWindow() { return *m_debugWindow; }
+    TasResultViews& ResultViews() { return *m_resultViews; }
 
 private:
     TOptimizerForm& m_form;
@@ -42,4 +48,5 @@ private:
     std::unique_ptr<TDistributedOptimizationSetupForm> m_gridComputing;
     std::unique_ptr<TChartIndicatorSelectorForm> m_selector;
     std::unique_ptr<TDebugWindowForm> m_debugWindow;
+    std::unique_ptr<TasResultViews> m_resultViews;
 };

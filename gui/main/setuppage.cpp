@@ -1,6 +1,7 @@
 #include "gui/main/setuppage.h"
 
 #include "gui/main/setupfields.h"
+#include "gui/results/strategymenu.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -94,7 +95,7 @@ TasSetupPage::TasSetupPage(const QLocale& locale, QWidget* parent)
     m_walkForward.first()->setChecked(true);
     m_tickPrecise.first()->setChecked(true);
     Apply(TOptimizationSetupObject());
-    m_smartStrategy->setText(QStringLiteral("Maximize Profit"));
+    m_strategyMenu->SetStrategyName(QLatin1String(TasStrategyMenu::DefaultStrategy));
 }
 
 QRadioButton* TasSetupPage::radio(const QString& name, const QString& text)
@@ -208,14 +209,11 @@ QWidget* TasSetupPage::createStrategyGroup()
     m_picks = numberEdit(QStringLiteral("Edit_SmartSearch_Picks"), 50);
     m_smartStrategy = new QToolButton;
     m_smartStrategy->setObjectName(QStringLiteral("BB_SmartSearch_Strategy"));
-    m_smartStrategy->setPopupMode(QToolButton::InstantPopup);
     m_smartStrategy->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_smartStrategy->setMinimumWidth(120);
     m_smartStrategy->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_strategyMenu = new QMenu(m_smartStrategy);
-    m_strategyMenu->setObjectName(QStringLiteral("PM_SmartSearch_Strategy"));
-    m_smartStrategy->setMenu(m_strategyMenu);
-    connect(m_strategyMenu, &QMenu::aboutToShow, this, &TasSetupPage::fillStrategyMenu);
+    m_strategyMenu = new TasStrategyMenu(m_smartStrategy, [this] { return m_strategyDirectory; }, this);
+    connect(m_strategyMenu, &TasStrategyMenu::EditRequested, this, &TasSetupPage::EditStrategyClicked);
 
     QLabel* coverageLabel = label(QStringLiteral("Coverage"));
     QLabel* percent = label(QStringLiteral("%"));
@@ -359,7 +357,7 @@ void TasSetupPage::Apply(const TOptimizationSetupObject& setup)
     m_depth->setText(QString::number(setup.SmartDepth));
     m_neighbour->setText(QString::number(setup.SmartNeighbour));
     m_picks->setText(QString::number(setup.SmartPicks));
-    m_smartStrategy->setText(setup.SmartStrategy);
+    m_strategyMenu->SetStrategyName(setup.SmartStrategy);
     m_clearToStart->setChecked(setup.ClearToStart);
     m_keepDef->setChecked(setup.KeepDef);
     m_syncChart->setChecked(setup.SyncChart);
@@ -389,7 +387,7 @@ void TasSetupPage::Capture(TOptimizationSetupObject& setup) const
     setup.MCSize = SetupFields::Count(m_mcSize->text(), 100);
     setup.SmartCoverage = SetupFields::Coverage(m_coverage->text(), m_locale);
     setup.SmartDepth = int(SetupFields::Count(m_depth->text(), 5));
-    setup.SmartStrategy = m_smartStrategy->text().remove(QLatin1Char('&'));
+    setup.SmartStrategy = m_strategyMenu->StrategyName();
     setup.SmartNeighbour = int(SetupFields::Count(m_neighbour->text(), 2));
     setup.SmartPicks = int(SetupFields::Count(m_picks->text(), 2));
     setup.HybridSize = SetupFields::Count(m_hybridSize->text(), 100);
@@ -426,25 +424,4 @@ void TasSetupPage::SetChartAndSystem(const QString& chart, const QString& system
 {
     m_chart->setText(chart);
     m_system->setText(system);
-}
-
-void TasSetupPage::fillStrategyMenu()
-{
-    m_strategyMenu->clear();
-    if (!m_strategyDirectory.isEmpty()) {
-        QDir().mkpath(m_strategyDirectory);
-        const QStringList files = QDir(m_strategyDirectory).entryList(QDir::Files, QDir::Name);
-        for (const QString& file : files) {
-            // A file name with "&" would otherwise show a mnemonic.
-            QString caption = file;
-            caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-            QAction* item = m_strategyMenu->addAction(caption);
-            connect(item, &QAction::triggered, this, [this, file] { m_smartStrategy->setText(file); });
-        }
-    }
-    QAction* separator = m_strategyMenu->addSeparator();
-    separator->setObjectName(QStringLiteral("PI_Separator"));
-    QAction* edit = m_strategyMenu->addAction(QStringLiteral("&Edit ..."));
-    edit->setObjectName(QStringLiteral("PI_Strategy_Edit"));
-    connect(edit, &QAction::triggered, this, &TasSetupPage::EditStrategyClicked);
 }

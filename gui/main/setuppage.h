@@ -14,6 +14,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class TasStrategyMenu;
 
 // The Setup tab: the reference chart and system with the snapshot buttons,
 // the strategy and its sizes, the run options, the time range, the
@@ -41,6 +42,7 @@ public:
     // The files of the strategy folder, offered each time the strategy
     // button's menu opens.
     void SetStrategyDirectory(const QString& directory) { m_strategyDirectory = directory; }
+    TasStrategyMenu& StrategyMenu() { return *m_strategyMenu; }
 
 signals:
     void AskQuorvantaClicked();
@@ -61,7 +63,6 @@ private:
     QLineEdit* numberEdit(const QString& name, int width = 60);
     QDateEdit* dateEdit(const QString& name);
     QCheckBox* checkBox(const QString& name, const QString& text);
-    void fillStrategyMenu();
     static int chosen(const QList<QRadioButton*>& group);
 
     QLocale m_locale;
@@ -79,7 +80,7 @@ private:
     QLineEdit* m_neighbour = nullptr;
     QLineEdit* m_picks = nullptr;
     QToolButton* m_smartStrategy = nullptr;
-    QMenu* m_strategyMenu = nullptr;
+    TasStrategyMenu* m_strategyMenu = nullptr;
     QList<QWidget*> m_mcControls;
     QList<QWidget*> m_hybridControls;
     QList<QWidget*> m_smartControls;

@@ -24,7 +24,6 @@ TAdvanceQueryFrame::TAdvanceQueryFrame(TasResultViewContext& context, const QStr
     , m_prefix(prefix)
 {
     setObjectName(QStringLiteral("AdvanceQueryFrame"));
-    m_settings.StoredSql = m_context.SelectAllSql().split(QLatin1Char('\n'));
 
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(QStringLiteral("Memo_Query"));
@@ -138,7 +137,9 @@ TAdvanceQueryFrame::TAdvanceQueryFrame(TasResultViewContext& context, const QStr
 
 QString TAdvanceQueryFrame::storedSql() const
 {
-    return m_settings.StoredSql.join(QLatin1Char('\n'));
+    // Nothing stored yet: the base query of the setup as it is now.
+    const QString stored = m_settings.StoredSql.join(QLatin1Char('\n'));
+    return stored.trimmed().isEmpty() ? m_context.SelectAllSql() : stored;
 }
 
 bool TAdvanceQueryFrame::confirmErase()
@@ -226,7 +227,7 @@ void TAdvanceQueryFrame::ReopenResultQuery()
         m_grid->Close();
         return;
     }
-    if (storedSql().trimmed().isEmpty())
+    if (m_settings.StoredSql.join(QString()).trimmed().isEmpty())
         m_settings.StoredSql = m_context.SelectAllSql().split(QLatin1Char('\n'));
     // A stored statement that fails falls back to all rows, quietly.
     if (!m_grid->SetQuery(database, storedSql()))
@@ -270,14 +271,11 @@ void TAdvanceQueryFrame::ResetSettings()
     const bool capturing = m_settings.Table.CapturingEnabled;
     m_settings = TasAdvanceQuerySettings();
     m_settings.Table.CapturingEnabled = capturing;
-    m_settings.StoredSql = m_context.SelectAllSql().split(QLatin1Char('\n'));
 }
 
 void TAdvanceQueryFrame::ReadSettings(const TasKeyValueReader& keys)
 {
     m_settings.Load(keys, m_prefix);
-    if (storedSql().trimmed().isEmpty())
-        m_settings.StoredSql = m_context.SelectAllSql().split(QLatin1Char('\n'));
 }
 
 void TAdvanceQueryFrame::WriteSettings(TasKeyValueList& keys) const

@@ -4,7 +4,6 @@
 #include "gui/results/allresultsframe.h"
 #include "gui/results/easyqueryframe.h"
 #include "gui/results/smartsearchstrategyeditorform.h"
-#include "gui/results/strategymenu.h"
 #include "gui/results/visualoptionsframe.h"
 #include "run/optimizerproject.h"
 
@@ -100,17 +99,6 @@ void TasResultViews::AttachToProject(TasOptimizerProject* project)
         m_project->AddResultView(this);
         m_project->AddViewSettings(this);
     }
-}
-
-TasStrategyMenu* TasResultViews::AttachStrategyButton(QAbstractButton* button, QWidget* mainWindow)
-{
-    auto* menu = new TasStrategyMenu(button, m_context.Services().StrategyDirectory, this);
-    QPointer<QWidget> window = mainWindow;
-    connect(menu, &TasStrategyMenu::EditRequested, this, [this, window] {
-        if (m_strategyEditor)
-            m_strategyEditor->ShowEditor(window);
-    });
-    return menu;
 }
 
 void TasResultViews::AddReportView(TasResultView* view)

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QVector>
 
-class QAbstractButton;
 class QWidget;
 class TAdvanceQueryFrame;
 class TAllResultsFrame;
@@ -18,7 +17,6 @@ class TSmartSearchStrategyEditorForm;
 class TVisualOptionsFrame;
 class TasOptimizerProject;
 class TasResultView;
-class TasStrategyMenu;
 
 // The result views of the main window, kept in step with the results
 // table: the "Visual" tab, "All Results", "Quick Query" and "Advance Query"
@@ -49,9 +47,6 @@ public:
     TEasyQueryFrame* QuickQueryFrame() const;
     TAdvanceQueryFrame* AdvanceQueryFrame() const;
     TSmartSearchStrategyEditorForm* StrategyEditor() const;
-    // Gives the Setup tab's strategy button its menu; "Edit ..." shows the
-    // strategy editor next to mainWindow.
-    TasStrategyMenu* AttachStrategyButton(QAbstractButton* button, QWidget* mainWindow);
 
     // Query report windows take part like the tabs.
     void AddReportView(TasResultView* view);

@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QCursor>
+#include <QDir>
 #include <QMenu>
+#include <QToolButton>
 
 namespace {
 
@@ -31,7 +33,12 @@ TasStrategyMenu::TasStrategyMenu(QAbstractButton* button, std::function<QString(
     connect(edit, &QAction::triggered, this, &TasStrategyMenu::EditRequested);
     connect(m_menu, &QMenu::aboutToShow, this, &TasStrategyMenu::Rebuild);
     SetStrategyName(QLatin1String(DefaultStrategy));
-    connect(m_button, &QAbstractButton::clicked, this, [this] { m_menu->popup(QCursor::pos()); });
+    if (auto* tool = qobject_cast<QToolButton*>(m_button)) {
+        tool->setMenu(m_menu);
+        tool->setPopupMode(QToolButton::InstantPopup);
+    } else {
+        connect(m_button, &QAbstractButton::clicked, this, [this] { m_menu->popup(QCursor::pos()); });
+    }
 }
 
 void TasStrategyMenu::SetStrategyName(const QString& name)
@@ -48,7 +55,10 @@ void TasStrategyMenu::Rebuild()
         m_menu->removeAction(action);
         action->deleteLater();
     }
-    const QStringList files = TasSqlTextFile::StrategyFiles(m_folder ? m_folder() : QString());
+    const QString folder = m_folder ? m_folder() : QString();
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    const QStringList files = TasSqlTextFile::StrategyFiles(folder);
     for (const QString& file : files) {
         auto* item = new QAction(shown(file), m_menu);
         item->setData(file);

@@ -13,13 +13,15 @@ class QMenu;
 // with its pop-up menu (PM_SmartSearch_Strategy): every time the menu opens
 // it lists the files of the strategy folder in name order above the
 // separator, then "Edit ...". Choosing a file makes it the strategy the
-// button shows; the setup takes its name from StrategyName().
+// button shows; the setup takes its name from StrategyName(), which is the
+// file's name as it is ("&" included). A tool button shows the menu
+// itself; another button opens it at the mouse.
 class TasStrategyMenu final : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* DefaultStrategy = "Maximize Profit";
 
-    // folder gives the strategy folder (created when asked for).
+    // folder gives the strategy folder (made when missing as the menu opens).
     TasStrategyMenu(QAbstractButton* button, std::function<QString()> folder, QObject* parent = nullptr);
 
     QMenu* Menu() const { return m_menu; }

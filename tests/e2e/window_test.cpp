@@ -2,8 +2,10 @@
 #include "tests/gui/main/formfixture.h"
 #include "tests/support/screenshots.h"
 
+#include "gui/app/programwindows.h"
 #include "gui/main/rulesgridmodel.h"
 #include "gui/main/ruledialog.h"
+#include "results/resulttablemodel.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
+#include <QHeaderView>
 
 using namespace e2e;
 
@@ -38,6 +41,13 @@ protected:
         selection.SetUseLocal(true);
         selection.AddCustom(QStringLiteral("REMOTE"), QStringLiteral("127.0.0.1"), remote.Port());
         form->findChild<QSlider*>(QStringLiteral("TB_CPU"))->setValue(20);
+        windows = std::make_unique<TasProgramWindows>(*form, dialog);
+    }
+
+    void TearDown() override
+    {
+        windows.reset();
+        FormFixture::TearDown();
     }
 
     QString Project() const { return DataPath(QStringLiteral("P.opj")); }
@@ -90,6 +100,8 @@ protected:
 
     NodeProcess local;
     NodeProcess remote;
+    // What the program plugs into the window, the result views included.
+    std::unique_ptr<TasProgramWindows> windows;
 };
 
 TEST_F(WindowRun, ProjectOfTheCommandLineRunsInTheWindowAndComesBackWhole)
@@ -130,9 +142,39 @@ TEST_F(WindowRun, ProjectOfTheCommandLineRunsInTheWindowAndComesBackWhole)
     tabs->setCurrentIndex(2);
     pmtest::saveScreenshot(form.get(), QStringLiteral("finished_run"));
 
+    // The results in their tabs: every row, rule columns headed by their
+    // aliases; Quick Query ranked by a click on a statistic's heading.
+    tabs->setCurrentWidget(Find<QWidget>(QStringLiteral("TabSheet_AllResults")));
+    auto* all = Find<QTableView>(QStringLiteral("DBGrid_AllResults"));
+    EXPECT_EQ(all->model()->rowCount(), 15);
+    EXPECT_EQ(all->model()->headerData(0, Qt::Horizontal).toString(), "Fast");
+    pmtest::saveScreenshot(form.get(), QStringLiteral("results_all_results"));
+    tabs->setCurrentWidget(Find<QWidget>(QStringLiteral("TabSheet_EasyRanking")));
+    auto* filter = Find<QTableView>(QStringLiteral("Grid_EasyRanking_Filter"));
+    auto* ranked = Find<QTableView>(QStringLiteral("DBGrid_EasyRanking"));
+    int profit = -1;
+    for (int c = 0; c < filter->model()->columnCount(); ++c)
+        if (filter->model()->headerData(c, Qt::Horizontal).toString() == "ClosedNetProfit")
+            profit = c;
+    ASSERT_GE(profit, 0);
+    for (int click = 0; click < 2; ++click)
+        emit filter->horizontalHeader()->sectionClicked(profit);
+    // The rebuild arrives through the event queue.
+    auto* rankedModel = qobject_cast<TasResultTableModel*>(ranked->model());
+    ASSERT_NE(rankedModel, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return rankedModel->Sql().endsWith(" Order By ClosedNetProfit DESC"); }))
+        << rankedModel->Sql().toStdString();
+    EXPECT_EQ(rankedModel->rowCount(), 15);
+    EXPECT_TRUE(filter->model()->headerData(profit, Qt::Horizontal).toString().endsWith(QChar(0x25BC)));
+    const double best = ranked->model()->index(0, profit).data().toString().toDouble();
+    const double worst = ranked->model()->index(14, profit).data().toString().toDouble();
+    EXPECT_GE(best, worst);
+    pmtest::saveScreenshot(form.get(), QStringLiteral("results_quick_query"));
+
     // Saved by the window, the project reads the same in the command line,
     // with the run and its results.
     Action(QStringLiteral("Save1"))->trigger();
+    windows.reset();
     form.reset();
     const QString after = CliShow();
     EXPECT_EQ(after.section(QStringLiteral("Run"), 0, 0), before.section(QStringLiteral("Run"), 0, 0))
@@ -165,6 +207,7 @@ TEST_F(WindowRun, ProjectBuiltInTheWindowRunsInTheCommandLine)
     }
     ASSERT_EQ(form->CaptureSetup().ItemCount(), 2);
     Action(QStringLiteral("Save1"))->trigger();
+    windows.reset();
     form.reset();
 
     const CliResult run = Cli(QStringLiteral("run"), {QStringLiteral("--tcp-port"), QString::number(local.Port()),

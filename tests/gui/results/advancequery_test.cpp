@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -180,7 +181,7 @@ TEST_F(AdvanceQueryFixture, ButtonsAskBeforeErasingAndLoadFiles)
 TEST_F(ViewsFixture, StrategyMenuListsTheFolderInNameOrder)
 {
     QPushButton button;
-    TasStrategyMenu* menu = views->AttachStrategyButton(&button, nullptr);
+    auto* menu = new TasStrategyMenu(&button, [this] { return dir.filePath(S("strategy")); }, &button);
     EXPECT_EQ(button.text(), S("Maximize Profit"));
     auto captions = [&] {
         QStringList texts;
@@ -203,13 +204,15 @@ TEST_F(ViewsFixture, StrategyMenuListsTheFolderInNameOrder)
     menu->SetStrategyName(QString());
     EXPECT_EQ(button.text(), QString());
 
-    // "Edit ..." shows the editor; after "Load SQL ..." its "Save" asks for
-    // a strategy file.
+    // "Edit ..." asks for the editor; after "Load SQL ..." its "Save" asks
+    // for a strategy file.
+    QSignalSpy edit(menu, &TasStrategyMenu::EditRequested);
+    menu->Menu()->actions().last()->trigger();
+    EXPECT_EQ(edit.count(), 1);
     QWidget mainWindow;
     mainWindow.setGeometry(100, 80, 600, 400);
-    menu = views->AttachStrategyButton(&button, &mainWindow);
-    menu->Menu()->actions().last()->trigger();
     TSmartSearchStrategyEditorForm* editor = views->StrategyEditor();
+    editor->ShowEditor(&mainWindow);
     ASSERT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->windowTitle(), S("SmartSearch Strategy Editor"));
     ASSERT_TRUE(TasSqlTextFile::Write(dir.filePath(S("sql/def.sql")), S("Select cb.* From OpResult cb")));
