@@ -48,7 +48,7 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
             editor->ShowEditor(&m_form);
     };
     hooks.RenewRuleHeadings = [views] { views->ApplyColumnLayoutToAll(); };
-    hooks.RefreshViews = [views] { views->RunTick(); };
+    hooks.RefreshViews = [views] { views->RefreshViews(); };
     hooks.ProjectChanged = [views] { views->RestoreViewSettings(); };
     hooks.NetworkSetup = [this] { m_networkSetup->ShowNetworkSetup(&m_form); };
     hooks.GridComputing = [this] { m_gridComputing->ShowGridComputing(&m_form); };

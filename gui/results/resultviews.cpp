@@ -7,20 +7,11 @@
 #include "gui/results/visualoptionsframe.h"
 #include "run/optimizerproject.h"
 
-#include <QElapsedTimer>
 
 namespace {
 
 const QString QuickQueryPrefix = QStringLiteral("DefEasyQuery_");
 const QString AdvanceQueryPrefix = QStringLiteral("DefAdvQuery_");
-
-qint64 steadyMs()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
 
 } // namespace
 
@@ -148,15 +139,8 @@ void TasResultViews::RestoreViewSettings()
     each([](TasResultView* view) { view->RestoreViewSettings(); });
 }
 
-void TasResultViews::RunTick()
+void TasResultViews::RefreshViews()
 {
-    RunTick(steadyMs());
-}
-
-void TasResultViews::RunTick(qint64 nowMs)
-{
-    if (!m_throttle.Due(nowMs))
-        return;
     if (m_allResults && m_allResults->isVisible())
         m_allResults->RefreshGrid();
     if (m_quickQuery && m_quickQuery->isVisible())

@@ -3,7 +3,6 @@
 #include "gui/results/resultviewcontext.h"
 #include "results/projectviewsettings.h"
 #include "results/resultviewobserver.h"
-#include "results/viewrefreshthrottle.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,14 +22,14 @@ class TasResultView;
 // (and, later, the query report windows). It hears the results database's
 // notifications and passes them on in the order of the views (All Results
 // first), owns the statistics lookup every grid formats with, keeps the
-// views' settings in the project file, and refreshes the views at most
-// every 2500 ms during a run.
+// views' settings in the project file, and refreshes the views showing when
+// the run asks (the run controller does so at most every 2500 ms).
 //
 // The main window puts the frames into its tabs (they are created without
 // a parent; a frame still without one is deleted with this object), calls
 // RestoreViewSettings() after a project's setup is in its controls and
-// RunTick() on each run tick. Must be destroyed before the project it is
-// attached to. Main thread.
+// RefreshViews() when the run controller asks for it. Must be destroyed
+// before the project it is attached to. Main thread.
 class TasResultViews final : public QObject, public TasResultViewObserver, public TasProjectViewSettings {
     Q_OBJECT
 public:
@@ -54,11 +53,10 @@ public:
 
     // After a project's setup was put into the window's controls.
     void RestoreViewSettings();
-    // On each run tick: refresh the views showing at most once per period.
-    void RunTick();
-    void RunTick(qint64 nowMs);
-    // The next tick refreshes (a run starts).
-    void RunStarted() { m_throttle.Reset(); }
+    // During a run: the All Results grid when it shows, Quick Query and
+    // Advance Query when they show and update automatically, every report
+    // window that updates automatically.
+    void RefreshViews();
     // Visual options changed: every view applies its layout again.
     void ApplyColumnLayoutToAll();
 
@@ -79,7 +77,6 @@ private:
     void lookupRebuilt();
 
     TasResultViewContext m_context;
-    TasViewRefreshThrottle m_throttle;
     TasOptimizerProject* m_project = nullptr;
     QPointer<TVisualOptionsFrame> m_visual;
     QPointer<TAllResultsFrame> m_allResults;

@@ -73,9 +73,9 @@ TEST_F(ViewsFixture, AllResultsShowsFormattedRowsCopiesAndActivates)
     Screenshot(frame, "views-all-results");
 }
 
-// During a run the views refresh at most every 2500 ms, and the grid keeps
-// its scroll position and the selected row as rows arrive.
-TEST_F(ViewsFixture, RunTicksRefreshAtMostEveryPeriodKeepingPlaceAndSelection)
+// During a run the grid keeps its scroll position and the selected row as
+// rows arrive.
+TEST_F(ViewsFixture, RefreshDuringARunKeepsPlaceAndSelection)
 {
     Store(0, 80);
     TAllResultsFrame* frame = views->AllResultsFrame();
@@ -87,13 +87,8 @@ TEST_F(ViewsFixture, RunTicksRefreshAtMostEveryPeriodKeepingPlaceAndSelection)
     const int scroll = grid->verticalScrollBar()->value();
     ASSERT_GT(scroll, 0);
 
-    Store(80, 5);
-    views->RunTick(10000);
-    EXPECT_EQ(grid->Model().rowCount(), 85);
-    Store(85, 5);
-    views->RunTick(12499);
-    EXPECT_EQ(grid->Model().rowCount(), 85) << "within the period";
-    views->RunTick(12500);
+    Store(80, 10);
+    views->RefreshViews();
     EXPECT_EQ(grid->Model().rowCount(), 90);
     EXPECT_EQ(grid->verticalScrollBar()->value(), scroll);
     ASSERT_EQ(grid->selectionModel()->selectedRows().size(), 1);
