@@ -183,36 +183,36 @@ void TOptimizationSetupItem::WriteKeys(TasKeyValueList& list, const QString& pre
 {
     list.SetBool(prefix + QStringLiteral("Enable"), Enable);
     list.SetInt(prefix + QStringLiteral("ItemType"), ItemType);
-    list.SetValue(prefix + QStringLiteral("ItemId"), ItemId);
-    list.SetValue(prefix + QStringLiteral("Alias"), Alias);
-    list.SetValue(prefix + QStringLiteral("Property"), Property);
-    list.SetValue(prefix + QStringLiteral("PropertyId"), PropertyId);
+    list.SetMultiLine(prefix + QStringLiteral("ItemId"), ItemId);
+    list.SetMultiLine(prefix + QStringLiteral("Alias"), Alias);
+    list.SetMultiLine(prefix + QStringLiteral("Property"), Property);
+    list.SetMultiLine(prefix + QStringLiteral("PropertyId"), PropertyId);
     list.SetInt(prefix + QStringLiteral("OpType"), OpType);
-    list.SetValue(prefix + QStringLiteral("MinInc"), MinInc);
+    list.SetMultiLine(prefix + QStringLiteral("MinInc"), MinInc);
     list.SetBool(prefix + QStringLiteral("Hybrid"), Hybrid);
     list.SetInt(prefix + QStringLiteral("OpBy"), OpBy);
-    list.SetValue(prefix + QStringLiteral("OpStart"), OpStart);
-    list.SetValue(prefix + QStringLiteral("OpLast"), OpLast);
-    list.SetValue(prefix + QStringLiteral("OpInc"), OpInc);
+    list.SetMultiLine(prefix + QStringLiteral("OpStart"), OpStart);
+    list.SetMultiLine(prefix + QStringLiteral("OpLast"), OpLast);
+    list.SetMultiLine(prefix + QStringLiteral("OpInc"), OpInc);
     list.SaveListBlock(OpList, prefix + QStringLiteral("OpList_"));
-    list.SetValue(prefix + QStringLiteral("Fixed"), Fixed);
+    list.SetMultiLine(prefix + QStringLiteral("Fixed"), Fixed);
 }
 
 void TOptimizationSetupItem::ReadKeys(const TasKeyValueReader& list, const QString& prefix)
 {
     Enable = KeyValue::ReadBool(list, prefix + QStringLiteral("Enable"));
     ItemType = KeyValue::ReadInt(list, prefix + QStringLiteral("ItemType"), 0);
-    ItemId = list.Get(prefix + QStringLiteral("ItemId"));
-    Alias = list.Get(prefix + QStringLiteral("Alias"));
-    Property = list.Get(prefix + QStringLiteral("Property"));
-    PropertyId = list.Get(prefix + QStringLiteral("PropertyId"));
+    ItemId = KeyValue::ReadMultiLine(list, prefix + QStringLiteral("ItemId"));
+    Alias = KeyValue::ReadMultiLine(list, prefix + QStringLiteral("Alias"));
+    Property = KeyValue::ReadMultiLine(list, prefix + QStringLiteral("Property"));
+    PropertyId = KeyValue::ReadMultiLine(list, prefix + QStringLiteral("PropertyId"));
     OpType = KeyValue::ReadInt(list, prefix + QStringLiteral("OpType"), 0);
-    MinInc = list.Get(prefix + QStringLiteral("MinInc"));
+    MinInc = KeyValue::ReadMultiLine(list, prefix + QStringLiteral("MinInc"));
     Hybrid = KeyValue::ReadBool(list, prefix + QStringLiteral("Hybrid"));
     OpBy = KeyValue::ReadInt(list, prefix + QStringLiteral("OpBy"), 0);
-    OpStart = list.Get(prefix + QStringLiteral("OpStart"));
-    OpLast = list.Get(prefix + QStringLiteral("OpLast"));
-    OpInc = list.Get(prefix + QStringLiteral("OpInc"));
+    OpStart = KeyValue::ReadMultiLine(list, prefix + QStringLiteral("OpStart"));
+    OpLast = KeyValue::ReadMultiLine(list, prefix + QStringLiteral("OpLast"));
+    OpInc = KeyValue::ReadMultiLine(list, prefix + QStringLiteral("OpInc"));
     OpList = KeyValue::LoadListBlock(list, prefix + QStringLiteral("OpList_"));
-    Fixed = list.Get(prefix + QStringLiteral("Fixed"));
+    Fixed = KeyValue::ReadMultiLine(list, prefix + QStringLiteral("Fixed"));
 }

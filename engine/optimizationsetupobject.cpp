@@ -47,8 +47,8 @@ bool TOptimizationSetupObject::IsCompatibleWith(const TOptimizationSetupObject& 
 
 void TOptimizationSetupObject::WriteKeys(TasKeyValueList& list, const QString& prefix) const
 {
-    list.SetValue(key(prefix, "Chart"), Chart);
-    list.SetValue(key(prefix, "System"), System);
+    list.SetMultiLine(key(prefix, "Chart"), Chart);
+    list.SetMultiLine(key(prefix, "System"), System);
     list.SetInt(key(prefix, "WalkForward"), WalkForward);
     list.SetValue(key(prefix, "WFWFStart"), TasValueFormat::DateTimeToStorage(WFWFStart));
     list.SetInt(key(prefix, "WFWFLastN"), WFWFLastN);
@@ -81,8 +81,8 @@ void TOptimizationSetupObject::WriteKeys(TasKeyValueList& list, const QString& p
 void TOptimizationSetupObject::ReadKeys(const TasKeyValueReader& list, const QString& prefix)
 {
     const TasValueFormat& format = storageFormat();
-    Chart = list.Get(key(prefix, "Chart"));
-    System = list.Get(key(prefix, "System"));
+    Chart = KeyValue::ReadMultiLine(list, key(prefix, "Chart"));
+    System = KeyValue::ReadMultiLine(list, key(prefix, "System"));
     WalkForward = KeyValue::ReadInt(list, key(prefix, "WalkForward"), 0);
     if (!format.ReadDateTime(list.Get(key(prefix, "WFWFStart")), WFWFStart))
         WFWFStart = DateTime::Now();

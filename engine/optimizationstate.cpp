@@ -33,32 +33,6 @@ QStringList splitLines(const QString& text)
     return text.split(lineBreak);
 }
 
-bool hasLineBreak(const QString& text)
-{
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-}
-
-// A value that holds line breaks cannot be one line of the file: it is kept
-// as a list block under "<name>_" instead (values from hosts can be
-// multi-line formulas).
-void writeText(TasKeyValueList& list, const QString& name, const QString& value)
-{
-    if (!hasLineBreak(value)) {
-        list.SetValue(name, value);
-        return;
-    }
-    list.SetValue(name, QString());
-    list.SaveListBlock(splitLines(value), name + QLatin1Char('_'));
-}
-
-QString readText(const TasKeyValueReader& list, const QString& name)
-{
-    const QString count = name + QStringLiteral("_LineCount");
-    if (list.Get(count).isEmpty())
-        return list.Get(name);
-    return KeyValue::LoadListBlock(list, name + QLatin1Char('_')).join(QStringLiteral("\r\n"));
-}
-
 double readReal(const TasKeyValueReader& list, const QString& name)
 {
     static const TasValueFormat storage(QLocale::c());
@@ -80,8 +54,8 @@ void TOptimizationStateItem::WriteKeys(TasKeyValueList& list, const QString& pre
 {
     list.SetInt(key(prefix, "ItemType"), ItemType);
     list.SetBool(key(prefix, "Enabled"), Enabled);
-    writeText(list, key(prefix, "LastValue"), LastValue);
-    writeText(list, key(prefix, "OriginalValue"), OriginalValue);
+    list.SetMultiLine(key(prefix, "LastValue"), LastValue);
+    list.SetMultiLine(key(prefix, "OriginalValue"), OriginalValue);
     list.SetBool(key(prefix, "FirstUse"), FirstUse);
 }
 
@@ -89,8 +63,8 @@ void TOptimizationStateItem::ReadKeys(const TasKeyValueReader& list, const QStri
 {
     ItemType = KeyValue::ReadInt(list, key(prefix, "ItemType"), 0);
     Enabled = KeyValue::ReadBool(list, key(prefix, "Enabled"));
-    LastValue = readText(list, key(prefix, "LastValue"));
-    OriginalValue = readText(list, key(prefix, "OriginalValue"));
+    LastValue = KeyValue::ReadMultiLine(list, key(prefix, "LastValue"));
+    OriginalValue = KeyValue::ReadMultiLine(list, key(prefix, "OriginalValue"));
     FirstUse = KeyValue::ReadBool(list, key(prefix, "FirstUse"));
 }
 

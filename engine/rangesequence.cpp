@@ -1,5 +1,7 @@
 #include "engine/rangesequence.h"
 
+#include <QSet>
+
 #include <cmath>
 
 namespace {
@@ -41,13 +43,10 @@ TasRangeSequence::TasRangeSequence(int kind, const QString& start, const QString
         prepareWalked();
         break;
     default:
-        for (const QString& entry : list) {
-            const QString key = foldKey(entry);
-            if (!m_positions.contains(key)) {
-                m_positions.insert(key, m_list.size());
-                m_list.append(entry);
-            }
-        }
+        m_list = list;
+        // A text's position is that of its first entry.
+        for (qsizetype i = m_list.size() - 1; i >= 0; --i)
+            m_positions.insert(foldKey(m_list[i]), i);
         prepareText();
         break;
     }
@@ -160,8 +159,24 @@ void TasRangeSequence::prepareText()
         m_first = m_list.first();
         m_textFirstPos = 0;
     }
+    // Each step goes `step` entries on from the position of the value's text
+    // (its first entry, without regard to case). An entry that repeats an
+    // earlier text sends the walk back to that text's position, so the walk
+    // ends when the entry it would step to was reached before, or holds a
+    // text given already (the next value of a text must be one).
     const qint64 bound = textBound();
-    m_count = m_textFirstPos > bound ? 1 : (bound - m_textFirstPos) / m_textStep + 1;
+    QSet<qint64> reached = {m_textFirstPos};
+    QString value = m_first;
+    for (;;) {
+        m_textWalk.append(value);
+        m_textWalkIndex.insert(value, m_textWalk.size() - 1);
+        const qint64 to = textPosition(value) + m_textStep;
+        if (to > bound || reached.contains(to) || m_textWalkIndex.contains(m_list[to]))
+            break;
+        reached.insert(to);
+        value = m_list[to];
+    }
+    m_count = m_textWalk.size();
 }
 
 qint64 TasRangeSequence::textPosition(const QString& v) const
@@ -310,8 +325,17 @@ bool TasRangeSequence::Next(const QString& v, QString& next) const
         return !next.isEmpty() && next != v;
     }
     default: {
+        // A value of the walk goes on as the walk does.
+        if (const auto at = m_textWalkIndex.constFind(v); at != m_textWalkIndex.constEnd()) {
+            if (at.value() + 1 >= m_textWalk.size())
+                return false;
+            next = m_textWalk[at.value() + 1];
+            return true;
+        }
+        // Any other text of the list steps once, and only forward: a walk
+        // from it that turned back could repeat for ever.
         const qint64 pos = textPosition(v);
-        if (pos < 0 || pos > textBound() - m_textStep)
+        if (pos < 0 || pos > textBound() - m_textStep || textPosition(m_list[pos + m_textStep]) <= pos)
             return false;
         next = m_list[pos + m_textStep];
         return true;
@@ -371,7 +395,7 @@ bool TasRangeSequence::ValueAt(qint64 k, QString& value) const
         return true;
     }
     default:
-        value = k == 0 ? m_first : m_list[m_textFirstPos + k * m_textStep];
+        value = m_textWalk[k];
         return true;
     }
 }
@@ -407,6 +431,10 @@ qint64 TasRangeSequence::IndexOf(const QString& v) const
         const qint64 guess = qint64(std::llround((at - m_walkStart) / m_walkStep));
         QString value;
         return ValueAt(guess, value) && value == v ? guess : -1;
+    }
+    if (m_kind == otString || m_kind == otFormula) {
+        const auto it = m_textWalkIndex.constFind(v);
+        return it == m_textWalkIndex.constEnd() ? -1 : it.value();
     }
     if (m_count > MaxIndexed) {
         // Too long to index: look around the position the value would have.

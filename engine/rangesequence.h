@@ -72,9 +72,11 @@ private:
     // Date.
     bool m_dateStartValid = false;
     double m_dateStart = 0, m_dateStep = 1, m_dateBound = 0;
-    // String and Formula: the list with repeated entries taken once.
+    // String and Formula: the list, every entry at its position.
     QStringList m_list;
-    QHash<QString, qint64> m_positions; // trimmed, folded text -> position
+    QHash<QString, qint64> m_positions; // trimmed, folded text -> its first position
+    QVector<QString> m_textWalk;        // the values, first to last
+    QHash<QString, qint64> m_textWalkIndex; // value text -> its first index in the walk
     qint64 m_textStep = 1;
     qint64 m_textFirstPos = 0;
 

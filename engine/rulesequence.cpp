@@ -20,6 +20,17 @@ qint64 saturatingAdd(qint64 a, qint64 b)
     return a + b;
 }
 
+// The first entry (lowest index) whose value equals number within the real
+// tolerance, or -1.
+qsizetype realEntryOf(const std::map<double, qsizetype>& entries, double number)
+{
+    qsizetype found = -1;
+    for (auto it = entries.lower_bound(number - 1e-8); it != entries.end() && it->first < number + 1e-8; ++it)
+        if (TasValueFormat::RealEqual(it->first, number) && (found < 0 || it->second < found))
+            found = it->second;
+    return found;
+}
+
 } // namespace
 
 TasRuleSequence::TasRuleSequence(const TOptimizationSetupItem& rule, const TasValueFormat& format, bool ignoreEnable)
@@ -40,7 +51,8 @@ TasRuleSequence::TasRuleSequence(const TOptimizationSetupItem& rule, const TasVa
     }
     // A list names each plain value and each composite entry once: with a
     // repeated entry the walk from a value back to its entry would find the
-    // first copy again and never end.
+    // first copy again and never end. Reals repeat when their values are
+    // equal within the tolerance.
     QSet<QString> plainSeen;
     QSet<QString> compositeSeen;
     for (const QString& text : rule.OpList) {
@@ -63,6 +75,11 @@ TasRuleSequence::TasRuleSequence(const TOptimizationSetupItem& rule, const TasVa
                     continue;
                 plainSeen.insert(text);
             }
+        } else if (m_kind == otReal && m_format.ReadReal(text, entry.number)) {
+            entry.hasNumber = true;
+            if (realEntryOf(m_realEntries, entry.number) >= 0)
+                continue;
+            m_realEntries.emplace(entry.number, m_entries.size());
         } else {
             if (plainSeen.contains(text))
                 continue;
@@ -125,11 +142,20 @@ QString TasRuleSequence::listNext(const QString& v) const
         }
         return QString();
     }
+    const qsizetype entry = plainEntryOf(v);
+    return entry < 0 ? QString() : listFirstFrom(entry + 1);
+}
+
+qsizetype TasRuleSequence::plainEntryOf(const QString& v) const
+{
+    double number = 0;
+    if (m_kind == otReal && m_format.ReadReal(v, number))
+        return realEntryOf(m_realEntries, number);
     const QString stored = m_format.DisplayToStorage(v, m_kind);
     for (qsizetype i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].text == stored && !m_entries[i].composite)
-            return listFirstFrom(i + 1);
-    return QString();
+        if (m_entries[i].text == stored && !m_entries[i].composite && !m_entries[i].hasNumber)
+            return i;
+    return -1;
 }
 
 QString TasRuleSequence::NextValue(const QString& v) const

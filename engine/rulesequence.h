@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QVector>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -38,12 +39,16 @@ private:
     struct Entry {
         QString text;      // storage form
         bool composite = false;
+        bool hasNumber = false; // a plain entry of a Real list that reads
+        double number = 0;
         TasOpMetaRule meta; // when composite
         qint64 count = 1;   // values this entry adds to the value count
         bool walkable() const { return !composite || meta.IsActive(); }
     };
 
     QString listFirstFrom(qsizetype entry) const;
+    // The first plain entry holding v (display form), or -1.
+    qsizetype plainEntryOf(const QString& v) const;
     QString listNext(const QString& v) const;
     const QVector<QString>& listValues() const;
 
@@ -55,6 +60,10 @@ private:
     std::optional<TasRangeSequence> m_range;
     QVector<Entry> m_entries;
     qint64 m_listCount = 0;
+    // A Real list's plain entries by value -> entry index: an entry is found
+    // by its value within the real tolerance, whatever the text it was
+    // written with ("@1.1" or "@1.1000000000000001").
+    std::map<double, qsizetype> m_realEntries;
     mutable bool m_listReady = false;
     mutable QVector<QString> m_listValues;
     mutable QHash<QString, qint64> m_listIndex;

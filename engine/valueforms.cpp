@@ -117,12 +117,10 @@ QString TasValueFormat::RealToStorage(double value)
 {
     if (!std::isfinite(value) || value == 0.0)
         value = 0.0;
-    // Fixed notation with at most 16 decimals; the shortest text that reads
-    // back as the same number when it fits, so that 2.675 stays "@2.675".
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    const qsizetype dot = text.indexOf(QLatin1Char('.'));
-    if (dot >= 0 && text.size() - dot - 1 > 16)
-        text = QString::number(value, 'f', 16);
+    // Fixed notation with 16 decimals, then trailing zeros and a trailing
+    // "." removed: 1.1 is "@1.1000000000000001", as every other program that
+    // reads these files writes it.
+    QString text = QString::number(value, 'f', 16);
     if (text.contains(QLatin1Char('.'))) {
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);

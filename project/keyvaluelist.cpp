@@ -1,6 +1,7 @@
 #include "project/keyvaluelist.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -81,8 +82,20 @@ QStringList LoadListBlock(const TasKeyValueReader& list, const QString& prefix)
         count = 0;
     lines.reserve(std::max(count, 0));
     for (int i = 0; i < count; ++i)
-        lines.append(list.Get(prefix + QStringLiteral("Line_") + QString::number(i)));
+        lines.append(ReadMultiLine(list, prefix + QStringLiteral("Line_") + QString::number(i)));
     return lines;
+}
+
+QString ReadMultiLine(const TasKeyValueReader& list, const QString& name)
+{
+    const QString prefix = name + QLatin1Char('_');
+    if (list.Get(prefix + QStringLiteral("LineCount")).isEmpty())
+        return list.Get(name);
+    const QString kind = list.Get(prefix + QStringLiteral("LineBreak"));
+    const QString lineBreak = kind == QLatin1String("LF") ? QStringLiteral("\n")
+        : kind == QLatin1String("CR")                     ? QStringLiteral("\r")
+                                                          : QStringLiteral("\r\n");
+    return LoadListBlock(list, prefix).join(lineBreak);
 }
 
 } // namespace KeyValue
@@ -204,7 +217,23 @@ void TasKeyValueList::SaveListBlock(const QStringList& lines, const QString& pre
 {
     SetValue(prefix + QStringLiteral("LineCount"), QString::number(lines.size()));
     for (qsizetype i = 0; i < lines.size(); ++i)
-        SetValue(prefix + QStringLiteral("Line_") + QString::number(i), lines[i]);
+        SetMultiLine(prefix + QStringLiteral("Line_") + QString::number(i), lines[i]);
+}
+
+void TasKeyValueList::SetMultiLine(const QString& name, const QString& value)
+{
+    if (!value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'))) {
+        SetValue(name, value);
+        return;
+    }
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    const QString prefix = name + QLatin1Char('_');
+    const bool hasCr = value.contains(QLatin1Char('\r'));
+    const bool hasLf = value.contains(QLatin1Char('\n'));
+    const QString kind = !hasCr ? QStringLiteral("LF") : !hasLf ? QStringLiteral("CR") : QString();
+    SetValue(name, QString());
+    SaveListBlock(value.split(lineBreak), prefix);
+    SetValue(prefix + QStringLiteral("LineBreak"), kind);
 }
 
 void TasKeyValueList::rebuildIndex()

@@ -20,6 +20,12 @@ public:
     void SetValue(const QString& name, const QString& value);
     void SetInt(const QString& name, qint64 value) { SetValue(name, QString::number(value)); }
     void SetBool(const QString& name, bool value) { SetValue(name, KeyValue::BoolText(value)); }
+    // A value that may hold line breaks, which a line of the file cannot:
+    // such a value is written as a list block under "<name>_" (its lines),
+    // with "<name>_LineBreak" = "LF" or "CR" when its breaks are all of that
+    // kind (none: CR LF). KeyValue::ReadMultiLine reads either form back
+    // whole.
+    void SetMultiLine(const QString& name, const QString& value);
     QString Get(const QString& name) const override;
     int KeyCount() const override { return Count(); }
     bool Contains(const QString& name) const;
@@ -43,7 +49,8 @@ public:
     // Writes the list with CR LF line ends, replacing the file.
     bool SaveToFile(const QString& path) const;
 
-    // List block: <P>LineCount = n and <P>Line_<i> per line.
+    // List block: <P>LineCount = n and <P>Line_<i> per line (each line set
+    // with SetMultiLine).
     void SaveListBlock(const QStringList& lines, const QString& prefix);
 
 private:

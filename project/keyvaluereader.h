@@ -39,7 +39,13 @@ constexpr int MaxListBlockLines = 1000000;
 
 // List block: <P>LineCount and <P>Line_<i>. A malformed or missing count
 // (or one above MaxListBlockLines) reads as 0; a missing line reads as an
-// empty line.
+// empty line. Lines are read with ReadMultiLine, so a line may hold line
+// breaks.
 QStringList LoadListBlock(const TasKeyValueReader& list, const QString& prefix);
+
+// A text that may hold line breaks (TasKeyValueList::SetMultiLine): the
+// value of name, or, when it was written as lines, the list block under
+// "<name>_" joined with the line break it had.
+QString ReadMultiLine(const TasKeyValueReader& list, const QString& name);
 
 } // namespace KeyValue

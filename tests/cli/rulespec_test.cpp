@@ -41,7 +41,7 @@ TEST(RuleSpec, ReadsTargetsFormsAndOptions)
         {"integer list", "param:1:1=10|20|40", itIndicator, "Parameter", "1", otInteger, obList, "", "", "",
          {"10", "20", "40"}, "", true},
         {"real list", "param:1:1=1.1|2.5", itIndicator, "Parameter", "1", otReal, obList, "", "", "",
-         {"@1.1", "@2.5"}, "", true},
+         {"@1.1000000000000001", "@2.5"}, "", true},
         {"symbol list", "data:1:symbol=SPX|NDX", itData, "Symbol", "0", otString, obList, "", "", "", {"SPX", "NDX"},
          "", true},
         {"composite entry", "system:1:comm=NONE|**FLATRATE,1,1,1,@10,@25,@5", itIndicator, "System", "2", otString,

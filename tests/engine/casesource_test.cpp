@@ -188,3 +188,52 @@ TEST(CaseSource, CaseHandedBackAfterTheLastIsStillServed)
     EXPECT_TRUE(IsEmptyCase(run.source->GetNextCase(run.node, dispatch)));
     EXPECT_FALSE(dispatch);
 }
+
+TEST(CaseSource, RealListInEitherStorageFormGivesTheSameCases)
+{
+    // Files of other tools write reals with 16 decimals ("@1.1000000000000001"),
+    // projects written before that with the shortest text ("@1.1"): a walk
+    // finds a value's entry by its value, so both run every value.
+    auto setupWith = [](int strategy, const QStringList& reals) {
+        TOptimizationSetupItem list;
+        list.Enable = true;
+        list.Hybrid = false;
+        list.OpType = otReal;
+        list.OpBy = obList;
+        list.OpList = reals;
+        TOptimizationSetupObject setup = withRules({list, IntegerRange(1, 3, 1)}, strategy);
+        setup.MCSize = 12;
+        setup.HybridSize = 4;
+        setup.SmartCoverage = 40;
+        setup.SmartDepth = 3;
+        return setup;
+    };
+    const QStringList shortForm = {"@1.1", "@2.2", "@3.3", "@4.4", "@5.5"};
+    const QStringList fullForm = {"@1.1000000000000001", "@2.2000000000000002", "@3.2999999999999998",
+                                  "@4.4000000000000004", "@5.5"};
+    for (int i = 0; i < fullForm.size(); ++i)
+        ASSERT_EQ(TasValueFormat::RealToStorage(shortForm[i].mid(1).toDouble()), fullForm[i]);
+    const struct {
+        const char* name;
+        int strategy;
+    } strategies[] = {{"Brute Force", stBruteForce}, {"Monte Carlo", stMonteCarlo}, {"Hybrid", stHybrid},
+                      {"Smart Search", stSmartSearch}};
+    for (const auto& s : strategies) {
+        SCOPED_TRACE(s.name);
+        RunFixture shortRun(setupWith(s.strategy, shortForm));
+        RunFixture fullRun(setupWith(s.strategy, fullForm));
+        ASSERT_TRUE(shortRun.computeTotal());
+        ASSERT_TRUE(fullRun.computeTotal());
+        const QVector<QStringList> cases = fullRun.Drain();
+        EXPECT_EQ(shortRun.Drain(), cases);
+        QSet<QString> reals;
+        for (const QStringList& c : cases) {
+            EXPECT_FALSE(c.value(0).isEmpty());
+            reals.insert(c.value(0));
+        }
+        if (s.strategy == stBruteForce)
+            EXPECT_EQ(cases.size(), 15);
+        else
+            EXPECT_GE(reals.size(), 3);
+    }
+}

@@ -76,7 +76,14 @@ TEST(RuleSequence, RangesWalkCountAndIndexAgree)
         {"string b..d step 2", range(otString, "b", "d", "2", {"a", "b", "c", "d"}), 2, "b|d"},
         {"string empty last", range(otString, "c", "", "1", {"a", "b", "c", "d"}), 2, "c|d"},
         {"string start not in list", range(otString, "x", "b", "1", {"a", "b", "c"}), 2, "a|b"},
-        {"string repeated entries", range(otString, "a", "", "1", {"a", "b", "A", "c"}), 3, "a|b|c"},
+        // An entry that repeats a text in another case keeps its position:
+        // steps count every entry, and a text's position is its first one.
+        {"string repeated entries", range(otString, "a", "", "1", {"a", "b", "A", "c"}), 3, "a|b|A"},
+        {"string step over a repeated entry", range(otString, "b", "d", "2", {"a", "b", "A", "c", "d"}), 2, "b|c"},
+        // "A" stands at the position of "a": stepping on from it would come
+        // back to "A" for ever, so the walk ends there.
+        {"string walk turning back", range(otString, "a", "", "2", {"a", "b", "A", "c"}), 2, "a|A"},
+        {"string repeating its text", range(otString, "a", "", "2", {"a", "x", "a", "y"}), 1, "a"},
         {"color 1..9 step 4", range(otColor, "1", "9", "4"), 3, "1|5|9"},
     };
     for (const auto& c : cases) {
@@ -216,6 +223,13 @@ TEST(RuleSequence, ListOfRealsAndRepeatedEntries)
     const TasRuleSequence german(listRule(otReal, {QStringLiteral("@1.5"), QStringLiteral("@2")}),
                                  TasValueFormat(QLocale(QLocale::German)));
     EXPECT_EQ(walk(german), (QStringList{QStringLiteral("1,5"), QStringLiteral("2")}));
+
+    // Reals equal within the tolerance are one value, whatever their text.
+    const TasRuleSequence equalReals(listRule(otReal, {QStringLiteral("@2"), QStringLiteral("@3"),
+                                                       QStringLiteral("@2.000000000001"), QStringLiteral("@4")}),
+                                     C);
+    EXPECT_EQ(equalReals.ValueCount(), 3);
+    EXPECT_EQ(walk(equalReals), (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
 
     // A repeated entry would send the walk back to its first copy for ever.
     const TasRuleSequence repeated(

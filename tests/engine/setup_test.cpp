@@ -108,6 +108,14 @@ TEST(Setup, RoundTripUnderPrefix)
     fixed.OpBy = obFixed;
     fixed.Fixed = QStringLiteral("SPX");
     setup.AddItem(fixed);
+    // Texts with line breaks: a formula and an alias typed over two lines.
+    TOptimizationSetupItem formula = rule(itIndicator, "2", "Parameter", "1");
+    formula.OpType = otFormula;
+    formula.OpBy = obList;
+    formula.Alias = QStringLiteral("Entry\nrule");
+    formula.OpList = {QStringLiteral("Close > Open\r\nAnd Volume > 0"), QStringLiteral("Close < Open")};
+    formula.Fixed = QStringLiteral("High\rLow");
+    setup.AddItem(formula);
 
     TasKeyValueList list;
     setup.WriteKeys(list, QStringLiteral("P_"));
@@ -116,8 +124,11 @@ TEST(Setup, RoundTripUnderPrefix)
     EXPECT_EQ(list.Get(QStringLiteral("P_WFWFStart")), QStringLiteral("@M20120315120000"));
     EXPECT_EQ(list.Get(QStringLiteral("P_Item_1_OpList_Line_1")), QStringLiteral("**FLATRATE,1,1,1,@10,@25,@5"));
 
+    // Read back from the text a file holds.
+    TasKeyValueList file;
+    file.SetText(list.Text());
     TOptimizationSetupObject back;
-    back.ReadKeys(list, QStringLiteral("P_"));
+    back.ReadKeys(file, QStringLiteral("P_"));
     EXPECT_EQ(back, setup);
 }
 

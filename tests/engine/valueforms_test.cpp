@@ -14,8 +14,9 @@ TEST(ValueForms, RealStorageForm)
     const struct {
         double value;
         const char* storage;
-    } cases[] = {{2.5, "@2.5"}, {10, "@10"}, {-0.125, "@-0.125"}, {0, "@0"}, {-0.0, "@0"}, {2.675, "@2.675"},
-                 {1e-20, "@0"}, {0.1 + 0.2, "@0.3"}};
+    } cases[] = {{2.5, "@2.5"}, {10, "@10"}, {-0.125, "@-0.125"}, {0, "@0"}, {-0.0, "@0"},
+                 {2.675, "@2.6749999999999998"}, {1.1, "@1.1000000000000001"}, {1e-20, "@0"}, {-1e-17, "@0"},
+                 {0.1 + 0.2, "@0.3"}, {123456789.125, "@123456789.125"}};
     for (const auto& c : cases)
         EXPECT_EQ(TasValueFormat::RealToStorage(c.value), QLatin1String(c.storage)) << c.value;
 }

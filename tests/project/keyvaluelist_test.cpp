@@ -62,3 +62,30 @@ TEST(KeyValueList, SetTextKeepsEveryLineAndReadsEveryLineEnd)
     again.SetText(list.Text());
     EXPECT_EQ(again.Lines(), list.Lines());
 }
+
+TEST(KeyValueList, MultiLineValuesReadBackWhole)
+{
+    const struct {
+        const char* name;
+        const char* value;
+    } rows[] = {
+        {"one line", "plain"},
+        {"CR LF", "If Close > Open\r\nThen Buy"},
+        {"LF", "line one\nline two\n"},
+        {"CR", "a\rb"},
+        {"empty lines", "\n\nx\n"},
+        {"only a break", "\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TasKeyValueList list;
+        list.SetMultiLine(QStringLiteral("Formula"), QString::fromUtf8(row.value));
+        list.SetValue(QStringLiteral("After"), QStringLiteral("1"));
+        // Every line of the file is still one Name=Value line.
+        TasKeyValueList file;
+        file.SetText(list.Text());
+        EXPECT_EQ(file.Lines(), list.Lines());
+        EXPECT_EQ(KeyValue::ReadMultiLine(file, QStringLiteral("Formula")).toStdString(), row.value);
+        EXPECT_EQ(file.Get(QStringLiteral("After")), QStringLiteral("1"));
+    }
+}

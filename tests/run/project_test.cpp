@@ -198,3 +198,26 @@ TEST(ProjectFiles, SaveAsCopiesTheWorkingDatabase)
     ASSERT_TRUE(f.project->ResultsStore().FindCase({QStringLiteral("1")}, found, id));
     EXPECT_TRUE(found);
 }
+
+TEST(ProjectFiles, SnapshotReadsTheSameLinesWhateverTheLineEnds)
+{
+    const QStringList expected = {QStringLiteral("[Chart]"), QStringLiteral("Name=SPX MA Cross"), QString(),
+                                  QStringLiteral("Indicator=MA Cross")};
+    const struct {
+        const char* name;
+        QByteArray text;
+    } rows[] = {
+        {"CR LF", "[Chart]\r\nName=SPX MA Cross\r\n\r\nIndicator=MA Cross\r\n"},
+        {"LF", "[Chart]\nName=SPX MA Cross\n\nIndicator=MA Cross\n"},
+        {"CR", "[Chart]\rName=SPX MA Cross\r\rIndicator=MA Cross\r"},
+        {"no end on the last line", "[Chart]\nName=SPX MA Cross\n\nIndicator=MA Cross"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProjectFixture f;
+        ProjectFixture::write(f.path("P.snp"), row.text);
+        ASSERT_EQ(f.project->OpenProject(f.path("P.opj")), TasOptimizerProject::OpenResult::Opened);
+        EXPECT_TRUE(f.project->ChartSnapshot().Exists);
+        EXPECT_EQ(f.project->ChartSnapshot().Lines, expected);
+    }
+}
