@@ -63,14 +63,17 @@ void TasCommandContext::MakeSession(const QString& localName, int failureWindowM
     if (!localName.isEmpty())
         options.LocalComputerName = [localName] { return localName; };
     Session = std::make_unique<TasOptimizerSession>(options, *Dialog);
+    if (!Session->NetworkSettingsError().isEmpty())
+        QTextStream(stderr) << "paramora-cli: " << Session->NetworkSettingsError() << Qt::endl;
 }
 
 int TasCommandContext::Open()
 {
     if (!Session)
         MakeSession();
-    if (!Session->OpenProject(Path))
-        return Fail(QStringLiteral("cannot open the project %1").arg(Path), Failed);
+    QString error;
+    if (!Session->OpenProject(Path, &error))
+        return Fail(error.isEmpty() ? QStringLiteral("cannot open the project %1").arg(Path) : error, Failed);
     return Continue;
 }
 

@@ -149,6 +149,10 @@ int RunCommand(const QStringList& arguments)
 
     command.MakeSession(settings.LocalName, settings.FailureWindowMs);
     TasOptimizerSession& session = *command.Session;
+    // Ports that were not read are not guessed: the run would go to nodes
+    // the user did not mean.
+    if (!session.NetworkSettingsError().isEmpty())
+        return Failed;
     applySettings(session, settings);
     const ConsoleLogSink sink(session.Log());
     if (const int code = command.Open(); code != Continue)

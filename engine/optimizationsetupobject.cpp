@@ -1,6 +1,7 @@
 #include "engine/optimizationsetupobject.h"
 
 #include "engine/valueforms.h"
+#include "project/storedkeycheck.h"
 
 #include <cmath>
 
@@ -17,6 +18,10 @@ const TasValueFormat& storageFormat()
     static const TasValueFormat format(QLocale::c());
     return format;
 }
+
+// Counts read from a file are bounded so that a damaged file cannot make the
+// reader allocate without end.
+constexpr int MaxRules = 100000;
 
 } // namespace
 
@@ -106,7 +111,7 @@ void TOptimizationSetupObject::ReadKeys(const TasKeyValueReader& list, const QSt
     TickPreciseLastNDays = KeyValue::ReadInt(list, key(prefix, "TickPreciseLastNDays"), 5);
     TickPreciseFromDate = KeyValue::ReadInt(list, key(prefix, "TickPreciseFromDate"), int(DateTime::Today()));
     // Bounded so that a damaged file cannot make the reader allocate without end.
-    const int count = qBound(0, KeyValue::ReadInt(list, key(prefix, "ItemCount"), 0), qMin(100000, list.KeyCount()));
+    const int count = qBound(0, KeyValue::ReadInt(list, key(prefix, "ItemCount"), 0), qMin(MaxRules, list.KeyCount()));
     for (int n = 0; n < count; ++n) {
         TOptimizationSetupItem item;
         item.ReadKeys(list, prefix + QStringLiteral("Item_%1_").arg(n));
@@ -120,4 +125,24 @@ void TOptimizationSetupObject::ReadKeys(const TasKeyValueReader& list, const QSt
     if (!format.ReadDateTime(list.Get(key(prefix, "TimeRangeTo")), TimeRangeTo))
         TimeRangeTo = 0;
     TimeRangeLead = KeyValue::ReadInt(list, key(prefix, "TimeRangeLead"), 5);
+}
+
+bool TOptimizationSetupObject::CheckKeys(const TasKeyValueReader& list, const QString& prefix, QString* error)
+{
+    TasStoredKeyCheck check(list, error);
+    qint64 count = 0;
+    if (!check.Integer(key(prefix, "WalkForward"), 0, 2) || !check.Integer(key(prefix, "Strategy"), 0, 3)
+        || !check.Count(key(prefix, "ItemCount"), MaxRules, count))
+        return false;
+    for (qint64 n = 0; n < count; ++n) {
+        const QString item = prefix + QStringLiteral("Item_%1_").arg(n);
+        qint64 lines = 0;
+        if (!check.Present(item + QStringLiteral("Enable")) || !check.Present(item + QStringLiteral("Hybrid"))
+            || !check.Integer(item + QStringLiteral("ItemType"), itIndicator, itSetting)
+            || !check.Integer(item + QStringLiteral("OpType"), otInteger, otColor)
+            || !check.Integer(item + QStringLiteral("OpBy"), obRange, obFixed)
+            || !check.Count(item + QStringLiteral("OpList_LineCount"), KeyValue::MaxListBlockLines, lines))
+            return false;
+    }
+    return true;
 }

@@ -61,6 +61,11 @@ public:
     // Appends the stored rules to this (newly created) setup; missing or
     // malformed keys take their defaults. Never fails.
     void ReadKeys(const TasKeyValueReader& list, const QString& prefix);
+    // Whether a setup stored under prefix is whole: the numbers every writer
+    // stores are there, ItemCount does not count more rules than the list
+    // holds, and every rule has a known class, value kind and operation.
+    // Returns false and sets *error naming the key otherwise.
+    static bool CheckKeys(const TasKeyValueReader& list, const QString& prefix, QString* error = nullptr);
 
     friend bool operator==(const TOptimizationSetupObject&, const TOptimizationSetupObject&) = default;
 

@@ -3,6 +3,7 @@
 #include "engine/optimizationsetupobject.h"
 #include "engine/valueforms.h"
 #include "host/hostconnection.h"
+#include "project/storedkeycheck.h"
 
 #include <QRegularExpression>
 
@@ -288,4 +289,39 @@ void TOptimizationGlobalStateObject::ReadKeys(const TasKeyValueReader& list, con
         array.ReadKeys(list, prefix + QStringLiteral("PendingCase_%1_").arg(n));
         m_pending.append(array.Values);
     }
+}
+
+bool TOptimizationStateObject::CheckKeys(const TasKeyValueReader& list, const QString& prefix, QString* error)
+{
+    TasStoredKeyCheck check(list, error);
+    qint64 count = 0;
+    if (!check.Integer(key(prefix, "IterationCount"), 0, std::numeric_limits<qint64>::max())
+        || !check.Count(key(prefix, "StateItemCount"), MaxRules, count))
+        return false;
+    for (qint64 n = 0; n < count; ++n) {
+        const QString item = prefix + QStringLiteral("StateItem_%1_").arg(n);
+        if (!check.Present(item + QStringLiteral("ItemType")) || !check.Present(item + QStringLiteral("FirstUse")))
+            return false;
+    }
+    return true;
+}
+
+bool TOptimizationGlobalStateObject::CheckKeys(const TasKeyValueReader& list, const QString& prefix, QString* error)
+{
+    TasStoredKeyCheck check(list, error);
+    qint64 nodes = 0;
+    qint64 pending = 0;
+    if (!check.Integer(key(prefix, "TotalCases"), 0, std::numeric_limits<qint64>::max())
+        || !check.Count(key(prefix, "StateCount"), MaxNodes, nodes)
+        || !check.Count(key(prefix, "PendingCaseCount"), MaxPending, pending))
+        return false;
+    for (qint64 n = 0; n < nodes; ++n)
+        if (!TOptimizationStateObject::CheckKeys(list, prefix + QStringLiteral("State_%1_").arg(n), error))
+            return false;
+    for (qint64 n = 0; n < pending; ++n) {
+        qint64 values = 0;
+        if (!check.Count(prefix + QStringLiteral("PendingCase_%1_StateArrayCount").arg(n), MaxRules, values))
+            return false;
+    }
+    return true;
 }

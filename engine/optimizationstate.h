@@ -87,6 +87,9 @@ public:
 
     void WriteKeys(TasKeyValueList& list, const QString& prefix) const;
     void ReadKeys(const TasKeyValueReader& list, const QString& prefix);
+    // Whether a state stored under prefix is whole (its counters and every
+    // rule's item are there). Returns false and sets *error naming the key.
+    static bool CheckKeys(const TasKeyValueReader& list, const QString& prefix, QString* error = nullptr);
 
 private:
     QVector<TOptimizationStateItem> m_items;
@@ -148,6 +151,10 @@ public:
 
     void WriteKeys(TasKeyValueList& list, const QString& prefix) const;
     void ReadKeys(const TasKeyValueReader& list, const QString& prefix);
+    // Whether a run-wide state stored under prefix is whole: its counters,
+    // every node state and every pending case that its counts announce.
+    // Returns false and sets *error naming the key.
+    static bool CheckKeys(const TasKeyValueReader& list, const QString& prefix, QString* error = nullptr);
 
 private:
     std::vector<std::unique_ptr<TOptimizationStateObject>> m_nodes;

@@ -194,14 +194,54 @@ QString TasKeyValueList::Text() const
     return text;
 }
 
-bool TasKeyValueList::LoadFromFile(const QString& path)
+bool TasKeyValueList::LoadFromFile(const QString& path, QString* error, FileCheck check)
 {
     Clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QString problem;
+    QByteArray text;
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("it cannot be opened (%1)").arg(file.errorString());
+    } else {
+        text = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            problem = QStringLiteral("it cannot be read (%1)").arg(file.errorString());
+        else
+            problem = TextProblem(text, check);
+    }
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
         return false;
-    SetText(QString::fromUtf8(file.readAll()));
-    return file.error() == QFileDevice::NoError;
+    }
+    SetText(QString::fromUtf8(text));
+    return true;
+}
+
+QString TasKeyValueList::TextProblem(const QByteArray& text, FileCheck check)
+{
+    if (check == FileCheck::Lenient)
+        return QString();
+    if (check == FileCheck::Complete && text.isEmpty())
+        return QStringLiteral("it is empty");
+    if (text.contains('\0'))
+        return QStringLiteral("it is not a text file (it holds a NUL byte)");
+    if (check == FileCheck::Complete && !text.endsWith('\n') && !text.endsWith('\r'))
+        return QStringLiteral("it is cut short (its last line has no line end)");
+    qsizetype start = 0;
+    for (int line = 1; start < text.size(); ++line) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        const QByteArrayView content(text.constData() + start, end - start);
+        if (!content.isEmpty() && content.indexOf('=') <= 0)
+            return QStringLiteral("line %1 is not a Name=Value line").arg(line);
+        if (end == text.size())
+            break;
+        end += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
+        start = end;
+    }
+    return QString();
 }
 
 bool TasKeyValueList::SaveToFile(const QString& path) const

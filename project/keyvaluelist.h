@@ -44,8 +44,23 @@ public:
     void SetText(const QString& text);
     QString Text() const;
 
-    // Reads a file as UTF-8 text; false leaves the list empty.
-    bool LoadFromFile(const QString& path);
+    // How strictly LoadFromFile judges a file's text.
+    enum class FileCheck {
+        // Any text: a line without "=" is kept as a nameless line.
+        Lenient,
+        // Name=Value lines only (empty lines allowed) and no NUL byte: a file
+        // that is not a key-value list is refused.
+        WellFormed,
+        // WellFormed, not empty, and the last line ends with a line end, as
+        // every writer of these files ends it: a file cut short is refused.
+        Complete,
+    };
+    // Reads a file as UTF-8 text. Returns false, leaves the list empty and
+    // sets *error (what is wrong, without the path) when the file cannot be
+    // read or its text fails the check.
+    bool LoadFromFile(const QString& path, QString* error = nullptr, FileCheck check = FileCheck::Lenient);
+    // The first reason the text fails a check, or an empty text.
+    static QString TextProblem(const QByteArray& text, FileCheck check);
     // Writes the list with CR LF line ends, replacing the file.
     bool SaveToFile(const QString& path) const;
 

@@ -168,29 +168,49 @@ void TasOptimizerProject::CloseProject()
     createObjects();
 }
 
-TasOptimizerProject::OpenResult TasOptimizerProject::OpenProject(const QString& path)
+TasOptimizerProject::OpenResult TasOptimizerProject::readProjectFile(TasKeyValueList& list, QString& problem)
+{
+    // Every writer ends each line with a line end and writes the counts and
+    // codes that the checks look for: a file that lacks them was cut short or
+    // damaged, and reading it would lose the setup or the run on the next save.
+    if (!list.LoadFromFile(m_fileName, &problem, TasKeyValueList::FileCheck::Complete))
+        return OpenResult::Unreadable;
+    const QString version = list.Get(QStringLiteral("VERSION"));
+    if (version.isEmpty()) {
+        const int answer = m_services.Dialog
+            ? m_services.Dialog->ShowMessageDialog(QStringLiteral("Convert version 1 project to latest format?"),
+                                                   MessageType::Confirmation, MessageButton::YesCancel,
+                                                   MessageButton::Yes)
+            : MessageResult::Cancel;
+        if (answer != MessageResult::Yes || !convertVersion1Project(list)) {
+            problem = QStringLiteral("it is a version 1 project that was not converted");
+            return OpenResult::NotConverted;
+        }
+    } else if (version != QLatin1String("2")) {
+        problem = QStringLiteral("it has VERSION=%1, which this program does not read").arg(version);
+        return OpenResult::Unreadable;
+    }
+    if (!TOptimizationGlobalStateObject::CheckKeys(list, QString(), &problem)
+        || !TOptimizationSetupObject::CheckKeys(list, QString(), &problem)
+        || !TOptimizationStateObject::CheckKeys(list, QString(), &problem))
+        return OpenResult::Unreadable;
+    return OpenResult::Opened;
+}
+
+TasOptimizerProject::OpenResult TasOptimizerProject::OpenProject(const QString& path, QString* error)
 {
     CloseProject();
     m_fileName = QFileInfo(path).absoluteFilePath();
     if (QFileInfo::exists(m_fileName)) {
         TasKeyValueList list;
-        if (!list.LoadFromFile(m_fileName)) {
+        QString problem;
+        if (const OpenResult result = readProjectFile(list, problem); result != OpenResult::Opened) {
+            if (error)
+                *error = QStringLiteral("The project file %1 cannot be used: %2").arg(m_fileName, problem);
             m_fileName.clear();
-            return OpenResult::Unreadable;
+            return result;
         }
-        TasFastFileLoader loader = TasFastFileLoader::FromList(list);
-        if (loader.Get(QStringLiteral("VERSION")).isEmpty()) {
-            const int answer = m_services.Dialog
-                ? m_services.Dialog->ShowMessageDialog(QStringLiteral("Convert version 1 project to latest format?"),
-                                                       MessageType::Confirmation, MessageButton::YesCancel,
-                                                       MessageButton::Yes)
-                : MessageResult::Cancel;
-            if (answer != MessageResult::Yes || !convertVersion1Project(list)) {
-                m_fileName.clear();
-                return OpenResult::NotConverted;
-            }
-            loader = TasFastFileLoader::FromList(list);
-        }
+        const TasFastFileLoader loader = TasFastFileLoader::FromList(list);
         readWindowBlock(loader, list);
         m_global->ReadKeys(loader, QString());
         m_setup->ReadKeys(loader, QString());

@@ -34,7 +34,7 @@ public:
 
     enum class OpenResult {
         Opened,            // also a new, empty project when the file does not exist
-        Unreadable,        // the file exists but cannot be read: nothing is open
+        Unreadable,        // the file exists but does not read whole and sane: nothing is open
         NotConverted,      // a first-format project whose conversion was refused or failed
     };
 
@@ -67,8 +67,11 @@ public:
 
     // Closes the current project and opens path: its setup, run state, view
     // settings, results database and snapshot. A path whose file does not
-    // exist opens an empty project under that name.
-    OpenResult OpenProject(const QString& path);
+    // exist opens an empty project under that name. Unless the result is
+    // Opened nothing is open, nothing was written, and *error says why,
+    // naming the file ("The project file /d/P.opj cannot be used: the key
+    // TotalCases is missing").
+    OpenResult OpenProject(const QString& path, QString* error = nullptr);
     // Frees everything of the project and closes its database.
     void CloseProject();
     // Writes the project file, copies the working database to the project
@@ -102,6 +105,9 @@ private:
     void readWindowBlock(const TasKeyValueReader& keys, const TasKeyValueList& list);
     void writeWindowBlock(TasKeyValueList& list) const;
     bool convertVersion1Project(TasKeyValueList& list);
+    // Reads the project file whole and sane into list; false with the
+    // problem otherwise.
+    OpenResult readProjectFile(TasKeyValueList& list, QString& problem);
     void loadSnapshot();
     void saveSnapshot() const;
 

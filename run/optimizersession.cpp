@@ -93,7 +93,7 @@ TasOptimizerSession::TasOptimizerSession(const Options& options, TasMessageDialo
                     TDirectoryControl().DocumentsFolder())
 {
     m_directories.ResolveStartup(options.Arguments);
-    m_network.LoadNetworkSettings(m_directories.ConfigDirectory());
+    m_network.LoadNetworkSettings(m_directories.ConfigDirectory(), &m_networkError);
     m_nodes = std::make_unique<TasNodeList>(m_network, options.LocalComputerName);
     m_listener = std::make_unique<TasNodeListener>(*m_nodes);
     m_listener->SetListenPort(m_network.UdpPort());
@@ -194,10 +194,10 @@ void TasOptimizerSession::attachProject()
     m_controller->AttachWorkspace(workspace, m_project->Optimizing, m_project->Suspended);
 }
 
-bool TasOptimizerSession::OpenProject(const QString& path)
+bool TasOptimizerSession::OpenProject(const QString& path, QString* error)
 {
     m_controller->DetachWorkspace();
-    const TasOptimizerProject::OpenResult result = m_project->OpenProject(path);
+    const TasOptimizerProject::OpenResult result = m_project->OpenProject(path, error);
     attachProject();
     return result == TasOptimizerProject::OpenResult::Opened;
 }
@@ -288,21 +288,21 @@ bool TasOptimizerSession::askBeforeLeaving(Leaving command)
     return askAboutRunningRun(line) && askToSaveAndEndRun();
 }
 
-bool TasOptimizerSession::NewProject(const QString& name)
+bool TasOptimizerSession::NewProject(const QString& name, QString* error)
 {
     if (!askBeforeLeaving(Leaving::New))
         return false;
-    return OpenProject(TasOptimizerProject::WithProjectExtension(name));
+    return OpenProject(TasOptimizerProject::WithProjectExtension(name), error);
 }
 
-bool TasOptimizerSession::OpenExistingProject(const QString& path)
+bool TasOptimizerSession::OpenExistingProject(const QString& path, QString* error)
 {
     if (!askBeforeLeaving(Leaving::Open))
         return false;
-    return OpenProject(path);
+    return OpenProject(path, error);
 }
 
-bool TasOptimizerSession::OpenPreviousProject()
+bool TasOptimizerSession::OpenPreviousProject(QString* error)
 {
     const QString last = m_settings.LastProject();
     if (last.trimmed().isEmpty()) {
@@ -323,7 +323,7 @@ bool TasOptimizerSession::OpenPreviousProject()
     } else if (!askToSaveAndEndRun()) {
         return false;
     }
-    return OpenProject(last);
+    return OpenProject(last, error);
 }
 
 bool TasOptimizerSession::Close()

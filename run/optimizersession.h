@@ -67,6 +67,9 @@ public:
     // connector and message dialog, its clock and its waits that keep the
     // window responsive.
     TasLocalNodeAccess LocalNodeAccess();
+    // Why NETWORK.INI was not read (naming the file), or empty. The default
+    // ports are in use then, and the file is left as it is.
+    QString NetworkSettingsError() const { return m_networkError; }
 
     // The front end's setup: the GUI captures its Setup tab; the default is
     // the project's setup as stored.
@@ -77,13 +80,17 @@ public:
     void ApplyCpuLevel(int position);
 
     // Opens a project (closing the current one without questions). Returns
-    // whether it is open.
-    bool OpenProject(const QString& path);
+    // whether it is open; when it is not, *error is a message for the user
+    // that names the file and what is wrong with it, and no file was
+    // changed.
+    bool OpenProject(const QString& path, QString* error = nullptr);
     // The "File" commands with their questions: "New ..." and "Open ...".
-    // name: the chosen file (New replaces its extension by ".opj").
-    bool NewProject(const QString& name);
-    bool OpenExistingProject(const QString& path);
-    bool OpenPreviousProject();
+    // name: the chosen file (New replaces its extension by ".opj"). False
+    // when the user kept the current project, or, with *error set as by
+    // OpenProject, when the chosen one cannot be opened.
+    bool NewProject(const QString& name, QString* error = nullptr);
+    bool OpenExistingProject(const QString& path, QString* error = nullptr);
+    bool OpenPreviousProject(QString* error = nullptr);
     bool SaveProject();
     bool SaveProjectAs(const QString& path);
     // The closing sequence: returns false when the user keeps the program
@@ -129,4 +136,5 @@ private:
     std::unique_ptr<TasRunController> m_controller;
     std::function<TOptimizationSetupObject()> m_capture;
     int m_cpuLevel = 10;
+    QString m_networkError;
 };

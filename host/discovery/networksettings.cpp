@@ -33,23 +33,35 @@ QString TasNetworkSettings::FilePath(const QString& configDir)
     return QDir(configDir).filePath(FileName());
 }
 
-void TasNetworkSettings::LoadNetworkSettings(const QString& configDir)
+bool TasNetworkSettings::LoadNetworkSettings(const QString& configDir, QString* error)
 {
     SetUdpPort(DefaultUdpPort);
     SetTcpPort(DefaultTcpPort);
+    m_fileRefused = false;
     const QString path = FilePath(configDir);
     if (!QFileInfo::exists(path))
-        return;
+        return true;
     TasKeyValueList list;
-    list.LoadFromFile(path);
+    QString problem;
+    if (!list.LoadFromFile(path, &problem, TasKeyValueList::FileCheck::WellFormed)) {
+        m_fileRefused = true;
+        if (error)
+            *error = QStringLiteral("The network settings file %1 does not read: %2; the default ports are used "
+                                    "and the file is left as it is")
+                         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), problem);
+        return false;
+    }
     if (list.Count() == 0)
-        return;
+        return true;
     SetUdpPort(KeyValue::ReadInt(list, UdpKey, DefaultUdpPort));
     SetTcpPort(KeyValue::ReadInt(list, TcpKey, DefaultTcpPort));
+    return true;
 }
 
 bool TasNetworkSettings::SaveNetworkSettings(const QString& configDir) const
 {
+    if (m_fileRefused)
+        return false;
     QDir().mkpath(configDir);
     TasKeyValueList list;
     list.SetInt(UdpKey, UdpPort());

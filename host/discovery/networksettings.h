@@ -34,12 +34,16 @@ public:
     void SetUdpPort(int port) { m_udpPort.store(port); }
     void SetTcpPort(int port) { m_tcpPort.store(port); }
 
-    // Reads NETWORK.INI from configDir. A missing or unreadable file gives the
-    // defaults; each value that is missing or not an integer falls back to
-    // its default.
-    void LoadNetworkSettings(const QString& configDir);
+    // Reads NETWORK.INI from configDir. A missing file gives the defaults;
+    // each value that is missing or not an integer falls back to its
+    // default. A file that exists but does not read (it cannot be opened or
+    // is no key-value list) gives the defaults too, but returns false with
+    // *error naming the file and what is wrong, and is then never
+    // overwritten by SaveNetworkSettings: the user's file stays as it is.
+    bool LoadNetworkSettings(const QString& configDir, QString* error = nullptr);
     // Writes UDP_PORT then TCP_PORT to NETWORK.INI in configDir, creating the
-    // directory. Returns false on failure, which callers may ignore.
+    // directory. Returns false on failure, which callers may ignore, and
+    // when the file was refused by LoadNetworkSettings.
     bool SaveNetworkSettings(const QString& configDir) const;
 
     // Checks the texts of the dialog's edits: each must be an integer from 1
@@ -55,4 +59,5 @@ public:
 private:
     std::atomic<int> m_udpPort { DefaultUdpPort };
     std::atomic<int> m_tcpPort { DefaultTcpPort };
+    bool m_fileRefused = false;
 };

@@ -61,6 +61,36 @@ TEST(NetworkSettings, EachMalformedOrMissingValueFallsBackAlone)
     }
 }
 
+TEST(NetworkSettings, AFileThatDoesNotReadIsReportedAndLeftAsItIs)
+{
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* problem;
+    } rows[] = {
+        {"random bytes", QByteArray("\x01\x00\xff\x17UDP_PORT=1", 11), "it is not a text file (it holds a NUL byte)"},
+        {"not a key-value list", "[network]\nudp 9000\n", "line 1 is not a Name=Value line"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir config;
+        const QString path = config.filePath(QStringLiteral("NETWORK.INI"));
+        writeFile(path, row.content);
+        TasNetworkSettings settings;
+        QString error;
+        EXPECT_FALSE(settings.LoadNetworkSettings(config.path(), &error));
+        EXPECT_EQ(error.toStdString(), QStringLiteral("The network settings file %1 does not read: %2; the default "
+                                                      "ports are used and the file is left as it is")
+                                           .arg(path, QLatin1String(row.problem))
+                                           .toStdString());
+        EXPECT_EQ(settings.UdpPort(), 9234);
+        EXPECT_EQ(settings.TcpPort(), 9123);
+        settings.SetTcpPort(9500);
+        EXPECT_FALSE(settings.SaveNetworkSettings(config.path()));
+        EXPECT_EQ(readFile(path), row.content);
+    }
+}
+
 TEST(NetworkSettings, SaveFailureIsReportedNotThrown)
 {
     QTemporaryDir root;

@@ -123,12 +123,21 @@ TEST(ProjectFiles, SaveAndReopenKeepsSetupStateResultsAndSnapshot)
 TEST(ProjectFiles, KeysOfOtherWindowsAreWrittenBackUnchanged)
 {
     ProjectFixture f;
-    ProjectFixture::write(f.path("V.opj"),
-                          "VERSION=2\r\nQueriesCount=2\r\nQueries_0_Type=Unknown\r\nQueries_1_Type=AdvanceQuery\r\n"
-                          "Queries_1_Sql=Select 1\r\nDefAdvQuery_Sql=Select cb.* From OpResult cb\r\n"
-                          "ProgressGrid_RowCount=1\r\nProgressGrid_ColCount=4\r\nProgressGrid_Cell_1_1=LOCAL\r\n"
-                          "Def3DGraph_Rotation=30\r\nGraphsCount=0\r\nComputers_LineCount=1\r\nComputers_Line_0=PC9\r\n"
-                          "StringColumnWidth=120\r\nChart=C\r\n");
+    // The keys of the windows, then a run state and a setup as any project
+    // file holds them.
+    TasKeyValueList whole;
+    whole.SetText(QStringLiteral(
+        "VERSION=2\r\nQueriesCount=2\r\nQueries_0_Type=Unknown\r\nQueries_1_Type=AdvanceQuery\r\n"
+        "Queries_1_Sql=Select 1\r\nDefAdvQuery_Sql=Select cb.* From OpResult cb\r\n"
+        "ProgressGrid_RowCount=1\r\nProgressGrid_ColCount=4\r\nProgressGrid_Cell_1_1=LOCAL\r\n"
+        "Def3DGraph_Rotation=30\r\nGraphsCount=0\r\nComputers_LineCount=1\r\nComputers_Line_0=PC9\r\n"
+        "StringColumnWidth=120\r\n"));
+    TOptimizationSetupObject setup;
+    setup.Chart = QStringLiteral("C");
+    TOptimizationGlobalStateObject().WriteKeys(whole, QString());
+    setup.WriteKeys(whole, QString());
+    TOptimizationStateObject().WriteKeys(whole, QString());
+    ProjectFixture::write(f.path("V.opj"), whole.Text().toUtf8());
     ASSERT_EQ(f.project->OpenProject(f.path("V.opj")), TasOptimizerProject::OpenResult::Opened);
     EXPECT_EQ(f.project->StringColumnWidth, QStringLiteral("120"));
     EXPECT_EQ(f.project->Computers, QStringList{QStringLiteral("PC9")});
@@ -220,4 +229,88 @@ TEST(ProjectFiles, SnapshotReadsTheSameLinesWhateverTheLineEnds)
         EXPECT_TRUE(f.project->ChartSnapshot().Exists);
         EXPECT_EQ(f.project->ChartSnapshot().Lines, expected);
     }
+}
+
+namespace {
+
+// The text of a saved project with two rules, a node and a pending case.
+QByteArray savedProject(ProjectFixture& f, const char* name)
+{
+    EXPECT_EQ(f.project->OpenProject(f.path(name)), TasOptimizerProject::OpenResult::Opened);
+    f.project->Setup().Chart = QStringLiteral("Chart");
+    f.project->Setup().AddItem(intRule());
+    f.project->Setup().AddItem(intRule());
+    f.project->Global().AddNode(QStringLiteral("PC1"), QStringLiteral("127.0.0.1"), QStringLiteral("PC1"), true, 0);
+    f.project->Global().Node(0)->ResetFromSetup(f.project->Setup());
+    f.project->Global().AppendPending({QStringLiteral("3"), QStringLiteral("4")});
+    f.project->Generator().ResetFromSetup(f.project->Setup());
+    EXPECT_TRUE(f.project->SaveProject(false));
+    f.project->CloseProject();
+    return ProjectFixture::read(f.path(name));
+}
+
+// Replaces a whole line (its name and value, with its line end).
+QByteArray replaced(QByteArray text, const char* line, const char* by)
+{
+    const QByteArray from = QByteArray("\n") + line;
+    EXPECT_TRUE(text.contains(from) || text.startsWith(line)) << line;
+    if (text.startsWith(line))
+        return by + text.mid(qstrlen(line));
+    return text.replace(from, QByteArray(QByteArray("\n") + QByteArray(by)));
+}
+
+} // namespace
+
+TEST(ProjectFiles, DamagedProjectFilesAreRefusedAndLeftAsTheyAre)
+{
+    ProjectFixture base;
+    const QByteArray whole = savedProject(base, "Base.opj");
+    const qsizetype lastLine = whole.lastIndexOf("\r\n", whole.size() - 3) + 2;
+    const struct {
+        const char* name;
+        QByteArray text;
+        const char* problem;
+    } rows[] = {
+        {"cut in the middle of a line", whole.left(whole.size() / 2),
+         "it is cut short (its last line has no line end)"},
+        {"cut after a line", whole.left(lastLine), "the key StateItem_1_FirstUse is missing"},
+        {"empty", QByteArray(), "it is empty"},
+        {"random bytes", QByteArray("\x8f\x00\x13PK\x03\x04garbage\r\n", 17), "it is not a text file (it holds a NUL byte)"},
+        {"text that is no key-value list", "Hello\r\nworld\r\n", "line 1 is not a Name=Value line"},
+        {"rule count beyond the file", replaced(whole, "ItemCount=2\r\n", "ItemCount=2000000000\r\n"),
+         "ItemCount=2000000000 counts more than the file holds"},
+        {"rule count one too many", replaced(whole, "ItemCount=2\r\n", "ItemCount=3\r\n"),
+         "the key Item_2_Enable is missing"},
+        {"unknown value kind", replaced(whole, "Item_1_OpType=0\r\n", "Item_1_OpType=9\r\n"),
+         "Item_1_OpType=9 is out of range (0 to 7)"},
+        {"unknown class", replaced(whole, "Item_0_ItemType=0\r\n", "Item_0_ItemType=x\r\n"),
+         "Item_0_ItemType=x is not a whole number"},
+        {"pending cases beyond the file", replaced(whole, "PendingCaseCount=1\r\n", "PendingCaseCount=99999\r\n"),
+         "PendingCaseCount=99999 counts more than the file holds"},
+        {"node state lost", replaced(whole, "State_0_IterationCount=0\r\n", ""),
+         "the key State_0_IterationCount is missing"},
+        {"newer version", replaced(whole, "VERSION=2\r\n", "VERSION=3\r\n"),
+         "it has VERSION=3, which this program does not read"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProjectFixture f;
+        ProjectFixture::write(f.path("P.opj"), row.text);
+        QString error;
+        EXPECT_EQ(f.project->OpenProject(f.path("P.opj"), &error), TasOptimizerProject::OpenResult::Unreadable);
+        EXPECT_EQ(error.toStdString(),
+                  QStringLiteral("The project file %1 cannot be used: %2").arg(f.path("P.opj"), QLatin1String(row.problem))
+                      .toStdString());
+        EXPECT_FALSE(f.project->IsOpen());
+        EXPECT_FALSE(f.project->SaveProject(false));
+        EXPECT_EQ(ProjectFixture::read(f.path("P.opj")), row.text);
+        EXPECT_FALSE(QFile::exists(f.path("P.adb")));
+    }
+    // The whole file opens.
+    ProjectFixture f;
+    ProjectFixture::write(f.path("P.opj"), whole);
+    QString error;
+    EXPECT_EQ(f.project->OpenProject(f.path("P.opj"), &error), TasOptimizerProject::OpenResult::Opened)
+        << error.toStdString();
+    EXPECT_EQ(f.project->Setup().ItemCount(), 2);
 }
