@@ -67,14 +67,19 @@ void TasCommandContext::MakeSession(const QString& localName, int failureWindowM
         QTextStream(stderr) << "paramora-cli: " << Session->NetworkSettingsError() << Qt::endl;
 }
 
-int TasCommandContext::Open()
+int TasCommandContext::Open(TasOptimizerProject::DamagedResults damaged)
 {
     if (!Session)
         MakeSession();
     QString error;
-    if (!Session->OpenProject(Path, &error))
-        return Fail(error.isEmpty() ? QStringLiteral("cannot open the project %1").arg(Path) : error, Failed);
-    return Continue;
+    if (Session->OpenProject(Path, &error, damaged))
+        return Continue;
+    if (error.isEmpty())
+        error = QStringLiteral("cannot open the project %1").arg(Path);
+    if (Session->LastOpenResult() == TasOptimizerProject::OpenResult::ResultsDamaged)
+        error += QStringLiteral(".\nTo keep it aside and start new results: paramora-cli run %1 --fresh-results")
+                     .arg(Path);
+    return Fail(error, Failed);
 }
 
 } // namespace CliCommands

@@ -41,7 +41,7 @@ public:
     // Opens the project (making the session first when there is none).
     // Returns Continue, or the exit code after telling why it cannot be
     // opened.
-    int Open();
+    int Open(TasOptimizerProject::DamagedResults damaged = TasOptimizerProject::DamagedResults::Refuse);
 
 private:
     QCommandLineOption m_dataDir;

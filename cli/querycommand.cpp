@@ -41,7 +41,10 @@ int QueryCommand(const QStringList& arguments)
     TasOptimizerProject& project = command.Session->Project();
     TasResultsDatabase& results = project.Results();
     if (!results.IsOpen())
-        return Fail(QStringLiteral("the project has no results yet"), Failed);
+        return Fail(results.ResultsCondition() == TasResultsDatabase::Condition::NoTable
+                        ? QStringLiteral("the project has no results yet")
+                        : results.Problem(),
+                    Failed);
     QStringList columns;
     QVector<QStringList> rows;
     QString error;

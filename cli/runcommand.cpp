@@ -155,7 +155,9 @@ int RunCommand(const QStringList& arguments)
         return Failed;
     applySettings(session, settings);
     const ConsoleLogSink sink(session.Log());
-    if (const int code = command.Open(); code != Continue)
+    if (const int code = command.Open(settings.FreshResults ? TasOptimizerProject::DamagedResults::SetAside
+                                                            : TasOptimizerProject::DamagedResults::Refuse);
+        code != Continue)
         return code;
     selectNodes(session, settings);
     const bool interrupted = driveRun(session, settings.ProgressEverySeconds);

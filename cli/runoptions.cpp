@@ -48,13 +48,17 @@ TasRunOptions::TasRunOptions()
     , m_localName(QStringLiteral("local-name"),
                   QStringLiteral("This computer's name as the nodes know it (default: the host name)."),
                   QStringLiteral("NAME"))
+    , m_freshResults(QStringLiteral("fresh-results"),
+                     QStringLiteral("When the results database is damaged, keep it aside as NAME-damaged-TIME.adb "
+                                    "and start new results."))
 {
 }
 
 void TasRunOptions::AddTo(QCommandLineParser& parser) const
 {
     parser.addOptions(
-        {m_node, m_excludeLocal, m_discover, m_cpu, m_tcp, m_udp, m_failureWindow, m_progressEvery, m_localName});
+        {m_node, m_excludeLocal, m_discover, m_cpu, m_tcp, m_udp, m_failureWindow, m_progressEvery, m_localName,
+         m_freshResults});
 }
 
 bool TasRunOptions::Read(const QCommandLineParser& parser, TasRunSettings& settings, QString* error,
@@ -76,5 +80,6 @@ bool TasRunOptions::Read(const QCommandLineParser& parser, TasRunSettings& setti
     }
     settings.ExcludeLocal = parser.isSet(m_excludeLocal);
     settings.LocalName = parser.value(m_localName).trimmed();
+    settings.FreshResults = parser.isSet(m_freshResults);
     return true;
 }

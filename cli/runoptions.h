@@ -17,6 +17,8 @@ struct TasRunSettings {
     int FailureWindowMs = 60000;
     int ProgressEverySeconds = 2;
     QString LocalName;          // empty: the host name
+    // A damaged results database is set aside and the run starts new results.
+    bool FreshResults = false;
     // The node selection of the command line replaces the stored one.
     bool SelectsNodes() const { return DiscoverSeconds > 0 || !Nodes.isEmpty() || ExcludeLocal; }
 };
@@ -36,5 +38,5 @@ public:
 
 private:
     QCommandLineOption m_node, m_excludeLocal, m_discover, m_cpu, m_tcp, m_udp, m_failureWindow, m_progressEvery,
-        m_localName;
+        m_localName, m_freshResults;
 };

@@ -111,7 +111,11 @@ void printRunState(QTextStream& o, TasOptimizerProject& project)
     if (snapshot.Exists)
         o << ", " << snapshot.Lines.size() << " lines";
     o << '\n';
-    o << "Results    " << (project.Results().IsOpen() ? QStringLiteral("table open") : QStringLiteral("no table yet"))
+    const TasResultsDatabase& results = project.Results();
+    o << "Results    "
+      << (results.IsOpen()                                                            ? QStringLiteral("table open")
+          : results.ResultsCondition() == TasResultsDatabase::Condition::NoTable ? QStringLiteral("no table yet")
+                                                                                  : results.Problem())
       << Qt::endl;
 }
 

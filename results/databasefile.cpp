@@ -91,6 +91,18 @@ bool TasDatabaseFile::Remove(const QString& path)
     return companions;
 }
 
+bool TasDatabaseFile::Rename(const QString& from, const QString& to)
+{
+    if (!QFileInfo::exists(from) || QFileInfo::exists(to) || !QFile::rename(from, to))
+        return false;
+    for (const char* suffix : Companions) {
+        const QString companion = from + QLatin1String(suffix);
+        if (QFileInfo::exists(companion))
+            QFile::rename(companion, to + QLatin1String(suffix));
+    }
+    return true;
+}
+
 bool TasDatabaseFile::removeCompanions(const QString& path)
 {
     bool removed = true;

@@ -30,6 +30,10 @@ public:
     // them remains.
     static bool Remove(const QString& path);
 
+    // Moves the file and its companion files to `to` (which must not exist),
+    // unchanged. Returns false when the file could not be moved.
+    static bool Rename(const QString& from, const QString& to);
+
 private:
     static bool removeCompanions(const QString& path);
 };

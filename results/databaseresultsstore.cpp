@@ -48,13 +48,7 @@ qint64 TasDatabaseResultsStore::LastResultId()
 TasStoreOutcome TasDatabaseResultsStore::StoreResult(const QStringList& values, const QVector<TasStatRecord>& stats,
                                                      const QVector<TasStatRecord>* walkForward)
 {
-    if (m_database.StoreResult(values, stats, walkForward))
-        return TasStoreOutcome::Stored;
-    bool found = false;
-    qint64 id = 0;
-    if (m_database.IsOpen() && m_database.FindCase(values, found, id) && found)
-        return TasStoreOutcome::AlreadyRecorded;
-    return m_database.IsOpen() ? TasStoreOutcome::Unusable : TasStoreOutcome::Failed;
+    return m_database.StoreResult(values, stats, walkForward);
 }
 
 bool TasDatabaseResultsStore::IsConnected()

@@ -2,7 +2,10 @@
 
 #include "results/databasefile.h"
 #include "results/resultcolumncodec.h"
+#include "results/resultsfilecheck.h"
 #include "results/resultviewobserver.h"
+
+#include <QDateTime>
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +20,6 @@ const QString RestructureQuestion = QStringLiteral("Restructure database is very
 const QString RestructureWhileRunning = QStringLiteral("Cannot restructure database while optimizing");
 const QString StatisticsUnreadable = QStringLiteral("Statistics received can not be processed");
 const QString NotAvailable = QStringLiteral("N/A");
-constexpr int BusyTimeoutMs = 2000;
 // Every stored case dirties one page in each index, so each checkpoint
 // writes scattered pages and waits for the disk. On big tables few of those
 // pages repeat between checkpoints; checkpointing every 10000 pages (40 MB
@@ -58,7 +60,7 @@ TasResultsDatabase::TasResultsDatabase()
 
 TasResultsDatabase::~TasResultsDatabase()
 {
-    disconnect();
+    closeConnections();
     for (TasResultCursor* cursor : std::as_const(m_cursors))
         cursor->Detach();
 }
@@ -103,9 +105,9 @@ void TasResultsDatabase::show(const QString& message) const
 // ---------------------------------------------------------------------------
 // Connections
 
-bool TasResultsDatabase::connect(bool create, QString* error)
+bool TasResultsDatabase::openConnections(bool create, QString* error)
 {
-    disconnect();
+    closeConnections();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     TasSqliteConnection db = Sqlite::Open(m_workingPath, flags, error);
     if (!db)
@@ -113,9 +115,8 @@ bool TasResultsDatabase::connect(bool create, QString* error)
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     // A lock held for a moment elsewhere (a checkpoint, a tool reading the
-    // file) must not make the open fail: a table that fails to open is made
-    // anew by the next result.
-    sqlite3_busy_timeout(db.get(), BusyTimeoutMs);
+    // file) must not make the open fail.
+    sqlite3_busy_timeout(db.get(), m_busyTimeoutMs);
     // The page size only takes on a new file, and must come before the
     // journal mode is set.
     Sqlite::Exec(db.get(), QStringLiteral("PRAGMA page_size=4096"));
@@ -140,11 +141,11 @@ bool TasResultsDatabase::connect(bool create, QString* error)
     if (!create && !m_schema.Load(m_db.get())) {
         if (error)
             *error = QStringLiteral("no table OpResult");
-        disconnect();
+        closeConnections();
         return false;
     }
     if (!create && !prepareStatements(error)) {
-        disconnect();
+        closeConnections();
         return false;
     }
     return true;
@@ -184,16 +185,14 @@ bool TasResultsDatabase::prepareStatements(QString* error)
                                         QStringLiteral("SELECT ") + id + QLatin1String(" FROM ") + table
                                             + QLatin1String(" ORDER BY rowid DESC LIMIT 1"),
                                         error, true);
-    m_beginStatement = Sqlite::Prepare(m_db.get(), QStringLiteral("BEGIN IMMEDIATE"), error, true);
-    m_commitStatement = Sqlite::Prepare(m_db.get(), QStringLiteral("COMMIT"), error, true);
-    if (!m_findStatement || !m_insertStatement || !m_lastIdStatement || !m_beginStatement || !m_commitStatement)
+    if (!m_findStatement || !m_insertStatement || !m_lastIdStatement)
         return false;
 
     TasSqliteConnection readDb =
         Sqlite::Open(m_workingPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, error);
     if (!readDb)
         return false;
-    sqlite3_busy_timeout(readDb.get(), BusyTimeoutMs);
+    sqlite3_busy_timeout(readDb.get(), m_busyTimeoutMs);
     sqlite3_db_config(readDb.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(readDb.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     Sqlite::Exec(readDb.get(), QStringLiteral("PRAGMA query_only=1; PRAGMA cache_size=-65536"));
@@ -203,7 +202,7 @@ bool TasResultsDatabase::prepareStatements(QString* error)
     return true;
 }
 
-bool TasResultsDatabase::disconnect()
+bool TasResultsDatabase::closeConnections()
 {
     for (TasResultCursor* cursor : std::as_const(m_cursors))
         cursor->Detach();
@@ -212,13 +211,14 @@ bool TasResultsDatabase::disconnect()
         m_schema = TasResultSchema();
         return true;
     }
-    if (m_inTransaction)
-        CommitPending();
+    if (m_pending && !CommitPending() && m_pending) {
+        log(QStringLiteral("%1 results that could not be committed are lost").arg(m_pendingRows));
+        m_pending.reset();
+        m_pendingRows = 0;
+    }
     m_findStatement.reset();
     m_insertStatement.reset();
     m_lastIdStatement.reset();
-    m_beginStatement.reset();
-    m_commitStatement.reset();
     m_readDb.reset();
     // Writing the log into the file now, while this is the only
     // connection, leaves a file that is complete on its own.
@@ -232,36 +232,104 @@ bool TasResultsDatabase::disconnect()
         sqlite3_close_v2(raw);
     }
     m_schema = TasResultSchema();
-    m_inTransaction = false;
     return complete;
+}
+
+void TasResultsDatabase::setCondition(Condition condition, const QString& problem)
+{
+    if (condition != m_condition || problem != m_problem)
+        m_problemLogged = false;
+    m_condition = condition;
+    m_problem = problem;
+}
+
+void TasResultsDatabase::logProblem()
+{
+    if (m_problemLogged || m_problem.isEmpty())
+        return;
+    m_problemLogged = true;
+    log(m_problem);
 }
 
 // ---------------------------------------------------------------------------
 // Opening, closing, copying
 
-bool TasResultsDatabase::OpenResults(bool fresh, bool offerNewer)
+bool TasResultsDatabase::prepareWorkingCopy(bool offerNewer, bool adoptNewer)
+{
+    const TasResultsFileCheck project = TasResultsFileCheck::Check(m_projectPath, m_busyTimeoutMs);
+    const TasResultsFileCheck working = TasResultsFileCheck::Check(m_workingPath, m_busyTimeoutMs);
+    using State = TasResultsFileCheck::State;
+    // A damaged file may be the only copy of results that matter: it is
+    // neither copied nor replaced.
+    for (const auto& [path, check] : {std::pair(m_projectPath, project), std::pair(m_workingPath, working)}) {
+        if (check.Result() == State::Damaged) {
+            setCondition(Condition::Damaged, QStringLiteral("The results database %1 is damaged (%2); it is left as "
+                                                            "it is")
+                                                 .arg(path, check.Problem()));
+            return false;
+        }
+        if (check.Result() == State::Unavailable) {
+            setCondition(Condition::Unavailable,
+                         QStringLiteral("The results database %1 cannot be read (%2)").arg(path, check.Problem()));
+            return false;
+        }
+    }
+    bool adoptWorking = false;
+    if (offerNewer && working.Result() != State::Missing) {
+        if (project.Result() == State::Missing)
+            adoptWorking = true;
+        else if (TasDatabaseFile::ModifiedTime(m_workingPath) > TasDatabaseFile::ModifiedTime(m_projectPath))
+            adoptWorking = adoptNewer || ask(NewerWorkingCopyQuestion, true);
+    }
+    if (adoptWorking) {
+        TasDatabaseFile::Copy(m_workingPath, m_projectPath);
+        m_workingIsCurrent = true;
+        return true;
+    }
+    if (project.Result() == State::Missing) {
+        // The table stays closed until the first result creates it; a
+        // working file of that name comes from elsewhere.
+        m_workingIsStale = working.Result() != State::Missing;
+        return false;
+    }
+    if (!TasDatabaseFile::Copy(m_projectPath, m_workingPath)) {
+        setCondition(Condition::Unavailable,
+                     QStringLiteral("The working copy %1 of the results database cannot be written").arg(m_workingPath));
+        logProblem();
+        return false;
+    }
+    m_workingIsCurrent = true;
+    return true;
+}
+
+bool TasResultsDatabase::OpenResults(bool fresh, bool offerNewer, bool adoptNewer)
 {
     if (IsOpen())
         CloseResults();
+    setCondition(Condition::NoTable);
     if (!fresh) {
-        bool adoptWorking = false;
-        if (offerNewer && TasDatabaseFile::Exists(m_workingPath)) {
-            if (!TasDatabaseFile::Exists(m_projectPath))
-                adoptWorking = true;
-            else if (TasDatabaseFile::ModifiedTime(m_workingPath) > TasDatabaseFile::ModifiedTime(m_projectPath))
-                adoptWorking = ask(NewerWorkingCopyQuestion, true);
-        }
-        if (adoptWorking) {
-            TasDatabaseFile::Copy(m_workingPath, m_projectPath);
-        } else {
-            if (!TasDatabaseFile::Exists(m_projectPath))
-                return false;
-            TasDatabaseFile::Copy(m_projectPath, m_workingPath);
-        }
+        m_workingIsCurrent = false;
+        m_workingIsStale = false;
+        if (!prepareWorkingCopy(offerNewer, adoptNewer))
+            return false;
     }
     notify([](TasResultViewObserver* view) { view->SuspendLayoutCapture(); });
-    if (TasDatabaseFile::Exists(m_workingPath))
-        connect(false, nullptr);
+    if (TasDatabaseFile::Exists(m_workingPath)) {
+        QString error;
+        if (openConnections(false, &error)) {
+            setCondition(Condition::Open);
+        } else {
+            const TasResultsFileCheck check = TasResultsFileCheck::Check(m_workingPath, m_busyTimeoutMs);
+            if (check.Result() == TasResultsFileCheck::State::Damaged)
+                setCondition(Condition::Damaged, QStringLiteral("The results database %1 is damaged (%2); it is left "
+                                                                "as it is")
+                                                     .arg(m_workingPath, check.Problem()));
+            else if (check.Result() != TasResultsFileCheck::State::NoTable)
+                setCondition(Condition::Unavailable, QStringLiteral("The results database %1 could not be opened (%2)")
+                                                         .arg(m_workingPath, error));
+            logProblem();
+        }
+    }
     ReopenAllQueries();
     notify([](TasResultViewObserver* view) { view->ResumeLayoutCapture(false); });
     return IsOpen();
@@ -273,19 +341,49 @@ void TasResultsDatabase::CloseResults()
         return;
     CommitPending();
     notify([](TasResultViewObserver* view) { view->CloseResultQuery(); });
-    disconnect();
+    closeConnections();
+    if (m_condition == Condition::Open)
+        setCondition(Condition::NoTable);
 }
 
 void TasResultsDatabase::DiscardResults()
 {
+    if (m_condition == Condition::Damaged || m_condition == Condition::Unavailable)
+        return;
     CloseResults();
     TasDatabaseFile::Remove(m_workingPath);
+    m_workingIsCurrent = false;
+    m_workingIsStale = false;
 }
 
 bool TasResultsDatabase::SaveResults()
 {
     CloseResults();
+    if (!m_workingIsCurrent)
+        return false;
     return TasDatabaseFile::Copy(m_workingPath, m_projectPath);
+}
+
+bool TasResultsDatabase::SetAsideDamaged(QStringList* keptAs)
+{
+    CloseResults();
+    bool moved = true;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    for (const QString& path : {m_projectPath, m_workingPath}) {
+        if (path.isEmpty() || TasResultsFileCheck::Check(path, m_busyTimeoutMs).Result() != TasResultsFileCheck::State::Damaged)
+            continue;
+        const QFileInfo info(path);
+        const QString aside =
+            info.dir().filePath(info.completeBaseName() + QStringLiteral("-damaged-") + stamp + QStringLiteral(".adb"));
+        if (TasDatabaseFile::Rename(path, aside)) {
+            if (keptAs)
+                keptAs->append(aside);
+        } else {
+            moved = false;
+        }
+    }
+    setCondition(Condition::NoTable);
+    return moved;
 }
 
 void TasResultsDatabase::RefreshResultsTable()
@@ -379,16 +477,19 @@ bool TasResultsDatabase::FindCase(const QStringList& values, bool& found, qint64
         }
         TasResultColumnCodec::Bind(find, k, value);
     }
-    if (sqlite3_step(find) == SQLITE_ROW) {
+    const int rc = sqlite3_step(find);
+    if (rc == SQLITE_ROW) {
         found = true;
         id = sqlite3_column_int64(find, 0);
+    } else if (rc != SQLITE_DONE) {
+        log(QStringLiteral("A case could not be looked up in the results: ") + Sqlite::ErrorText(m_db.get()));
     }
     sqlite3_reset(find);
     sqlite3_clear_bindings(find);
-    return true;
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
-bool TasResultsDatabase::createTable(const QVector<TasStatRecord>& statistics)
+TasResultsDatabase::Creation TasResultsDatabase::createTable(const QVector<TasStatRecord>& statistics)
 {
     QStringList names;
     const bool keep = m_setup.KeepCurrentStats && m_statVisibility.RowCount() > 0;
@@ -398,38 +499,78 @@ bool TasResultsDatabase::createTable(const QVector<TasStatRecord>& statistics)
         for (const TasStatRecord& record : statistics)
             names << record.Name;
     if (names.isEmpty() || m_setup.RuleKinds.isEmpty())
-        return false;
-
-    QStringList refused;
-    const TasResultSchema design = TasResultSchema::Design(m_setup.RuleKinds, names, m_setup.WalkForward, &refused);
-    for (const QString& name : std::as_const(refused))
-        log(QStringLiteral("Statistic \"") + name + QLatin1String("\" can not be used as a column; it is ignored"));
+        return Creation::NoStatistics;
 
     notify([](TasResultViewObserver* view) { view->SuspendLayoutCapture(); });
-    disconnect();
+    closeConnections();
     m_indexStr.clear();
     QString error;
-    bool created = TasDatabaseFile::Remove(m_workingPath);
-    if (!created)
-        error = QStringLiteral("the old file cannot be deleted");
-    if (created) {
-        QDir().mkpath(QFileInfo(m_workingPath).absolutePath());
-        created = connect(true, &error);
+    // The table is made only in a file that has none: a file with a table
+    // that could not be opened holds results that must not be lost.
+    using State = TasResultsFileCheck::State;
+    TasResultsFileCheck check = TasResultsFileCheck::Check(m_workingPath, m_busyTimeoutMs);
+    if (m_workingIsStale && (check.Result() == State::Valid || check.Result() == State::Damaged)) {
+        QStringList aside;
+        const QFileInfo info(m_workingPath);
+        const QString keptAs = info.dir().filePath(info.completeBaseName() + QStringLiteral("-earlier-")
+                                                   + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"))
+                                                   + QStringLiteral(".adb"));
+        if (TasDatabaseFile::Rename(m_workingPath, keptAs)) {
+            log(QStringLiteral("An earlier working copy %1 was kept as %2").arg(m_workingPath, keptAs));
+            check = TasResultsFileCheck::Check(m_workingPath, m_busyTimeoutMs);
+        }
     }
-    if (created) {
-        created = Sqlite::Exec(m_db.get(), QStringLiteral("BEGIN"), &error);
-        for (const QString& statement : design.CreateStatements())
-            created = created && Sqlite::Exec(m_db.get(), statement, &error);
-        created = created && Sqlite::Exec(m_db.get(), QStringLiteral("COMMIT"), &error);
+    bool created = false;
+    switch (check.Result()) {
+    case State::Valid:
+        // The table is there after all (an earlier open failed for a moment).
+        created = openConnections(false, &error);
+        if (created) {
+            setCondition(Condition::Open);
+            m_workingIsCurrent = true;
+            ReopenAllQueries();
+            notify([](TasResultViewObserver* view) { view->ResumeLayoutCapture(false); });
+            return Creation::Created;
+        }
+        break;
+    case State::Damaged:
+        setCondition(Condition::Damaged, QStringLiteral("The results database %1 is damaged (%2); it is left as it is")
+                                             .arg(m_workingPath, check.Problem()));
+        break;
+    case State::Unavailable:
+        error = check.Problem();
+        break;
+    case State::Missing:
+    case State::NoTable: {
+        QStringList refused;
+        const TasResultSchema design = TasResultSchema::Design(m_setup.RuleKinds, names, m_setup.WalkForward, &refused);
+        for (const QString& name : std::as_const(refused))
+            log(QStringLiteral("Statistic \"") + name + QLatin1String("\" can not be used as a column; it is ignored"));
+        QDir().mkpath(QFileInfo(m_workingPath).absolutePath());
+        created = openConnections(true, &error);
+        if (created) {
+            TasSqliteTransaction transaction(m_db.get(), TasSqliteTransaction::Mode::Deferred, &error);
+            created = transaction.IsActive();
+            for (const QString& statement : design.CreateStatements())
+                created = created && Sqlite::Exec(m_db.get(), statement, &error);
+            created = created && transaction.Commit(&error);
+        }
         created = created && m_schema.Load(m_db.get()) && prepareStatements(&error);
+        break;
+    }
     }
     if (!created) {
-        log(QStringLiteral("Results database could not be created: ") + error);
-        disconnect();
-        TasDatabaseFile::Remove(m_workingPath);
+        if (m_condition != Condition::Damaged)
+            setCondition(Condition::Unavailable, QStringLiteral("Results database could not be created in %1: %2")
+                                                     .arg(m_workingPath, error));
+        logProblem();
+        closeConnections();
         notify([](TasResultViewObserver* view) { view->ResumeLayoutCapture(false); });
-        return false;
+        return Creation::Failed;
     }
+    setCondition(Condition::Open);
+    m_workingIsCurrent = true;
+    m_workingIsStale = false;
     ReopenAllQueries();
     if (!keep) {
         m_statVisibility.Fill(m_schema.Statistics(), m_setup.WalkForward);
@@ -438,31 +579,40 @@ bool TasResultsDatabase::createTable(const QVector<TasStatRecord>& statistics)
     }
     notify([](TasResultViewObserver* view) { view->ResumeLayoutCapture(true); });
     notify([](TasResultViewObserver* view) { view->ApplyColumnLayout(); });
-    return true;
+    return Creation::Created;
 }
 
 bool TasResultsDatabase::beginPending()
 {
-    if (m_inTransaction)
+    if (m_pending)
         return true;
-    const int rc = sqlite3_step(m_beginStatement.get());
-    sqlite3_reset(m_beginStatement.get());
-    m_inTransaction = rc == SQLITE_DONE;
-    return m_inTransaction;
+    QString error;
+    auto transaction = std::make_unique<TasSqliteTransaction>(m_db.get(), TasSqliteTransaction::Mode::Immediate, &error);
+    if (!transaction->IsActive()) {
+        log(QStringLiteral("Result could not be stored: ") + error);
+        return false;
+    }
+    m_pending = std::move(transaction);
+    return true;
 }
 
 bool TasResultsDatabase::CommitPending()
 {
-    if (!m_inTransaction || !m_db)
+    if (!m_pending || !m_db)
         return true;
-    m_inTransaction = false;
-    const int rc = sqlite3_step(m_commitStatement.get());
-    sqlite3_reset(m_commitStatement.get());
-    if (rc == SQLITE_DONE)
+    QString error;
+    if (m_pending->Commit(&error)) {
+        m_pending.reset();
+        m_pendingRows = 0;
         return true;
-    log(QStringLiteral("Results could not be committed: ") + Sqlite::ErrorText(m_db.get()));
-    if (!sqlite3_get_autocommit(m_db.get()))
-        Sqlite::Exec(m_db.get(), QStringLiteral("ROLLBACK"));
+    }
+    if (m_pending->IsActive()) {
+        log(QStringLiteral("Results could not be committed (%1); they are kept for the next commit").arg(error));
+    } else {
+        log(QStringLiteral("Results could not be committed (%1); %2 results are lost").arg(error).arg(m_pendingRows));
+        m_pending.reset();
+        m_pendingRows = 0;
+    }
     return false;
 }
 
@@ -485,30 +635,44 @@ void TasResultsDatabase::bindStatistics(const QVector<TasStatRecord>& statistics
     }
 }
 
-bool TasResultsDatabase::StoreResult(const QStringList& values, const QVector<TasStatRecord>& statistics,
-                                     const QVector<TasStatRecord>* walkForward)
+TasStoreOutcome TasResultsDatabase::StoreResult(const QStringList& values, const QVector<TasStatRecord>& statistics,
+                                                const QVector<TasStatRecord>* walkForward)
 {
+    if (m_condition == Condition::Damaged) {
+        logProblem();
+        return TasStoreOutcome::Failed;
+    }
     if (!IsOpen()) {
         // A table is shaped by the rules of the setup; a case that does not
         // fit them cannot create it.
-        if (values.isEmpty() || values.size() != m_setup.RuleKinds.size() || !createTable(statistics))
-            return false;
+        if (values.isEmpty() || values.size() != m_setup.RuleKinds.size())
+            return TasStoreOutcome::Unusable;
+        switch (createTable(statistics)) {
+        case Creation::NoStatistics:
+            return TasStoreOutcome::Unusable;
+        case Creation::Failed:
+            return TasStoreOutcome::Failed;
+        case Creation::Created:
+            break;
+        }
     }
     const int rules = int(values.size());
     if (rules == 0 || m_schema.RuleCount() != rules)
-        return false;
+        return TasStoreOutcome::Unusable;
     for (int k = 1; k <= rules; ++k)
         if (m_schema.RuleColumn(k) < 0)
-            return false;
+            return TasStoreOutcome::Unusable;
 
     bool found = false;
     qint64 existing = 0;
-    if (!FindCase(values, found, existing) || found)
-        return false;
+    if (!FindCase(values, found, existing))
+        return TasStoreOutcome::Failed;
+    if (found)
+        return TasStoreOutcome::AlreadyRecorded;
 
     if (m_setup.WalkForward && !walkForward) {
         log(StatisticsUnreadable);
-        return false;
+        return TasStoreOutcome::Unusable;
     }
 
     QVector<TasStoredValue> row(m_schema.ColumnCount());
@@ -518,7 +682,7 @@ bool TasResultsDatabase::StoreResult(const QStringList& values, const QVector<Ta
         // the row would not post, so it is not tried.
         if (!TasResultColumnCodec::ToStored(m_format, m_schema.Column(column).Kind, valueText(values[k - 1]),
                                             row[column]))
-            return false;
+            return TasStoreOutcome::Unusable;
     }
     bindStatistics(statistics, false, row);
     if (m_setup.WalkForward && walkForward)
@@ -527,28 +691,36 @@ bool TasResultsDatabase::StoreResult(const QStringList& values, const QVector<Ta
     const int rc = sqlite3_step(m_lastIdStatement.get());
     const qint64 lastId = rc == SQLITE_ROW ? sqlite3_column_int64(m_lastIdStatement.get(), 0) : 0;
     sqlite3_reset(m_lastIdStatement.get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return false;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        log(QStringLiteral("Result could not be stored: ") + Sqlite::ErrorText(m_db.get()));
+        return TasStoreOutcome::Failed;
+    }
     row[m_schema.IdColumn()].type = TasStoredValue::Type::Integer;
     row[m_schema.IdColumn()].integer = lastId + 1;
 
-    if (!beginPending()) {
-        log(QStringLiteral("Result could not be stored: ") + Sqlite::ErrorText(m_db.get()));
-        return false;
-    }
+    if (!beginPending())
+        return TasStoreOutcome::Failed;
     sqlite3_stmt* insert = m_insertStatement.get();
     for (int i = 0; i < row.size(); ++i)
         TasResultColumnCodec::Bind(insert, i + 1, row[i]);
-    const bool stored = sqlite3_step(insert) == SQLITE_DONE;
-    if (!stored) {
-        log(QStringLiteral("Result could not be stored: ") + Sqlite::ErrorText(m_db.get()));
-        // An I/O error may have rolled back the whole batch.
-        if (sqlite3_get_autocommit(m_db.get()))
-            m_inTransaction = false;
-    }
+    const int inserted = sqlite3_step(insert);
     sqlite3_reset(insert);
     sqlite3_clear_bindings(insert);
-    return stored;
+    if (inserted == SQLITE_DONE) {
+        ++m_pendingRows;
+        return TasStoreOutcome::Stored;
+    }
+    log(QStringLiteral("Result could not be stored: ") + Sqlite::ErrorText(m_db.get()));
+    if (sqlite3_get_autocommit(m_db.get())) {
+        // An I/O error rolled back the whole batch.
+        if (m_pendingRows > 0)
+            log(QStringLiteral("%1 results stored since the last commit are lost").arg(m_pendingRows));
+        m_pending.reset();
+        m_pendingRows = 0;
+        return TasStoreOutcome::Failed;
+    }
+    // A row the table refuses (a constraint) is this case's fault alone.
+    return (inserted & 0xff) == SQLITE_CONSTRAINT ? TasStoreOutcome::Unusable : TasStoreOutcome::Failed;
 }
 
 // ---------------------------------------------------------------------------
@@ -576,8 +748,9 @@ bool TasResultsDatabase::Restructure(bool running)
         bool done = false;
         {
             TasSqliteConnection db = Sqlite::Open(m_workingPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, &error);
-            done = db && Sqlite::Exec(db.get(), QStringLiteral("PRAGMA cache_size=-") + QString::number(m_cacheKiB))
-                && Sqlite::Exec(db.get(), QStringLiteral("BEGIN IMMEDIATE"), &error);
+            done = db && Sqlite::Exec(db.get(), QStringLiteral("PRAGMA cache_size=-") + QString::number(m_cacheKiB));
+            TasSqliteTransaction transaction(db.get(), TasSqliteTransaction::Mode::Immediate, &error);
+            done = done && transaction.IsActive();
             TasSqliteStatement indexes;
             if (done)
                 indexes = Sqlite::Prepare(db.get(),
@@ -609,10 +782,7 @@ bool TasResultsDatabase::Restructure(bool running)
                 }
             }
             indexes.reset();
-            if (done)
-                done = Sqlite::Exec(db.get(), QStringLiteral("COMMIT"), &error);
-            else if (db)
-                Sqlite::Exec(db.get(), QStringLiteral("ROLLBACK"));
+            done = done && transaction.Commit(&error);
         }
         if (!done) {
             show(error);

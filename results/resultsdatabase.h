@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/resultsaccess.h"
 #include "engine/valueforms.h"
 #include "host/protocol/protocolcodec.h"
 #include "results/resultcolumncodec.h"
@@ -7,6 +8,7 @@
 #include "results/resultschema.h"
 #include "results/resultssetup.h"
 #include "results/sqlitehandle.h"
+#include "results/sqlitetransaction.h"
 #include "results/statvisibility.h"
 
 #include <QSet>
@@ -27,7 +29,15 @@ class TasResultViewObserver;
 // open transaction until CommitPending(), which the run controller calls at
 // the end of every run tick; FindCase sees uncommitted rows, and closing,
 // saving and every read-only query commit first. A row that was committed
-// survives the program being killed.
+// survives the program being killed. A commit that fails while the batch
+// stays open keeps the batch for the next commit.
+//
+// Files are never given up: a file that is not a valid results table is
+// Damaged and is not copied, replaced, emptied or deleted (SetAsideDamaged
+// moves it aside when the user chooses to start afresh); a file that cannot
+// be opened makes the table Unavailable, and the table is created only in a
+// file that holds none. While Damaged or Unavailable, storing fails
+// (TasStoreOutcome::Failed) and saving copies nothing.
 //
 // Operations report failure by their return value and never throw. Queries
 // of result views run on a second, read-only connection that refuses any
@@ -55,6 +65,9 @@ public:
     void SetCallbacks(TasResultsCallbacks callbacks) { m_callbacks = std::move(callbacks); }
     // Page cache of the writing connection; takes effect at the next open.
     void SetCacheSizeKiB(int kib) { m_cacheKiB = kib; }
+    // How long a lock held elsewhere (a checkpoint, a tool reading the file)
+    // is waited for before an operation fails; takes effect at the next open.
+    void SetBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
 
     // The statistics visibility table (Grid_StatVisibility), owned here.
     TasStatVisibility& StatVisibility() { return m_statVisibility; }
@@ -65,41 +78,62 @@ public:
     void AddObserver(TasResultViewObserver* observer);
     void RemoveObserver(TasResultViewObserver* observer);
 
+    // What the results are in: no table yet (the first result creates it),
+    // open, damaged or unavailable (Problem() says why, naming the file).
+    enum class Condition { NoTable, Open, Damaged, Unavailable };
+    Condition ResultsCondition() const { return m_condition; }
+    QString Problem() const { return m_problem; }
+
     // The table is open (and the database connected).
     bool IsOpen() const { return m_db != nullptr; }
 
     // Makes the working file current and opens OpResult. Unless fresh, the
     // project file is first copied over the working file, or, when
     // offerNewer and the working file changed after the project file (and
-    // the user agrees, or there is no project file), the working file over
-    // the project file. With no project file and no working copy to adopt
-    // the table stays closed until the first result creates it. Copy
-    // failures are ignored. Returns IsOpen().
-    bool OpenResults(bool fresh, bool offerNewer);
+    // the user agrees, or adoptNewer, or there is no project file), the
+    // working file over the project file. With no project file and no
+    // working copy to adopt the table stays closed until the first result
+    // creates it. Before any copy both files are checked: when either is
+    // damaged or cannot be read, nothing is copied and the condition says
+    // so. A failed copy of the working file over the project file is
+    // ignored; a failed copy the other way leaves the table Unavailable.
+    // Returns IsOpen().
+    bool OpenResults(bool fresh, bool offerNewer, bool adoptNewer = false);
     // Commits, tells the views (CloseResultQuery) and closes the table.
     void CloseResults();
     // CloseResults, then deletes the working file; failures are ignored.
+    // Nothing is deleted while the table is Damaged or Unavailable.
     void DiscardResults();
     // CloseResults, then copies the working file over the project file.
-    // Returns whether the copy succeeded.
+    // Returns whether the copy succeeded; copies nothing unless the working
+    // file holds this project's current results.
     bool SaveResults();
+    // Renames every results file of the project (project and working file)
+    // that is damaged to "<name>-damaged-<yyyyMMdd-hhmmss>.adb" beside it, so
+    // that the project can start afresh; keptAs receives the new names.
+    // Returns false when one could not be moved.
+    bool SetAsideDamaged(QStringList* keptAs = nullptr);
     // Commits and tells the views to reopen their queries.
     void RefreshResultsTable();
 
     // Looks up the row of a case (rule values in display form, one per
-    // rule). Returns false when the table is not open or values is empty;
-    // otherwise true, with found and the row's ID.
+    // rule). Returns false when the table is not open, values is empty or
+    // the lookup failed; otherwise true, with found and the row's ID.
     bool FindCase(const QStringList& values, bool& found, qint64& id);
 
     // Stores the result of a case as one row; creates the table from the
     // first result. walkForward is the out-of-sample statistics when
-    // walk-forward testing is on. Returns whether a row was written: a case
-    // already stored, a rule count that differs from the table's, a value a
-    // rule column cannot take or a missing walk-forward array write none.
-    bool StoreResult(const QStringList& values, const QVector<TasStatRecord>& statistics,
-                     const QVector<TasStatRecord>* walkForward = nullptr);
+    // walk-forward testing is on. Stored; AlreadyRecorded; Unusable when
+    // the case cannot become a row (a rule count that differs from the
+    // table's, a value a rule column cannot take, no statistics to create
+    // the table from, a missing walk-forward array); Failed when the table
+    // cannot take rows (it is damaged, cannot be created, opened or
+    // written), with a line in the run log.
+    TasStoreOutcome StoreResult(const QStringList& values, const QVector<TasStatRecord>& statistics,
+                                const QVector<TasStatRecord>* walkForward = nullptr);
     // Commits the rows stored since the last commit. Returns false (and logs)
-    // when the commit failed.
+    // when the commit failed; rows the database kept are committed by the
+    // next call.
     bool CommitPending();
 
     // The base query of every result view.
@@ -144,11 +178,20 @@ private:
     void forgetCursor(TasResultCursor* cursor) { m_cursors.remove(cursor); }
 
     static qsizetype endOfStatement(const QString& sql);
-    bool connect(bool create, QString* error);
-    bool disconnect();
-    bool createTable(const QVector<TasStatRecord>& statistics);
+    // Opens the writing and the read-only connection on the working file
+    // (creating the file when create); false with *error otherwise.
+    bool openConnections(bool create, QString* error);
+    // Commits and closes both connections; false when the file is not
+    // complete on its own afterwards.
+    bool closeConnections();
+    enum class Creation { Created, NoStatistics, Failed };
+    Creation createTable(const QVector<TasStatRecord>& statistics);
     bool prepareStatements(QString* error);
     bool beginPending();
+    bool prepareWorkingCopy(bool offerNewer, bool adoptNewer);
+    void setCondition(Condition condition, const QString& problem = QString());
+    // Logs the problem of a Damaged or Unavailable table once.
+    void logProblem();
     void bindStatistics(const QVector<TasStatRecord>& statistics, bool walkForward,
                         QVector<TasStoredValue>& row) const;
     bool ask(const QString& question, bool defaultAnswer) const;
@@ -166,16 +209,26 @@ private:
     QString m_indexStr;
     QString m_allResultsSql;
     int m_cacheKiB = 65536;
+    int m_busyTimeoutMs = 2000;
 
     TasResultSchema m_schema;
-    bool m_inTransaction = false;
+    Condition m_condition = Condition::NoTable;
+    QString m_problem;
+    bool m_problemLogged = false;
+    // The working file holds this project's current results (copied from
+    // the project file, adopted, or written by this object).
+    bool m_workingIsCurrent = false;
+    // The working file is left over from elsewhere (there is no project
+    // file to copy over it): a new table sets it aside instead of using it.
+    bool m_workingIsStale = false;
+    qint64 m_pendingRows = 0;
     QSet<TasResultCursor*> m_cursors;
-    // Statements after the connections, so that they are finalized first.
+    // Statements and the open batch after the connections, so that they are
+    // finalized first.
     TasSqliteConnection m_db;
     TasSqliteConnection m_readDb;
+    std::unique_ptr<TasSqliteTransaction> m_pending;
     TasSqliteStatement m_findStatement;
     TasSqliteStatement m_insertStatement;
     TasSqliteStatement m_lastIdStatement;
-    TasSqliteStatement m_beginStatement;
-    TasSqliteStatement m_commitStatement;
 };

@@ -197,7 +197,8 @@ TasOptimizerProject::OpenResult TasOptimizerProject::readProjectFile(TasKeyValue
     return OpenResult::Opened;
 }
 
-TasOptimizerProject::OpenResult TasOptimizerProject::OpenProject(const QString& path, QString* error)
+TasOptimizerProject::OpenResult TasOptimizerProject::OpenProject(const QString& path, QString* error,
+                                                                  DamagedResults damaged)
 {
     CloseProject();
     m_fileName = QFileInfo(path).absoluteFilePath();
@@ -223,8 +224,26 @@ TasOptimizerProject::OpenResult TasOptimizerProject::OpenProject(const QString& 
     m_results->SetProjectPath(DatabaseFile());
     SyncResultsSetup();
     m_results->OpenResults(false, true);
+    if (m_results->ResultsCondition() == TasResultsDatabase::Condition::Damaged) {
+        QStringList keptAs;
+        if (damaged == DamagedResults::Refuse || !m_results->SetAsideDamaged(&keptAs)) {
+            if (error)
+                *error = m_results->Problem();
+            CloseProject();
+            return OpenResult::ResultsDamaged;
+        }
+        for (const QString& file : std::as_const(keptAs))
+            log(QStringLiteral("The damaged results database was kept as %1").arg(file));
+        m_results->OpenResults(false, true);
+    }
     loadSnapshot();
     return OpenResult::Opened;
+}
+
+void TasOptimizerProject::log(const QString& line) const
+{
+    if (m_services.Log)
+        m_services.Log(line);
 }
 
 void TasOptimizerProject::readWindowBlock(const TasKeyValueReader& keys, const TasKeyValueList& list)

@@ -36,6 +36,13 @@ public:
         Opened,            // also a new, empty project when the file does not exist
         Unreadable,        // the file exists but does not read whole and sane: nothing is open
         NotConverted,      // a first-format project whose conversion was refused or failed
+        ResultsDamaged,    // its results database is damaged: nothing is open
+    };
+
+    // What opening does with a results database that is damaged.
+    enum class DamagedResults {
+        Refuse,   // the open fails (ResultsDamaged) and the file stays as it is
+        SetAside, // the damaged file is renamed (TasResultsDatabase::SetAsideDamaged) and the project opens
     };
 
     explicit TasOptimizerProject(const Services& services);
@@ -70,8 +77,10 @@ public:
     // exist opens an empty project under that name. Unless the result is
     // Opened nothing is open, nothing was written, and *error says why,
     // naming the file ("The project file /d/P.opj cannot be used: the key
-    // TotalCases is missing").
-    OpenResult OpenProject(const QString& path, QString* error = nullptr);
+    // TotalCases is missing"). A damaged results database is refused unless
+    // damaged says to set it aside.
+    OpenResult OpenProject(const QString& path, QString* error = nullptr,
+                           DamagedResults damaged = DamagedResults::Refuse);
     // Frees everything of the project and closes its database.
     void CloseProject();
     // Writes the project file, copies the working database to the project
@@ -101,6 +110,7 @@ public:
 
 private:
     QString companion(const QString& extension) const;
+    void log(const QString& line) const;
     void createObjects();
     void readWindowBlock(const TasKeyValueReader& keys, const TasKeyValueList& list);
     void writeWindowBlock(TasKeyValueList& list) const;

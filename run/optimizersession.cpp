@@ -194,10 +194,12 @@ void TasOptimizerSession::attachProject()
     m_controller->AttachWorkspace(workspace, m_project->Optimizing, m_project->Suspended);
 }
 
-bool TasOptimizerSession::OpenProject(const QString& path, QString* error)
+bool TasOptimizerSession::OpenProject(const QString& path, QString* error,
+                                      TasOptimizerProject::DamagedResults damaged)
 {
     m_controller->DetachWorkspace();
-    const TasOptimizerProject::OpenResult result = m_project->OpenProject(path, error);
+    const TasOptimizerProject::OpenResult result = m_project->OpenProject(path, error, damaged);
+    m_lastOpen = result;
     attachProject();
     return result == TasOptimizerProject::OpenResult::Opened;
 }

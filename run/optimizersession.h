@@ -82,8 +82,17 @@ public:
     // Opens a project (closing the current one without questions). Returns
     // whether it is open; when it is not, *error is a message for the user
     // that names the file and what is wrong with it, and no file was
-    // changed.
-    bool OpenProject(const QString& path, QString* error = nullptr);
+    // changed. A damaged results database is refused unless damaged says to
+    // set it aside (the user's explicit choice to start afresh; the message
+    // of the refusal is the place to offer it). A results database that
+    // cannot be read now opens with the project: Project().Results()
+    // tells (ResultsCondition, Problem), and a run stops at its first
+    // result.
+    bool OpenProject(const QString& path, QString* error = nullptr,
+                     TasOptimizerProject::DamagedResults damaged = TasOptimizerProject::DamagedResults::Refuse);
+    // How the last open ended (ResultsDamaged: the caller may offer to set
+    // the damaged file aside).
+    TasOptimizerProject::OpenResult LastOpenResult() const { return m_lastOpen; }
     // The "File" commands with their questions: "New ..." and "Open ...".
     // name: the chosen file (New replaces its extension by ".opj"). False
     // when the user kept the current project, or, with *error set as by
@@ -137,4 +146,5 @@ private:
     std::function<TOptimizationSetupObject()> m_capture;
     int m_cpuLevel = 10;
     QString m_networkError;
+    TasOptimizerProject::OpenResult m_lastOpen = TasOptimizerProject::OpenResult::Opened;
 };

@@ -33,7 +33,7 @@ bool BuildFixture(const QString& path, qint64 rows, bool walkForward)
         maker.SetSetup(Setup(walkForward));
         maker.SetValueFormat(format);
         const QVector<TasStatRecord> statistics = RandomStatistics(random);
-        if (!maker.StoreResult(CaseValues(format, 1), statistics, &statistics))
+        if (maker.StoreResult(CaseValues(format, 1), statistics, &statistics) != TasStoreOutcome::Stored)
             return false;
         maker.CloseResults();
     }

@@ -49,7 +49,7 @@ void StoreAndFind(benchmark::State& state)
             bool found = false;
             qint64 id = 0;
             db.FindCase(values, found, id);
-            if (found || !db.StoreResult(values, statistics, &statistics))
+            if (found || db.StoreResult(values, statistics, &statistics) != TasStoreOutcome::Stored)
                 ++failures;
         }
         db.CommitPending();

@@ -61,7 +61,7 @@ TEST_P(LocaleRoundTrip, EveryKindIsFoundAndReadUnderTheOtherLocale)
     const TasValueFormat readFormat(GetParam().read);
     UseSetup(AllKinds());
     db.SetValueFormat(storeFormat);
-    ASSERT_TRUE(db.StoreResult(DisplayValues(storeFormat), Stats(L({"NetProfit"}))));
+    ASSERT_EQ(db.StoreResult(DisplayValues(storeFormat), Stats(L({"NetProfit"}))), TasStoreOutcome::Stored);
 
     db.SetValueFormat(readFormat);
     bool found = false;
@@ -69,7 +69,7 @@ TEST_P(LocaleRoundTrip, EveryKindIsFoundAndReadUnderTheOtherLocale)
     ASSERT_TRUE(db.FindCase(DisplayValues(readFormat), found, id));
     EXPECT_TRUE(found);
     EXPECT_EQ(id, 1);
-    EXPECT_FALSE(db.StoreResult(DisplayValues(readFormat), Stats(L({"NetProfit"}))));
+    EXPECT_EQ(db.StoreResult(DisplayValues(readFormat), Stats(L({"NetProfit"}))), TasStoreOutcome::AlreadyRecorded);
 
     QStringList select;
     for (int k = 1; k <= int(std::size(KindCases)); ++k)
@@ -94,7 +94,7 @@ TEST_F(ResultsFixture, DatesSortInCalendarOrder)
     UseSetup({otDate});
     db.SetValueFormat(TasValueFormat(German));
     for (const char* day : {"01.02.2010", "15.03.2007", "31.12.2009"})
-        ASSERT_TRUE(db.StoreResult({S(day)}, Stats(L({"A"}))));
+        ASSERT_EQ(db.StoreResult({S(day)}, Stats(L({"A"}))), TasStoreOutcome::Stored);
     EXPECT_EQ(Rows(S("Select Op_1 From OpResult Order By Op_1")),
               (QVector<QStringList>{{S("15.03.2007")}, {S("31.12.2009")}, {S("01.02.2010")}}));
 }
@@ -107,7 +107,7 @@ TEST_F(ResultsFixture, FirstResultCreatesTableAndIdsCount)
     qint64 id = 0;
     EXPECT_FALSE(db.FindCase({S("1"), S("0.5")}, found, id)) << "no table yet";
 
-    ASSERT_TRUE(db.StoreResult({S("1"), S("0.5")}, Stats(L({"NetProfit", "Trades"}))));
+    ASSERT_EQ(db.StoreResult({S("1"), S("0.5")}, Stats(L({"NetProfit", "Trades"}))), TasStoreOutcome::Stored);
     EXPECT_TRUE(QFile::exists(working));
     EXPECT_TRUE(db.IsOpen());
     EXPECT_EQ(db.Schema().ColumnNames(), L({"Op_1", "Op_2", "NetProfit", "NetProfit_L", "NetProfit_S", "Trades",
@@ -116,8 +116,8 @@ TEST_F(ResultsFixture, FirstResultCreatesTableAndIdsCount)
     EXPECT_EQ(view.calls, L({"Suspend", "Reopen", "Resume(created)", "Apply"}));
     EXPECT_EQ(statisticsChanged, 1);
 
-    ASSERT_TRUE(db.StoreResult({S("2"), S("0.5")}, Stats(L({"NetProfit", "Unknown"}), 20.0)));
-    EXPECT_FALSE(db.StoreResult({S("1"), S("0.5")}, Stats(L({"NetProfit"}), 30.0))) << "duplicate";
+    ASSERT_EQ(db.StoreResult({S("2"), S("0.5")}, Stats(L({"NetProfit", "Unknown"}), 20.0)), TasStoreOutcome::Stored);
+    EXPECT_EQ(db.StoreResult({S("1"), S("0.5")}, Stats(L({"NetProfit"}), 30.0)), TasStoreOutcome::AlreadyRecorded);
     EXPECT_TRUE(db.FindCase({S("2"), S("0.5")}, found, id));
     EXPECT_TRUE(found);
     EXPECT_EQ(id, 2);
@@ -149,7 +149,7 @@ TEST_F(ResultsFixture, WalkForwardAddsColumnsAndVisibilityRows)
         db.DiscardResults();
         UseSetup({otInteger}, walkForward);
         const QVector<TasStatRecord> outOfSample = Stats(L({"A", "B"}), 50.0);
-        ASSERT_TRUE(db.StoreResult({S("7")}, Stats(L({"A", "B"})), walkForward ? &outOfSample : nullptr));
+        ASSERT_EQ(db.StoreResult({S("7")}, Stats(L({"A", "B"})), walkForward ? &outOfSample : nullptr), TasStoreOutcome::Stored);
         QStringList columns = L({"Op_1", "A", "A_L", "A_S", "B", "B_L", "B_S"});
         QStringList names = L({"A", "B"});
         if (walkForward) {
@@ -174,7 +174,7 @@ TEST_F(ResultsFixture, WalkForwardAddsColumnsAndVisibilityRows)
 TEST_F(ResultsFixture, MissingWalkForwardStatisticsAreLoggedAndNotStored)
 {
     UseSetup({otInteger}, true);
-    EXPECT_FALSE(db.StoreResult({S("1")}, Stats(L({"A"}))));
+    EXPECT_EQ(db.StoreResult({S("1")}, Stats(L({"A"}))), TasStoreOutcome::Unusable);
     EXPECT_EQ(logs, L({"Statistics received can not be processed"}));
     EXPECT_EQ(RowCount(), 0);
 }
@@ -184,46 +184,47 @@ TEST_F(ResultsFixture, EmptyAndUnfitValues)
     struct Case {
         const char* name;
         QStringList values;
-        bool stored;
+        TasStoreOutcome outcome;
     };
     const Case cases[] = {
-        {"empty text becomes N/A", {QString(), S("5")}, true},
-        {"empty integer cannot post", {S("x"), QString()}, false},
-        {"text in integer column", {S("y"), S("five")}, false},
-        {"real in integer column", {S("z"), S("1.5")}, false},
-        {"too few values", {S("w")}, false},
-        {"too many values", {S("v"), S("1"), S("2")}, false},
+        {"empty text becomes N/A", {QString(), S("5")}, TasStoreOutcome::Stored},
+        {"empty integer cannot post", {S("x"), QString()}, TasStoreOutcome::Unusable},
+        {"text in integer column", {S("y"), S("five")}, TasStoreOutcome::Unusable},
+        {"real in integer column", {S("z"), S("1.5")}, TasStoreOutcome::Unusable},
+        {"too few values", {S("w")}, TasStoreOutcome::Unusable},
+        {"too many values", {S("v"), S("1"), S("2")}, TasStoreOutcome::Unusable},
     };
     UseSetup({otString, otInteger});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qint64 before = db.IsOpen() ? RowCount() : 0;
-        EXPECT_EQ(db.StoreResult(c.values, Stats(L({"A"}))), c.stored);
-        EXPECT_EQ(RowCount(), before + (c.stored ? 1 : 0));
+        EXPECT_EQ(db.StoreResult(c.values, Stats(L({"A"}))), c.outcome);
+        EXPECT_EQ(RowCount(), before + (c.outcome == TasStoreOutcome::Stored ? 1 : 0));
     }
     EXPECT_EQ(Rows(S("Select Op_1, Op_2 From OpResult")), (QVector<QStringList>{{S("N/A"), S("5")}}));
     bool found = false;
     qint64 id = 0;
     ASSERT_TRUE(db.FindCase({QString(), S("5")}, found, id));
     EXPECT_TRUE(found);
-    EXPECT_FALSE(db.StoreResult({QString(), S("5")}, Stats(L({"A"})))) << "the N/A case is already stored";
+    EXPECT_EQ(db.StoreResult({QString(), S("5")}, Stats(L({"A"}))), TasStoreOutcome::AlreadyRecorded)
+        << "the N/A case is already stored";
     EXPECT_TRUE(logs.isEmpty());
 }
 
 TEST_F(ResultsFixture, ResultOfOtherRuleCountIsDroppedSilently)
 {
-    ASSERT_TRUE(db.StoreResult({S("1"), S("2")}, Stats(L({"A"}))));
+    ASSERT_EQ(db.StoreResult({S("1"), S("2")}, Stats(L({"A"}))), TasStoreOutcome::Stored);
     UseSetup({otInteger, otReal, otInteger});
-    EXPECT_FALSE(db.StoreResult({S("1"), S("2"), S("3")}, Stats(L({"A"}))));
+    EXPECT_EQ(db.StoreResult({S("1"), S("2"), S("3")}, Stats(L({"A"}))), TasStoreOutcome::Unusable);
     UseSetup({otInteger});
-    EXPECT_FALSE(db.StoreResult({S("4")}, Stats(L({"A"}))));
+    EXPECT_EQ(db.StoreResult({S("4")}, Stats(L({"A"}))), TasStoreOutcome::Unusable);
     EXPECT_EQ(RowCount(), 1);
     EXPECT_TRUE(logs.isEmpty());
 }
 
 TEST_F(ResultsFixture, EmptyStatisticsCreateNoTable)
 {
-    EXPECT_FALSE(db.StoreResult({S("1"), S("2")}, {}));
+    EXPECT_EQ(db.StoreResult({S("1"), S("2")}, {}), TasStoreOutcome::Unusable);
     EXPECT_FALSE(db.IsOpen());
     EXPECT_FALSE(QFile::exists(working));
 }
@@ -235,7 +236,7 @@ TEST_F(ResultsFixture, KeepCurrentStatisticsUsesTheVisibilityTable)
     grid.SetCell(0, TasStatVisibility::ColDec, S("3"));
     const QVector<QStringList> before = grid.Rows();
     UseSetup({otInteger}, false, true);
-    ASSERT_TRUE(db.StoreResult({S("1")}, Stats(L({"A", "Y"}))));
+    ASSERT_EQ(db.StoreResult({S("1")}, Stats(L({"A", "Y"}))), TasStoreOutcome::Stored);
     EXPECT_EQ(db.Schema().ColumnNames(), L({"Op_1", "X", "X_L", "X_S", "Y", "Y_L", "Y_S", "ID"}));
     EXPECT_EQ(grid.Rows(), before);
     EXPECT_EQ(Rows(S("Select X, Y From OpResult")), (QVector<QStringList>{{QString(), S("11")}}));
@@ -251,7 +252,7 @@ TEST_F(ResultsFixture, HostileStatisticNamesCannotChangeTheSql)
                                S("Net_L"),       S("Good [%]")};
     UseSetup({otInteger}, true);
     const QVector<TasStatRecord> statistics = Stats(names);
-    ASSERT_TRUE(db.StoreResult({S("1")}, statistics, &statistics));
+    ASSERT_EQ(db.StoreResult({S("1")}, statistics, &statistics), TasStoreOutcome::Stored);
     EXPECT_EQ(db.Schema().Statistics(), (QStringList{names[0], names[1], S("Net"), S("Good [%]")}));
     EXPECT_EQ(logs.size(), 8) << logs.join(S("\n")).toStdString();
     QStringList rows;
@@ -315,7 +316,7 @@ TEST(ResultsSql, SelectTopIsRewrittenToATrailingLimit)
 TEST_F(ResultsFixture, ReadOnlyQueriesRefuseWrites)
 {
     for (int i = 1; i <= 3; ++i)
-        ASSERT_TRUE(db.StoreResult({QString::number(i), S("0.5")}, Stats(L({"A"}), i)));
+        ASSERT_EQ(db.StoreResult({QString::number(i), S("0.5")}, Stats(L({"A"}), i)), TasStoreOutcome::Stored);
     const char* const writes[] = {
         "Delete From OpResult",
         "Update OpResult Set A = 0",
@@ -347,9 +348,9 @@ TEST_F(ResultsFixture, CursorWalksRankedRowsInDisplayForm)
 {
     UseSetup({otInteger, otReal});
     db.SetValueFormat(TasValueFormat(German));
-    ASSERT_TRUE(db.StoreResult({S("1"), S("0,25")}, Stats(L({"ClosedNetProfit"}), 5.0)));
-    ASSERT_TRUE(db.StoreResult({S("2"), S("1,5")}, Stats(L({"ClosedNetProfit"}), 50.0)));
-    ASSERT_TRUE(db.StoreResult({S("3"), S("-2,75")}, Stats(L({"ClosedNetProfit"}), 7.5)));
+    ASSERT_EQ(db.StoreResult({S("1"), S("0,25")}, Stats(L({"ClosedNetProfit"}), 5.0)), TasStoreOutcome::Stored);
+    ASSERT_EQ(db.StoreResult({S("2"), S("1,5")}, Stats(L({"ClosedNetProfit"}), 50.0)), TasStoreOutcome::Stored);
+    ASSERT_EQ(db.StoreResult({S("3"), S("-2,75")}, Stats(L({"ClosedNetProfit"}), 7.5)), TasStoreOutcome::Stored);
     EXPECT_EQ(db.LastResultId(), 3);
 
     QString error;
@@ -381,9 +382,9 @@ TEST_F(ResultsFixture, CursorWalksRankedRowsInDisplayForm)
 
 TEST_F(ResultsFixture, StoresAreVisibleToOthersOnlyAfterCommit)
 {
-    ASSERT_TRUE(db.StoreResult({S("1"), S("1")}, Stats(L({"A"}))));
+    ASSERT_EQ(db.StoreResult({S("1"), S("1")}, Stats(L({"A"}))), TasStoreOutcome::Stored);
     ASSERT_TRUE(db.CommitPending());
-    ASSERT_TRUE(db.StoreResult({S("2"), S("1")}, Stats(L({"A"}))));
+    ASSERT_EQ(db.StoreResult({S("2"), S("1")}, Stats(L({"A"}))), TasStoreOutcome::Stored);
     bool found = false;
     qint64 id = 0;
     ASSERT_TRUE(db.FindCase({S("2"), S("1")}, found, id));
@@ -398,12 +399,12 @@ TEST_F(ResultsFixture, RestructureRemovesMarkedColumnsAndKeepsRows)
     UseSetup({otInteger}, true);
     for (int i = 1; i <= 3; ++i) {
         const QVector<TasStatRecord> statistics = Stats(L({"A", "B", "C"}), i * 10.0);
-        ASSERT_TRUE(db.StoreResult({QString::number(i)}, statistics, &statistics));
+        ASSERT_EQ(db.StoreResult({QString::number(i)}, statistics, &statistics), TasStoreOutcome::Stored);
     }
     ASSERT_TRUE(db.SaveResults());
     ASSERT_TRUE(db.OpenResults(true, false));
     const QVector<TasStatRecord> late = Stats(L({"A", "B", "C"}), 40.0);
-    ASSERT_TRUE(db.StoreResult({S("4")}, late, &late)) << "stored after the save";
+    ASSERT_EQ(db.StoreResult({S("4")}, late, &late), TasStoreOutcome::Stored) << "stored after the save";
 
     TasStatVisibility& grid = db.StatVisibility();
     ASSERT_EQ(grid.RowCount(), 6);
@@ -438,7 +439,7 @@ TEST_F(ResultsFixture, RestructureRemovesMarkedColumnsAndKeepsRows)
                                     {S("4"), S("40"), S("42.5"), S("41.25")}}));
     EXPECT_EQ(FileColumn(working, "SELECT count(*) FROM pragma_index_list('OpResult')"), L({"14"}));
     const QVector<TasStatRecord> next = Stats(L({"A", "B", "C"}), 50.0);
-    EXPECT_TRUE(db.StoreResult({S("5")}, next, &next));
+    EXPECT_EQ(db.StoreResult({S("5")}, next, &next), TasStoreOutcome::Stored);
 
     // Nothing marked: nothing happens.
     EXPECT_FALSE(db.Restructure(false));
@@ -447,7 +448,7 @@ TEST_F(ResultsFixture, RestructureRemovesMarkedColumnsAndKeepsRows)
 
 TEST_F(ResultsFixture, RestructureOfAMissingColumnKeepsTableAndRows)
 {
-    ASSERT_TRUE(db.StoreResult({S("1"), S("1")}, Stats(L({"A", "B"}))));
+    ASSERT_EQ(db.StoreResult({S("1"), S("1")}, Stats(L({"A", "B"}))), TasStoreOutcome::Stored);
     TasStatVisibility& grid = db.StatVisibility();
     grid.SetCell(0, TasStatVisibility::ColDelete, S("T"));
     grid.AppendRow(TasStatVisibility::DefaultRow(S("Gone")));

@@ -22,7 +22,7 @@ protected:
         setup.RuleKinds = {otInteger};
         maker.SetSetup(setup);
         for (int i = 0; i < rows; ++i)
-            ASSERT_TRUE(maker.StoreResult({QString::number(firstCase + i)}, Stats(L({"A"}))));
+            ASSERT_EQ(maker.StoreResult({QString::number(firstCase + i)}, Stats(L({"A"}))), TasStoreOutcome::Stored);
         maker.CloseResults();
     }
 
@@ -85,8 +85,8 @@ TEST_F(ResultsFiles, OpenResultsCopyRules)
 TEST_F(ResultsFiles, SaveCopiesEveryStoredRowAndReopeningAsksNothing)
 {
     EXPECT_FALSE(db.SaveResults()) << "no working file yet";
-    ASSERT_TRUE(db.StoreResult({S("1"), S("1")}, Stats(L({"A"}))));
-    ASSERT_TRUE(db.StoreResult({S("2"), S("1")}, Stats(L({"A"})))) << "left uncommitted";
+    ASSERT_EQ(db.StoreResult({S("1"), S("1")}, Stats(L({"A"}))), TasStoreOutcome::Stored);
+    ASSERT_EQ(db.StoreResult({S("2"), S("1")}, Stats(L({"A"}))), TasStoreOutcome::Stored) << "left uncommitted";
     RecordingView view;
     db.AddObserver(&view);
     ASSERT_TRUE(db.SaveResults());
@@ -128,9 +128,9 @@ TEST_F(ResultsFiles, CommittedRowsSurviveAKill)
             child.SetSetup(setup);
             bool stored = child.OpenResults(true, false);
             for (int i = 2; i <= 4; ++i)
-                stored = child.StoreResult({QString::number(i)}, Stats(L({"A"}))) && stored;
+                stored = child.StoreResult({QString::number(i)}, Stats(L({"A"}))) == TasStoreOutcome::Stored && stored;
             stored = child.CommitPending() && stored;
-            stored = child.StoreResult({S("5")}, Stats(L({"A"}))) && stored;
+            stored = child.StoreResult({S("5")}, Stats(L({"A"}))) == TasStoreOutcome::Stored && stored;
             if (stored)
                 std::raise(SIGKILL);
             std::_Exit(1);

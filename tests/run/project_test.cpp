@@ -314,3 +314,28 @@ TEST(ProjectFiles, DamagedProjectFilesAreRefusedAndLeftAsTheyAre)
         << error.toStdString();
     EXPECT_EQ(f.project->Setup().ItemCount(), 2);
 }
+
+TEST(ProjectFiles, ADamagedResultsDatabaseIsRefusedUnlessSetAside)
+{
+    ProjectFixture f;
+    const QByteArray whole = savedProject(f, "P.opj");
+    const QByteArray garbage(6000, '\x5a');
+    ProjectFixture::write(f.path("P.adb"), garbage);
+    QString error;
+    EXPECT_EQ(f.project->OpenProject(f.path("P.opj"), &error), TasOptimizerProject::OpenResult::ResultsDamaged);
+    EXPECT_EQ(error.toStdString(), QStringLiteral("The results database %1 is damaged (file is not a database); it is "
+                                                  "left as it is")
+                                       .arg(f.path("P.adb"))
+                                       .toStdString());
+    EXPECT_FALSE(f.project->IsOpen());
+    EXPECT_FALSE(f.project->SaveProject(false));
+    EXPECT_EQ(ProjectFixture::read(f.path("P.adb")), garbage);
+    EXPECT_EQ(ProjectFixture::read(f.path("P.opj")), whole);
+
+    ASSERT_EQ(f.project->OpenProject(f.path("P.opj"), &error, TasOptimizerProject::DamagedResults::SetAside),
+              TasOptimizerProject::OpenResult::Opened);
+    const QStringList aside = QDir(f.path("")).entryList({QStringLiteral("P-damaged-*.adb")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(ProjectFixture::read(f.path("") + aside[0]), garbage);
+    EXPECT_EQ(f.project->Setup().ItemCount(), 2);
+}
