@@ -2,6 +2,7 @@
 #include "cli/commandcontext.h"
 #include "cli/initoptions.h"
 #include "cli/rulespec.h"
+#include "run/projectlock.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,8 @@ int InitCommand(const QStringList& arguments)
     const QString path = TasOptimizerProject::WithProjectExtension(command.Path);
     if (QFileInfo::exists(path) && !options.Force(command.Parser))
         return Fail(QStringLiteral("%1 exists; --force replaces it and its results").arg(path), Failed);
+    if (QString holder; TasProjectLock::HeldElsewhere(path, &holder))
+        return Fail(QStringLiteral("The project %1 is open in %2").arg(path, holder), Failed);
     command.MakeSession();
     TasOptimizerSession& session = *command.Session;
     const QDir folder = QFileInfo(path).dir();

@@ -83,6 +83,9 @@ public:
     enum class Condition { NoTable, Open, Damaged, Unavailable };
     Condition ResultsCondition() const { return m_condition; }
     QString Problem() const { return m_problem; }
+    // The working file holds this project's current results (so that a copy
+    // of it may replace the project file).
+    bool WorkingIsCurrent() const { return m_workingIsCurrent; }
 
     // The table is open (and the database connected).
     bool IsOpen() const { return m_db != nullptr; }

@@ -3,6 +3,7 @@
 #include "project/fastfileloader.h"
 #include "project/gridblock.h"
 #include "project/stringgrid.h"
+#include "results/databasefile.h"
 #include "results/projectviewsettings.h"
 #include "ui/messagedialog.h"
 
@@ -166,6 +167,20 @@ void TasOptimizerProject::CloseProject()
     m_open = false;
     m_fileName.clear();
     createObjects();
+    m_lock.reset();
+}
+
+bool TasOptimizerProject::lockProject(const QString& fileName, QString* error)
+{
+    auto lock = std::make_unique<TasProjectLock>(fileName);
+    QString holder;
+    if (!lock->TryLock(&holder)) {
+        if (error)
+            *error = QStringLiteral("The project %1 is open in %2").arg(fileName, holder);
+        return false;
+    }
+    m_lock = std::move(lock);
+    return true;
 }
 
 TasOptimizerProject::OpenResult TasOptimizerProject::readProjectFile(TasKeyValueList& list, QString& problem)
@@ -201,6 +216,8 @@ TasOptimizerProject::OpenResult TasOptimizerProject::OpenProject(const QString& 
                                                                   DamagedResults damaged)
 {
     CloseProject();
+    if (!lockProject(QFileInfo(path).absoluteFilePath(), error))
+        return OpenResult::Locked;
     m_fileName = QFileInfo(path).absoluteFilePath();
     if (QFileInfo::exists(m_fileName)) {
         TasKeyValueList list;
@@ -208,7 +225,7 @@ TasOptimizerProject::OpenResult TasOptimizerProject::OpenProject(const QString& 
         if (const OpenResult result = readProjectFile(list, problem); result != OpenResult::Opened) {
             if (error)
                 *error = QStringLiteral("The project file %1 cannot be used: %2").arg(m_fileName, problem);
-            m_fileName.clear();
+            CloseProject();
             return result;
         }
         const TasFastFileLoader loader = TasFastFileLoader::FromList(list);
@@ -356,10 +373,18 @@ bool TasOptimizerProject::SaveProject(bool continueWorking)
     return written;
 }
 
-bool TasOptimizerProject::SaveProjectAs(const QString& path)
+bool TasOptimizerProject::SaveProjectAs(const QString& path, QString* error)
 {
     if (!m_open)
         return false;
+    const QString fileName = QFileInfo(WithProjectExtension(path)).absoluteFilePath();
+    if (fileName != m_fileName) {
+        std::unique_ptr<TasProjectLock> old = std::move(m_lock);
+        if (!lockProject(fileName, error)) {
+            m_lock = std::move(old);
+            return false;
+        }
+    }
     // The project database under the new name is a copy of the working
     // database in use; work then goes on in a working copy of the new name.
     const QString oldWorking = WorkingDatabaseFile();
@@ -367,12 +392,15 @@ bool TasOptimizerProject::SaveProjectAs(const QString& path)
     const bool wasOpen = m_results->IsOpen();
     if (wasOpen)
         m_results->CloseResults();
-    m_fileName = QFileInfo(WithProjectExtension(path)).absoluteFilePath();
+    const bool copyResults = m_results->WorkingIsCurrent();
+    m_fileName = fileName;
     m_global->HasRandomSeed = true;
     m_global->RandomSeed = m_random.Seed();
     const bool written = ProjectKeys().SaveToFile(m_fileName);
-    if (QFileInfo::exists(oldWorking))
-        copyReplacing(oldWorking, DatabaseFile());
+    if (!written && error)
+        *error = QStringLiteral("The project file %1 could not be written").arg(m_fileName);
+    if (copyResults && QFileInfo::exists(oldWorking))
+        TasDatabaseFile::Copy(oldWorking, DatabaseFile());
     saveSnapshot();
     m_results->SetWorkingPath(WorkingDatabaseFile());
     m_results->SetProjectPath(DatabaseFile());

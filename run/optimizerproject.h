@@ -5,6 +5,7 @@
 #include "engine/optimizationstate.h"
 #include "engine/randomgenerator.h"
 #include "run/chartsnapshot.h"
+#include "run/projectlock.h"
 #include "results/resultsdatabase.h"
 
 #include <QString>
@@ -37,6 +38,7 @@ public:
         Unreadable,        // the file exists but does not read whole and sane: nothing is open
         NotConverted,      // a first-format project whose conversion was refused or failed
         ResultsDamaged,    // its results database is damaged: nothing is open
+        Locked,            // another optimizer has the project open: nothing is open
     };
 
     // What opening does with a results database that is damaged.
@@ -78,7 +80,9 @@ public:
     // Opened nothing is open, nothing was written, and *error says why,
     // naming the file ("The project file /d/P.opj cannot be used: the key
     // TotalCases is missing"). A damaged results database is refused unless
-    // damaged says to set it aside.
+    // damaged says to set it aside. While open, the project is locked
+    // against other optimizers (TasProjectLock); one that has it open
+    // already makes the open fail (Locked) with *error naming it.
     OpenResult OpenProject(const QString& path, QString* error = nullptr,
                            DamagedResults damaged = DamagedResults::Refuse);
     // Frees everything of the project and closes its database.
@@ -90,7 +94,10 @@ public:
     // written.
     bool SaveProject(bool continueWorking);
     // Saves the project under another name and goes on working on it there.
-    bool SaveProjectAs(const QString& path);
+    // Returns false with *error when another optimizer has a project of that
+    // name open (nothing is written), or when the project file could not be
+    // written.
+    bool SaveProjectAs(const QString& path, QString* error = nullptr);
 
     // A project file name with its extension replaced by ".opj".
     static QString WithProjectExtension(const QString& path);
@@ -111,6 +118,7 @@ public:
 private:
     QString companion(const QString& extension) const;
     void log(const QString& line) const;
+    bool lockProject(const QString& fileName, QString* error);
     void createObjects();
     void readWindowBlock(const TasKeyValueReader& keys, const TasKeyValueList& list);
     void writeWindowBlock(TasKeyValueList& list) const;
@@ -131,6 +139,7 @@ private:
     TasChartSnapshot m_chartSnapshot;
     std::unique_ptr<TasResultsDatabase> m_results;
     std::unique_ptr<TasDatabaseResultsStore> m_resultsStore;
+    std::unique_ptr<TasProjectLock> m_lock;
     // Keys of views that this program keeps for the windows that show them:
     // read and written back unchanged, unless a view owns them.
     QVector<QPair<QString, QString>> m_viewKeys;

@@ -222,14 +222,14 @@ bool TasOptimizerSession::SaveProject()
     return m_project->SaveProject(true);
 }
 
-bool TasOptimizerSession::SaveProjectAs(const QString& path)
+bool TasOptimizerSession::SaveProjectAs(const QString& path, QString* error)
 {
     if (!m_project->IsOpen())
         return false;
     if (!m_controller->IsRunning())
         m_project->Setup() = CaptureSetup();
     saveProjectFlags();
-    const bool written = m_project->SaveProjectAs(path);
+    const bool written = m_project->SaveProjectAs(path, error);
     attachProject();
     return written;
 }

@@ -101,7 +101,9 @@ public:
     bool OpenExistingProject(const QString& path, QString* error = nullptr);
     bool OpenPreviousProject(QString* error = nullptr);
     bool SaveProject();
-    bool SaveProjectAs(const QString& path);
+    // False with *error when the project cannot be saved under that name
+    // (another optimizer has it open, or it cannot be written).
+    bool SaveProjectAs(const QString& path, QString* error = nullptr);
     // The closing sequence: returns false when the user keeps the program
     // open. Writes the settings.
     bool Close();

@@ -2,7 +2,9 @@
 #include "ui/messagedialog.h"
 #include "ui/scriptedmessagedialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QSysInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -338,4 +340,37 @@ TEST(ProjectFiles, ADamagedResultsDatabaseIsRefusedUnlessSetAside)
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(ProjectFixture::read(f.path("") + aside[0]), garbage);
     EXPECT_EQ(f.project->Setup().ItemCount(), 2);
+}
+
+TEST(ProjectFiles, AProjectOpenElsewhereIsRefusedAndAStaleLockTakenOver)
+{
+    ProjectFixture first;
+    const QByteArray whole = savedProject(first, "P.opj");
+    ASSERT_EQ(first.project->OpenProject(first.path("P.opj")), TasOptimizerProject::OpenResult::Opened);
+
+    // A second optimizer on the same file (a second object stands in for a
+    // second process: a lock held by this process counts as held).
+    TasOptimizerProject::Services services;
+    services.TempDirectory = [&first] { return first.dir.filePath(QStringLiteral("temp")); };
+    services.Format = TasValueFormat(QLocale::c());
+    TasOptimizerProject second(services);
+    QString error;
+    EXPECT_EQ(second.OpenProject(first.path("P.opj"), &error), TasOptimizerProject::OpenResult::Locked);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The project %1 is open in ").arg(first.path("P.opj"))))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("process %1 on host").arg(QCoreApplication::applicationPid())))
+        << error.toStdString();
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_FALSE(second.SaveProjectAs(first.path("P.opj")));
+
+    first.project->CloseProject();
+    EXPECT_EQ(second.OpenProject(first.path("P.opj"), &error), TasOptimizerProject::OpenResult::Opened);
+    second.CloseProject();
+
+    // The lock of a process that is gone: a process number no process has.
+    ProjectFixture::write(TasProjectLock::LockFileOf(first.path("P.opj")),
+                          "2147483000\nparamora-cli\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    EXPECT_EQ(second.OpenProject(first.path("P.opj"), &error), TasOptimizerProject::OpenResult::Opened)
+        << error.toStdString();
+    EXPECT_EQ(ProjectFixture::read(first.path("P.opj")), whole);
 }
