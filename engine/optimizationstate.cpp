@@ -258,11 +258,32 @@ void TOptimizationGlobalStateObject::WriteKeys(TasKeyValueList& list, const QStr
     list.SetInt(key(prefix, "StateCount"), NodeCount());
     for (int n = 0; n < NodeCount(); ++n)
         m_nodes[n]->WriteKeys(list, prefix + QStringLiteral("State_%1_").arg(n));
-    list.SetInt(key(prefix, "PendingCaseCount"), m_pending.size());
-    for (qsizetype n = 0; n < m_pending.size(); ++n) {
-        TOptimizationStateArrayObject pending;
-        pending.Values = m_pending[n];
-        pending.WriteKeys(list, prefix + QStringLiteral("PendingCase_%1_").arg(n));
+    writePending(list, prefix, m_pending);
+}
+
+void TOptimizationGlobalStateObject::WriteSuspendedKeys(TasKeyValueList& list, const QString& prefix,
+                                                       const TOptimizationStateObject& generator) const
+{
+    WriteKeys(list, prefix);
+    QVector<TOptimizationStateArray> pending = m_pending;
+    for (int n = 0; n < NodeCount(); ++n) {
+        const TOptimizationStateObject& node = *m_nodes[n];
+        if (!node.ResultPending || node.Excluded || node.BadNode)
+            continue;
+        pending.append(node.CurrentCase(generator));
+        list.SetBool(prefix + QStringLiteral("State_%1_ResultPending").arg(n), false);
+    }
+    writePending(list, prefix, pending);
+}
+
+void TOptimizationGlobalStateObject::writePending(TasKeyValueList& list, const QString& prefix,
+                                                  const QVector<TOptimizationStateArray>& pending)
+{
+    list.SetInt(key(prefix, "PendingCaseCount"), pending.size());
+    for (qsizetype n = 0; n < pending.size(); ++n) {
+        TOptimizationStateArrayObject array;
+        array.Values = pending[n];
+        array.WriteKeys(list, prefix + QStringLiteral("PendingCase_%1_").arg(n));
     }
 }
 

@@ -150,6 +150,12 @@ public:
     void ClearPending() { m_pending.clear(); }
 
     void WriteKeys(TasKeyValueList& list, const QString& prefix) const;
+    // The keys as they would be after a suspension: the case of every node
+    // with a result pending is written at the end of the pending list (its
+    // disabled rules at the original values the generator state holds), and
+    // no node has a result pending. The state itself is not changed.
+    void WriteSuspendedKeys(TasKeyValueList& list, const QString& prefix,
+                            const TOptimizationStateObject& generator) const;
     void ReadKeys(const TasKeyValueReader& list, const QString& prefix);
     // Whether a run-wide state stored under prefix is whole: its counters,
     // every node state and every pending case that its counts announce.
@@ -157,6 +163,9 @@ public:
     static bool CheckKeys(const TasKeyValueReader& list, const QString& prefix, QString* error = nullptr);
 
 private:
+    static void writePending(TasKeyValueList& list, const QString& prefix,
+                             const QVector<TOptimizationStateArray>& pending);
+
     std::vector<std::unique_ptr<TOptimizationStateObject>> m_nodes;
     QVector<TOptimizationStateArray> m_pending;
 };

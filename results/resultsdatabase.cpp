@@ -274,6 +274,11 @@ bool TasResultsDatabase::prepareWorkingCopy(bool offerNewer, bool adoptNewer)
             return false;
         }
     }
+    // A run that discarded the results (to start afresh) and was cut off
+    // before its first result left no working file: the project file's rows
+    // are the erased ones.
+    if (adoptNewer && working.Result() == State::Missing)
+        return false;
     bool adoptWorking = false;
     if (offerNewer && working.Result() != State::Missing) {
         if (project.Result() == State::Missing)

@@ -96,7 +96,8 @@ public:
     // the user agrees, or adoptNewer, or there is no project file), the
     // working file over the project file. With no project file and no
     // working copy to adopt the table stays closed until the first result
-    // creates it. Before any copy both files are checked: when either is
+    // creates it; so it does with adoptNewer and no working file (the
+    // results were discarded). Before any copy both files are checked: when either is
     // damaged or cannot be read, nothing is copied and the condition says
     // so. A failed copy of the working file over the project file is
     // ignored; a failed copy the other way leaves the table Unavailable.

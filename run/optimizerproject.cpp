@@ -3,6 +3,7 @@
 #include "project/fastfileloader.h"
 #include "project/gridblock.h"
 #include "project/stringgrid.h"
+#include "threads/filewriterthread.h"
 #include "results/databasefile.h"
 #include "results/projectviewsettings.h"
 #include "ui/messagedialog.h"
@@ -162,6 +163,8 @@ void TasOptimizerProject::SyncResultsSetup()
 
 void TasOptimizerProject::CloseProject()
 {
+    if (m_open)
+        settleCheckpoints();
     if (m_results)
         m_results->CloseResults();
     m_open = false;
@@ -219,6 +222,9 @@ TasOptimizerProject::OpenResult TasOptimizerProject::OpenProject(const QString& 
     if (!lockProject(QFileInfo(path).absoluteFilePath(), error))
         return OpenResult::Locked;
     m_fileName = QFileInfo(path).absoluteFilePath();
+    // A file written by a checkpoint: the run's results are in the working
+    // database, newer than the project's, and are taken without a question.
+    bool runCheckpoint = false;
     if (QFileInfo::exists(m_fileName)) {
         TasKeyValueList list;
         QString problem;
@@ -229,6 +235,7 @@ TasOptimizerProject::OpenResult TasOptimizerProject::OpenProject(const QString& 
             return result;
         }
         const TasFastFileLoader loader = TasFastFileLoader::FromList(list);
+        runCheckpoint = KeyValue::ReadBool(loader, QStringLiteral("RunCheckpoint"));
         readWindowBlock(loader, list);
         m_global->ReadKeys(loader, QString());
         m_setup->ReadKeys(loader, QString());
@@ -240,7 +247,7 @@ TasOptimizerProject::OpenResult TasOptimizerProject::OpenProject(const QString& 
     m_results->SetWorkingPath(WorkingDatabaseFile());
     m_results->SetProjectPath(DatabaseFile());
     SyncResultsSetup();
-    m_results->OpenResults(false, true);
+    m_results->OpenResults(false, true, runCheckpoint);
     if (m_results->ResultsCondition() == TasResultsDatabase::Condition::Damaged) {
         QStringList keptAs;
         if (damaged == DamagedResults::Refuse || !m_results->SetAsideDamaged(&keptAs)) {
@@ -251,7 +258,7 @@ TasOptimizerProject::OpenResult TasOptimizerProject::OpenProject(const QString& 
         }
         for (const QString& file : std::as_const(keptAs))
             log(QStringLiteral("The damaged results database was kept as %1").arg(file));
-        m_results->OpenResults(false, true);
+        m_results->OpenResults(false, true, runCheckpoint);
     }
     loadSnapshot();
     return OpenResult::Opened;
@@ -361,6 +368,7 @@ bool TasOptimizerProject::SaveProject(bool continueWorking)
 {
     if (!m_open)
         return false;
+    settleCheckpoints();
     m_global->HasRandomSeed = true;
     m_global->RandomSeed = m_random.Seed();
     const bool written = ProjectKeys().SaveToFile(m_fileName);
@@ -385,6 +393,7 @@ bool TasOptimizerProject::SaveProjectAs(const QString& path, QString* error)
             return false;
         }
     }
+    settleCheckpoints();
     // The project database under the new name is a copy of the working
     // database in use; work then goes on in a working copy of the new name.
     const QString oldWorking = WorkingDatabaseFile();
@@ -411,6 +420,8 @@ bool TasOptimizerProject::SaveProjectAs(const QString& path, QString* error)
 void TasOptimizerProject::loadSnapshot()
 {
     m_chartSnapshot.Clear();
+    m_snapshotWritten.clear();
+    m_snapshotTimeWritten = -1;
     QFile file(SnapshotFile());
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -422,6 +433,7 @@ void TasOptimizerProject::loadSnapshot()
         lines.removeLast();
     m_chartSnapshot.Exists = true;
     m_chartSnapshot.Lines = lines;
+    m_snapshotWritten = lines;
     TasKeyValueList times;
     TDateTime time = 0;
     const TasValueFormat& format = m_services.Format;
@@ -430,21 +442,74 @@ void TasOptimizerProject::loadSnapshot()
         m_chartSnapshot.Time = time;
     else
         m_chartSnapshot.Time = m_services.Now ? m_services.Now() : DateTime::Now();
+    m_snapshotTimeWritten = m_chartSnapshot.Time;
 }
 
-void TasOptimizerProject::saveSnapshot() const
+QByteArray TasOptimizerProject::snapshotText() const
+{
+    QByteArray text;
+    for (const QString& line : m_chartSnapshot.Lines)
+        text += (line + QStringLiteral("\r\n")).toUtf8();
+    return text;
+}
+
+QByteArray TasOptimizerProject::snapshotTimeText() const
+{
+    TasKeyValueList time;
+    time.SetValue(QStringLiteral("SnapshotDateTime"), TasValueFormat::DateTimeToStorage(m_chartSnapshot.Time));
+    return time.Text().toUtf8();
+}
+
+void TasOptimizerProject::saveSnapshot()
 {
     if (!m_chartSnapshot.Exists)
         return;
-    QSaveFile file(SnapshotFile());
-    if (file.open(QIODevice::WriteOnly)) {
-        for (const QString& line : m_chartSnapshot.Lines)
-            file.write((line + QStringLiteral("\r\n")).toUtf8());
-        file.commit();
+    TasFileWriterThread::WriteWhole(SnapshotFile(), snapshotText());
+    TasFileWriterThread::WriteWhole(SnapshotTimeFile(), snapshotTimeText());
+    m_snapshotWritten = m_chartSnapshot.Lines;
+    m_snapshotTimeWritten = m_chartSnapshot.Time;
+}
+
+void TasOptimizerProject::settleCheckpoints()
+{
+    if (!m_services.Writer)
+        return;
+    for (const QString& file : {m_fileName, SnapshotFile(), SnapshotTimeFile()})
+        m_services.Writer->Discard(file);
+}
+
+void TasOptimizerProject::WriteCheckpoint(bool optimizing)
+{
+    if (!m_open)
+        return;
+    m_global->HasRandomSeed = true;
+    m_global->RandomSeed = m_random.Seed();
+    TasKeyValueList list;
+    list.SetValue(QStringLiteral("VERSION"), QStringLiteral("2"));
+    writeWindowBlock(list);
+    list.SetBool(QStringLiteral("Optimizing"), optimizing);
+    list.SetBool(QStringLiteral("Suspended"), optimizing);
+    list.SetBool(QStringLiteral("RunCheckpoint"), true);
+    if (optimizing)
+        m_global->WriteSuspendedKeys(list, QString(), *m_generator);
+    else
+        m_global->WriteKeys(list, QString());
+    m_setup->WriteKeys(list, QString());
+    m_generator->WriteKeys(list, QString());
+    QVector<QPair<QString, QByteArray>> files = {{m_fileName, list.Text().toUtf8()}};
+    if (m_chartSnapshot.Exists
+        && (m_chartSnapshot.Lines != m_snapshotWritten || m_chartSnapshot.Time != m_snapshotTimeWritten)) {
+        files.append({SnapshotFile(), snapshotText()});
+        files.append({SnapshotTimeFile(), snapshotTimeText()});
+        m_snapshotWritten = m_chartSnapshot.Lines;
+        m_snapshotTimeWritten = m_chartSnapshot.Time;
     }
-    TasKeyValueList time;
-    time.SetValue(QStringLiteral("SnapshotDateTime"), TasValueFormat::DateTimeToStorage(m_chartSnapshot.Time));
-    time.SaveToFile(SnapshotTimeFile());
+    for (const auto& [file, content] : files) {
+        if (m_services.Writer)
+            m_services.Writer->Write(file, content);
+        else
+            TasFileWriterThread::WriteWhole(file, content);
+    }
 }
 
 bool TasOptimizerProject::convertVersion1Project(TasKeyValueList& list)

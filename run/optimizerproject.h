@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class TasFileWriterThread;
 class TasMessageDialog;
 class TasProjectViewSettings;
 class TasResultViewObserver;
@@ -31,6 +32,9 @@ public:
         std::function<void(const QString&)> Log;
         std::function<TDateTime()> Now;
         TasValueFormat Format{QLocale::system()};
+        // Writes checkpoints off the main thread; null: they are written at
+        // once.
+        TasFileWriterThread* Writer = nullptr;
     };
 
     enum class OpenResult {
@@ -93,6 +97,17 @@ public:
     // errors of the files are ignored; returns whether the project file was
     // written.
     bool SaveProject(bool continueWorking);
+    // Writes the project file as a checkpoint of a run that goes on (through
+    // the writer thread when there is one): the run as suspended, with the
+    // case of every node that has a result pending handed back to the
+    // pending list, so that after the program is cut off the next open
+    // resumes the run where its committed results are; and the key
+    // RunCheckpoint, by which that open takes the working database (where
+    // the run's results are) without asking. The snapshot files are written
+    // too when the snapshot changed since they were. optimizing: a run is on
+    // (running or suspended); without one the run flags are written off.
+    void WriteCheckpoint(bool optimizing);
+
     // Saves the project under another name and goes on working on it there.
     // Returns false with *error when another optimizer has a project of that
     // name open (nothing is written), or when the project file could not be
@@ -127,7 +142,12 @@ private:
     // problem otherwise.
     OpenResult readProjectFile(TasKeyValueList& list, QString& problem);
     void loadSnapshot();
-    void saveSnapshot() const;
+    void saveSnapshot();
+    QByteArray snapshotText() const;
+    QByteArray snapshotTimeText() const;
+    // Lets a checkpoint of this project that is being written finish and
+    // drops one still waiting, before the files are written otherwise.
+    void settleCheckpoints();
 
     Services m_services;
     bool m_open = false;
@@ -145,4 +165,7 @@ private:
     QVector<QPair<QString, QString>> m_viewKeys;
     QVector<TasResultViewObserver*> m_resultViews;
     QVector<TasProjectViewSettings*> m_viewSettings;
+    // The snapshot as its files hold it (to write them only when it changed).
+    QStringList m_snapshotWritten;
+    TDateTime m_snapshotTimeWritten = -1;
 };

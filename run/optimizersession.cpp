@@ -1,6 +1,7 @@
 #include "run/optimizersession.h"
 
 #include "app/cpulevel.h"
+#include "threads/filewriterthread.h"
 #include "threads/windowmessages.h"
 #include "threads/workerthreads.h"
 #include "ui/messagedialog.h"
@@ -100,7 +101,9 @@ TasOptimizerSession::TasOptimizerSession(const Options& options, TasMessageDialo
     m_selection = std::make_unique<TasNodeSelection>(*m_nodes);
     m_connector = std::make_unique<TasQuorvantaConnector>();
 
+    m_fileWriter = std::make_unique<TasFileWriterThread>();
     TasOptimizerProject::Services projectServices;
+    projectServices.Writer = m_fileWriter.get();
     projectServices.TempDirectory = [this] { return m_directories.TempDirectory(); };
     projectServices.Dialog = &m_dialog;
     projectServices.Log = [this](const QString& line) { m_log.AddLogLine(line); };
@@ -127,6 +130,9 @@ TasOptimizerSession::TasOptimizerSession(const Options& options, TasMessageDialo
         return QStringLiteral("Paramora - ") + QFileInfo(m_project->FileName()).fileName();
     };
     run.SnapshotChanged = [this] { m_project->SyncResultsSetup(); };
+    m_checkpoint = std::make_unique<TasRunCheckpoint>([this](bool optimizing) { m_project->WriteCheckpoint(optimizing); },
+                                                      &TasOptimizerSession::TickCount);
+    run.TickCommitted = [this] { m_checkpoint->TickCommitted(m_controller->IsRunning()); };
     run.StrategyDirectory = m_directories.StrategyDirectory();
     run.Format = options.Format;
     run.FailureWindowMs = options.FailureWindowMs;
@@ -180,6 +186,7 @@ void TasOptimizerSession::ApplyCpuLevel(int position)
 
 void TasOptimizerSession::attachProject()
 {
+    m_checkpoint->Reset();
     if (!m_project->IsOpen()) {
         m_controller->DetachWorkspace();
         return;

@@ -10,6 +10,7 @@
 #include "host/discovery/nodeselection.h"
 #include "host/quorvantaconnector.h"
 #include "run/optimizerproject.h"
+#include "run/runcheckpoint.h"
 #include "ui/runlog.h"
 
 #include <QObject>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class TasFileWriterThread;
 class TasMessageDialog;
 class TasWorkerThreads;
 
@@ -61,6 +63,10 @@ public:
     TasRunLog& Log() { return m_log; }
     TasOptimizerProject& Project() { return *m_project; }
     TasRunController& Run() { return *m_controller; }
+    // The checkpoints written while a run goes on (after each tick's commit,
+    // at most every few seconds, off the main thread), so that a run cut off
+    // resumes from its committed results.
+    const TasRunCheckpoint& Checkpoints() const { return *m_checkpoint; }
     const TasValueFormat& Format() const { return m_options.Format; }
     // How the program's dialogs reach the local node (127.0.0.1 on the TCP
     // port setting, read at each connection) and the user: the session's
@@ -141,6 +147,9 @@ private:
     std::unique_ptr<TasNodeListener> m_listener;
     std::unique_ptr<TasNodeSelection> m_selection;
     TasRunLog m_log;
+    // Before the project, which hands it checkpoints until it is gone.
+    std::unique_ptr<TasFileWriterThread> m_fileWriter;
+    std::unique_ptr<TasRunCheckpoint> m_checkpoint;
     std::unique_ptr<TasQuorvantaConnector> m_connector;
     std::unique_ptr<TasRunTicker> m_ticker;
     std::unique_ptr<TasOptimizerProject> m_project;

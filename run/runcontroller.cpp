@@ -342,6 +342,8 @@ void TasRunController::OnRunTick()
         // Every result counted in this tick is made durable before the next.
         if (m_workspace.Results)
             m_workspace.Results->CommitPending();
+        if (m_services.TickCommitted)
+            m_services.TickCommitted();
     } catch (const std::exception&) {
     }
     m_busy.Leave();

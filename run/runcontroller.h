@@ -62,6 +62,11 @@ struct TasRunServices {
     std::function<QString()> BlockTitle;
     // The setup snapshot was replaced (a run started); may be empty.
     std::function<void()> SnapshotChanged;
+    // Called right after each tick's results are committed; may be empty.
+    // Every case a node took and has not been counted is then marked by the
+    // node's ResultPending (a checkpoint hands such cases back to the
+    // pending list).
+    std::function<void()> TickCommitted;
     QString StrategyDirectory;
     TasValueFormat Format{QLocale::system()};
     // A node failing for longer than this is given up.

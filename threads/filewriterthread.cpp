@@ -1,0 +1,92 @@
+#include "threads/filewriterthread.h"
+
+#include <QSaveFile>
+
+TasFileWriterThread::TasFileWriterThread()
+{
+    WaitUntilParked(5);
+    OpenGate();
+}
+
+TasFileWriterThread::~TasFileWriterThread()
+{
+    Flush();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    Stop();
+}
+
+bool TasFileWriterThread::WriteWhole(const QString& path, const QByteArray& content, QString* error)
+{
+    // QSaveFile writes a temporary file beside the target, flushes it to the
+    // disk and renames it over the target when committed.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("%1 could not be written: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void TasFileWriterThread::Write(const QString& path, const QByteArray& content)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_waiting[path] = content;
+    }
+    m_changed.notify_all();
+}
+
+void TasFileWriterThread::Discard(const QString& path)
+{
+    std::unique_lock lock(m_mutex);
+    m_waiting.erase(path);
+    m_changed.wait(lock, [&] { return m_writing != path; });
+}
+
+void TasFileWriterThread::Flush()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_waiting.empty() && m_writing.isEmpty(); });
+}
+
+QString TasFileWriterThread::LastError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastError;
+}
+
+qint64 TasFileWriterThread::WrittenCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_written;
+}
+
+void TasFileWriterThread::Execute()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [&] { return !m_waiting.empty() || m_stopping; });
+        if (m_waiting.empty())
+            return;
+        const auto next = m_waiting.begin();
+        const QString path = next->first;
+        const QByteArray content = next->second;
+        m_waiting.erase(next);
+        m_writing = path;
+        lock.unlock();
+        QString error;
+        const bool written = WriteWhole(path, content, &error);
+        lock.lock();
+        m_writing.clear();
+        if (written)
+            ++m_written;
+        else
+            m_lastError = error;
+        m_changed.notify_all();
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "threads/thread.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+// Writes files on a thread of its own, so that the main thread never waits
+// for the disk: Write() hands over a file's new content and returns at once.
+// Each file is written whole or not at all (a temporary file beside it,
+// flushed to the disk, then renamed over it), so a reader or a crash sees
+// either the old or the new content. When newer content for a file arrives
+// before the older was written, only the newer is written.
+class TasFileWriterThread final : public TasThread {
+public:
+    TasFileWriterThread();
+    // Writes what is waiting, then ends the thread.
+    ~TasFileWriterThread() override;
+
+    // Hands over the new content of a file.
+    void Write(const QString& path, const QByteArray& content);
+    // Drops content of path that waits to be written and returns when no
+    // write of path is under way, so that the caller may write it itself.
+    void Discard(const QString& path);
+    // Returns when everything handed over so far is written (or failed).
+    void Flush();
+
+    // The last failure, naming the file; empty when none happened.
+    QString LastError() const;
+    // Files written so far.
+    qint64 WrittenCount() const;
+
+    // Writes content to path whole or not at all; false with *error.
+    static bool WriteWhole(const QString& path, const QByteArray& content, QString* error = nullptr);
+
+protected:
+    void Execute() override;
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<QString, QByteArray> m_waiting;
+    QString m_writing; // the path being written, empty when idle
+    bool m_stopping = false;
+    QString m_lastError;
+    qint64 m_written = 0;
+};
