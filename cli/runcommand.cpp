@@ -159,6 +159,9 @@ int RunCommand(const QStringList& arguments)
                                                             : TasOptimizerProject::DamagedResults::Refuse);
         code != Continue)
         return code;
+    // A run whose results could not be kept is not begun.
+    if (QString error; !session.Project().CanStoreResults(&error))
+        return Fail(error, Failed);
     selectNodes(session, settings);
     const bool interrupted = driveRun(session, settings.ProgressEverySeconds);
     return finish(session, interrupted);

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -108,6 +109,30 @@ QString TasOptimizerProject::WorkingDatabaseFile() const
     if (m_fileName.isEmpty() || !m_services.TempDirectory)
         return QString();
     return QDir(m_services.TempDirectory()).filePath(Name() + QStringLiteral(".adb"));
+}
+
+bool TasOptimizerProject::CanStoreResults(QString* error) const
+{
+    auto refuse = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!m_open)
+        return refuse(QStringLiteral("No project is open"));
+    const TasResultsDatabase::Condition condition = m_results->ResultsCondition();
+    if (condition == TasResultsDatabase::Condition::Damaged || condition == TasResultsDatabase::Condition::Unavailable)
+        return refuse(m_results->Problem());
+    if (m_results->IsOpen())
+        return true;
+    const QString folder = QFileInfo(WorkingDatabaseFile()).absolutePath();
+    if (!QDir().mkpath(folder))
+        return refuse(QStringLiteral("The folder %1 for the working results database cannot be made").arg(folder));
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("write-test-XXXXXX")));
+    if (!probe.open())
+        return refuse(QStringLiteral("The folder %1 for the working results database cannot be written (%2)")
+                          .arg(folder, probe.errorString()));
+    return true;
 }
 
 QString TasOptimizerProject::WithProjectExtension(const QString& path)

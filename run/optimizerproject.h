@@ -114,6 +114,13 @@ public:
     // written.
     bool SaveProjectAs(const QString& path, QString* error = nullptr);
 
+    // Whether results can be stored: the results are not damaged or
+    // unreadable, and the folder of the working database can be written.
+    // False with *error naming the file or folder otherwise. A run checks
+    // this before it starts, so that it does not compute cases it cannot
+    // keep.
+    bool CanStoreResults(QString* error = nullptr) const;
+
     // A project file name with its extension replaced by ".opj".
     static QString WithProjectExtension(const QString& path);
     // The key-value text of the project (what SaveProject writes).

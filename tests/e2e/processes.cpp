@@ -110,6 +110,17 @@ void CliProcess::Terminate()
     ::kill(pid_t(m_process->processId()), SIGTERM);
 }
 
+void CliProcess::Kill()
+{
+    m_process->kill();
+    m_process->waitForFinished(5000);
+}
+
+qint64 CliProcess::ProcessId() const
+{
+    return m_process->processId();
+}
+
 CliResult CliProcess::Finish(int timeoutMs)
 {
     CliResult result;

@@ -51,6 +51,9 @@ public:
     // Waits until some line of output satisfies the test.
     bool WaitFor(const std::function<bool(const QString&)>& test, int timeoutMs);
     void Terminate();
+    // SIGKILL: the program is cut off as by a power loss.
+    void Kill();
+    qint64 ProcessId() const;
     CliResult Finish(int timeoutMs);
     QString Output();
 
