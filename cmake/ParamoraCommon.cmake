@@ -2,7 +2,7 @@
 # defines; every Paramora target links it.
 add_library(pm_common INTERFACE)
 target_compile_features(pm_common INTERFACE cxx_std_20)
-target_compile_options(pm_common INTERFACE -Wall -Wextra)
+target_compile_options(pm_common INTERFACE -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual)
 target_compile_definitions(pm_common INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   QT_NO_FOREACH QT_USE_QSTRINGBUILDER)

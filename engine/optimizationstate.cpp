@@ -31,6 +31,8 @@ int boundedCount(const TasKeyValueReader& list, const QString& name, int limit)
 QStringList splitLines(const QString& text)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return {text};
     return text.split(lineBreak);
 }
 
@@ -128,6 +130,28 @@ void TOptimizationStateObject::Release(const QString& chart)
     Connection.reset();
 }
 
+void TOptimizationStateObject::CopyStateFrom(const TOptimizationStateObject& other)
+{
+    ComputerName = other.ComputerName;
+    LocalNode = other.LocalNode;
+    LocalName = other.LocalName;
+    IP = other.IP;
+    Port = other.Port;
+    RecalcRequested = other.RecalcRequested;
+    ResultPending = other.ResultPending;
+    Excluded = other.Excluded;
+    BadNode = other.BadNode;
+    FailureCount = other.FailureCount;
+    FailureStart = other.FailureStart;
+    IterationCount = other.IterationCount;
+    GeneratedCombinations = other.GeneratedCombinations;
+    TimeConsumed = other.TimeConsumed;
+    CurrentStart = other.CurrentStart;
+    SmartSearchState = other.SmartSearchState;
+    Connection.reset();
+    m_items = other.m_items;
+}
+
 void TOptimizationStateObject::WriteKeys(TasKeyValueList& list, const QString& prefix) const
 {
     list.SetValue(key(prefix, "ComputerName"), ComputerName);
@@ -204,6 +228,24 @@ void TOptimizationGlobalStateObject::Reset(bool keepPending)
     RemoveNodes();
 }
 
+void TOptimizationGlobalStateObject::CopyStateFrom(const TOptimizationGlobalStateObject& other)
+{
+    OriginalValueInit = other.OriginalValueInit;
+    LastIterationComplete = other.LastIterationComplete;
+    TotalCases = other.TotalCases;
+    SmartSearchIteration = other.SmartSearchIteration;
+    SmartSearchLastID = other.SmartSearchLastID;
+    HasRandomSeed = other.HasRandomSeed;
+    RandomSeed = other.RandomSeed;
+    RemoveNodes();
+    for (const auto& node : other.m_nodes) {
+        auto copy = std::make_unique<TOptimizationStateObject>();
+        copy->CopyStateFrom(*node);
+        m_nodes.push_back(std::move(copy));
+    }
+    m_pending = other.m_pending;
+}
+
 void TOptimizationGlobalStateObject::RemoveNodes()
 {
     while (!m_nodes.empty())
@@ -248,6 +290,27 @@ TOptimizationStateArray TOptimizationGlobalStateObject::TakeFirstPending()
 
 void TOptimizationGlobalStateObject::WriteKeys(TasKeyValueList& list, const QString& prefix) const
 {
+    writeCounters(list, prefix);
+    writePending(list, prefix, m_pending);
+}
+
+void TOptimizationGlobalStateObject::WriteSuspendedKeys(TasKeyValueList& list, const QString& prefix,
+                                                       const TOptimizationStateObject& generator) const
+{
+    writeCounters(list, prefix);
+    QVector<TOptimizationStateArray> pending = m_pending;
+    for (int n = 0; n < NodeCount(); ++n) {
+        const TOptimizationStateObject& node = *m_nodes[n];
+        if (!node.ResultPending || node.Excluded || node.BadNode)
+            continue;
+        pending.append(node.CurrentCase(generator));
+        list.SetBool(prefix + QStringLiteral("State_%1_ResultPending").arg(n), false);
+    }
+    writePending(list, prefix, pending);
+}
+
+void TOptimizationGlobalStateObject::writeCounters(TasKeyValueList& list, const QString& prefix) const
+{
     list.SetBool(key(prefix, "OriginalValueInit"), OriginalValueInit);
     list.SetBool(key(prefix, "LastIterationComplete"), LastIterationComplete);
     list.SetInt(key(prefix, "TotalCases"), TotalCases);
@@ -258,22 +321,6 @@ void TOptimizationGlobalStateObject::WriteKeys(TasKeyValueList& list, const QStr
     list.SetInt(key(prefix, "StateCount"), NodeCount());
     for (int n = 0; n < NodeCount(); ++n)
         m_nodes[n]->WriteKeys(list, prefix + QStringLiteral("State_%1_").arg(n));
-    writePending(list, prefix, m_pending);
-}
-
-void TOptimizationGlobalStateObject::WriteSuspendedKeys(TasKeyValueList& list, const QString& prefix,
-                                                       const TOptimizationStateObject& generator) const
-{
-    WriteKeys(list, prefix);
-    QVector<TOptimizationStateArray> pending = m_pending;
-    for (int n = 0; n < NodeCount(); ++n) {
-        const TOptimizationStateObject& node = *m_nodes[n];
-        if (!node.ResultPending || node.Excluded || node.BadNode)
-            continue;
-        pending.append(node.CurrentCase(generator));
-        list.SetBool(prefix + QStringLiteral("State_%1_ResultPending").arg(n), false);
-    }
-    writePending(list, prefix, pending);
 }
 
 void TOptimizationGlobalStateObject::writePending(TasKeyValueList& list, const QString& prefix,

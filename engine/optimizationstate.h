@@ -85,6 +85,10 @@ public:
     // Unblocks the node's chart window and closes the connection.
     void Release(const QString& chart);
 
+    // Becomes a copy of other without its connection (this one's is
+    // closed): a snapshot that another thread may write out.
+    void CopyStateFrom(const TOptimizationStateObject& other);
+
     void WriteKeys(TasKeyValueList& list, const QString& prefix) const;
     void ReadKeys(const TasKeyValueReader& list, const QString& prefix);
     // Whether a state stored under prefix is whole (its counters and every
@@ -133,6 +137,11 @@ public:
     // Frees the node states, the last first.
     void RemoveNodes();
 
+    // Becomes a copy of other, its node states without connections: a
+    // snapshot that another thread may write out. The texts are shared, so
+    // the copy is cheap.
+    void CopyStateFrom(const TOptimizationGlobalStateObject& other);
+
     int NodeCount() const { return int(m_nodes.size()); }
     // Null when the index is out of range.
     TOptimizationStateObject* Node(int index);
@@ -163,6 +172,8 @@ public:
     static bool CheckKeys(const TasKeyValueReader& list, const QString& prefix, QString* error = nullptr);
 
 private:
+    // Everything but the pending list.
+    void writeCounters(TasKeyValueList& list, const QString& prefix) const;
     static void writePending(TasKeyValueList& list, const QString& prefix,
                              const QVector<TOptimizationStateArray>& pending);
 

@@ -6,6 +6,7 @@
 #include "project/utf8key.h"
 
 #include <QFile>
+#include <QIODevice>
 
 #include <algorithm>
 #include <cmath>
@@ -123,18 +124,27 @@ TasFastFileLoader TasFastFileLoader::FromFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return TasFastFileLoader(MinBucketCount);
-    // Nothing is known of a plain file's entries before it is read: the
+    return FromDevice(file);
+}
+
+TasFastFileLoader TasFastFileLoader::FromDevice(QIODevice& device, QString* error)
+{
+    // Nothing is known of a plain text's entries before it is read: the
     // smallest table.
     TasFastFileLoader loader(MinBucketCount);
     TasKeyValueByteParser parser;
     const auto sink = [&loader](QByteArrayView name, QByteArrayView value) { loader.add(name, value); };
     QByteArray chunk(qsizetype(ChunkSize), Qt::Uninitialized);
     for (;;) {
-        const qint64 got = file.read(chunk.data(), ChunkSize);
+        const qint64 got = device.read(chunk.data(), ChunkSize);
+        if (got < 0 && error)
+            *error = device.errorString();
         if (got <= 0)
             break;
         parser.Feed(QByteArrayView(chunk.constData(), got), sink);
-        if (got < ChunkSize)
+        // A file ends with its first short chunk; a stream goes on until it
+        // says it has ended.
+        if (got < ChunkSize && !device.isSequential())
             break;
     }
     loader.squeeze();

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class QIODevice;
 class TasKeyValueList;
 
 // Read-only key-value list for fetching many keys by name: each value is
@@ -43,6 +44,12 @@ public:
     // missing or unreadable file gives an empty loader; a read error ends the
     // parse and keeps what was read before it.
     static TasFastFileLoader FromFile(const QString& path);
+    // From an open device, plain text, through the byte parser in chunks of
+    // ChunkSize bytes, with the smallest table. A file ends with its first
+    // chunk shorter than ChunkSize, a sequential device when a read gives
+    // nothing. A read error ends the parse: what was read before it stays,
+    // and *error tells what failed.
+    static TasFastFileLoader FromDevice(QIODevice& device, QString* error = nullptr);
     // The byte parser over a text in memory, as over a file of that text;
     // estimate sizes the lookup table (see BucketCountFor).
     static TasFastFileLoader FromText(QByteArrayView text, qint64 estimate);

@@ -24,11 +24,11 @@ bool parseInteger(const QString& text, T& value)
 
 } // namespace
 
-size_t TasKeyValueList::IndexKey::Hash(const QString& name, size_t seed) noexcept
+size_t TasKeyValueList::IndexKey::Hash(const QString& name) noexcept
 {
     // Folds code point by code point, as the case-insensitive comparison
     // does, so that names equal without regard to case hash alike.
-    size_t h = seed ^ 0x9E3779B97F4A7C15ull;
+    size_t h = 0x9E3779B97F4A7C15ull;
     const qsizetype n = name.size();
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = name[i].unicode();
@@ -102,7 +102,8 @@ QString ReadMultiLine(const TasKeyValueReader& list, const QString& name)
 
 void TasKeyValueList::SetValue(const QString& name, const QString& value)
 {
-    const auto it = m_index.constFind(IndexKey{name});
+    IndexKey key(name);
+    const auto it = m_index.constFind(key);
     if (value.isEmpty()) {
         if (it == m_index.constEnd())
             return;
@@ -116,7 +117,7 @@ void TasKeyValueList::SetValue(const QString& name, const QString& value)
         entry.value = value;
         return;
     }
-    m_index.insert(IndexKey{name}, int(m_lines.size()));
+    m_index.insert(std::move(key), int(m_lines.size()));
     m_lines.append(Entry{name, value, true});
 }
 

@@ -75,15 +75,23 @@ private:
         bool hasName = true;
     };
     // A name as an index key: equal and hashed without regard to case, so
-    // that no folded copy of every name is needed.
+    // that no folded copy of every name is needed. The hash is kept, so that
+    // the slots a lookup passes are told apart without comparing the names
+    // (names of a project file share long prefixes).
     struct IndexKey {
+        explicit IndexKey(QString key)
+            : name(std::move(key))
+            , hash(Hash(name))
+        {
+        }
         QString name;
+        size_t hash;
         friend bool operator==(const IndexKey& a, const IndexKey& b)
         {
-            return a.name.compare(b.name, Qt::CaseInsensitive) == 0;
+            return a.hash == b.hash && a.name.compare(b.name, Qt::CaseInsensitive) == 0;
         }
-        static size_t Hash(const QString& name, size_t seed) noexcept;
-        friend size_t qHash(const IndexKey& key, size_t seed) noexcept { return Hash(key.name, seed); }
+        static size_t Hash(const QString& name) noexcept;
+        friend size_t qHash(const IndexKey& key, size_t seed) noexcept { return key.hash ^ seed; }
     };
     void rebuildIndex();
 

@@ -507,25 +507,39 @@ void TasOptimizerProject::WriteCheckpoint(bool optimizing)
 {
     if (!m_open)
         return;
+    // Only the window block is written here; the run state and the setup,
+    // which grow with the pending cases and the nodes, are copied (their
+    // texts are shared) and written out by the writer thread.
     m_global->HasRandomSeed = true;
     m_global->RandomSeed = m_random.Seed();
-    TasKeyValueList list;
-    list.SetValue(QStringLiteral("VERSION"), QStringLiteral("2"));
-    writeWindowBlock(list);
-    list.SetBool(QStringLiteral("Optimizing"), optimizing);
-    list.SetBool(QStringLiteral("Suspended"), optimizing);
-    list.SetBool(QStringLiteral("RunCheckpoint"), true);
-    if (optimizing)
-        m_global->WriteSuspendedKeys(list, QString(), *m_generator);
-    else
-        m_global->WriteKeys(list, QString());
-    m_setup->WriteKeys(list, QString());
-    m_generator->WriteKeys(list, QString());
-    QVector<QPair<QString, QByteArray>> files = {{m_fileName, list.Text().toUtf8()}};
+    auto head = std::make_shared<TasKeyValueList>();
+    head->SetValue(QStringLiteral("VERSION"), QStringLiteral("2"));
+    writeWindowBlock(*head);
+    head->SetBool(QStringLiteral("Optimizing"), optimizing);
+    head->SetBool(QStringLiteral("Suspended"), optimizing);
+    head->SetBool(QStringLiteral("RunCheckpoint"), true);
+    auto global = std::make_shared<TOptimizationGlobalStateObject>();
+    global->CopyStateFrom(*m_global);
+    auto setup = std::make_shared<TOptimizationSetupObject>(*m_setup);
+    auto generator = std::make_shared<TOptimizationStateObject>();
+    generator->CopyStateFrom(*m_generator);
+    auto produce = [head, global, setup, generator, optimizing] {
+        TasKeyValueList list = *head;
+        if (optimizing)
+            global->WriteSuspendedKeys(list, QString(), *generator);
+        else
+            global->WriteKeys(list, QString());
+        setup->WriteKeys(list, QString());
+        generator->WriteKeys(list, QString());
+        return list.Text().toUtf8();
+    };
+    QVector<QPair<QString, std::function<QByteArray()>>> files = {{m_fileName, produce}};
     if (m_chartSnapshot.Exists
         && (m_chartSnapshot.Lines != m_snapshotWritten || m_chartSnapshot.Time != m_snapshotTimeWritten)) {
-        files.append({SnapshotFile(), snapshotText()});
-        files.append({SnapshotTimeFile(), snapshotTimeText()});
+        const QByteArray lines = snapshotText();
+        const QByteArray time = snapshotTimeText();
+        files.append({SnapshotFile(), [lines] { return lines; }});
+        files.append({SnapshotTimeFile(), [time] { return time; }});
         m_snapshotWritten = m_chartSnapshot.Lines;
         m_snapshotTimeWritten = m_chartSnapshot.Time;
     }
@@ -533,7 +547,7 @@ void TasOptimizerProject::WriteCheckpoint(bool optimizing)
         if (m_services.Writer)
             m_services.Writer->Write(file, content);
         else
-            TasFileWriterThread::WriteWhole(file, content);
+            TasFileWriterThread::WriteWhole(file, content());
     }
 }
 

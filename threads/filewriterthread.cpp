@@ -34,9 +34,14 @@ bool TasFileWriterThread::WriteWhole(const QString& path, const QByteArray& cont
 
 void TasFileWriterThread::Write(const QString& path, const QByteArray& content)
 {
+    Write(path, [content] { return content; });
+}
+
+void TasFileWriterThread::Write(const QString& path, std::function<QByteArray()> produce)
+{
     {
         std::lock_guard lock(m_mutex);
-        m_waiting[path] = content;
+        m_waiting[path] = std::move(produce);
     }
     m_changed.notify_all();
 }
@@ -75,12 +80,13 @@ void TasFileWriterThread::Execute()
             return;
         const auto next = m_waiting.begin();
         const QString path = next->first;
-        const QByteArray content = next->second;
+        std::function<QByteArray()> produce = std::move(next->second);
         m_waiting.erase(next);
         m_writing = path;
         lock.unlock();
         QString error;
-        const bool written = WriteWhole(path, content, &error);
+        const bool written = WriteWhole(path, produce(), &error);
+        produce = nullptr;
         lock.lock();
         m_writing.clear();
         if (written)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -23,6 +24,9 @@ public:
 
     // Hands over the new content of a file.
     void Write(const QString& path, const QByteArray& content);
+    // Hands over a function that makes the new content of a file; it runs on
+    // the writer thread, so whatever it reads must be its own.
+    void Write(const QString& path, std::function<QByteArray()> produce);
     // Drops content of path that waits to be written and returns when no
     // write of path is under way, so that the caller may write it itself.
     void Discard(const QString& path);
@@ -43,7 +47,7 @@ protected:
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::map<QString, QByteArray> m_waiting;
+    std::map<QString, std::function<QByteArray()>> m_waiting;
     QString m_writing; // the path being written, empty when idle
     bool m_stopping = false;
     QString m_lastError;

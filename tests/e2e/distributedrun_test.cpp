@@ -199,12 +199,14 @@ TEST_F(DistributedRun, RandomStrategiesEndWithTheirCounts)
         const CliResult result = RunCli(RunArguments(local, {}));
         ASSERT_EQ(result.ExitCode, 0) << result.Err.toStdString() << result.Out.toStdString();
         EXPECT_TRUE(result.Out.contains(QStringLiteral("Optimization completed.")));
-        if (c.rows >= 0)
+        if (c.rows >= 0) {
             EXPECT_EQ(Count(), c.rows);
-        else
+        } else {
             EXPECT_GE(Count(), c.minRows);
-        if (c.counted)
+        }
+        if (c.counted) {
             EXPECT_TRUE(Show().contains(QLatin1String(c.counted))) << Show().toStdString();
+        }
         if (QLatin1String(c.name) == QLatin1String("Smart Search")) {
             EXPECT_TRUE(result.Out.contains(QStringLiteral("Smart Search - initial cases to consider = 10")));
             EXPECT_TRUE(result.Out.contains(QStringLiteral("Smart Search - iteration 2")));

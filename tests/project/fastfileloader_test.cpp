@@ -310,3 +310,57 @@ TEST_F(FastFileLoaderTest, MissingFileGivesAnEmptyLoader)
     EXPECT_EQ(loader.EntryCount(), 0);
     EXPECT_EQ(loader.Get(QStringLiteral("x")), QString());
 }
+
+namespace {
+
+// A stream that gives its text a few bytes at a time and then fails, as a
+// file on a disk that goes away would.
+class FailingStream final : public QIODevice {
+public:
+    FailingStream(const QByteArray& text, qsizetype failAt)
+        : m_text(text.left(failAt))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_at >= m_text.size()) {
+            setErrorString(QStringLiteral("the disk went away"));
+            return -1;
+        }
+        const qint64 n = std::min<qint64>({maxSize, 7, m_text.size() - m_at});
+        memcpy(data, m_text.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_text;
+    qsizetype m_at = 0;
+};
+
+} // namespace
+
+TEST_F(FastFileLoaderTest, AReadErrorKeepsWhatWasReadBeforeIt)
+{
+    const QByteArray lines = "first=1\r\nsecond=two\r\nthird=three\r\nfourth=4\r\n";
+    const qsizetype failAt = lines.indexOf("third=th") + 8;
+    FailingStream stream(lines, failAt);
+    QString error;
+    const TasFastFileLoader loader = TasFastFileLoader::FromDevice(stream, &error);
+    EXPECT_EQ(error, text("the disk went away"));
+    EXPECT_EQ(loader.Get(text("first")), text("1"));
+    EXPECT_EQ(loader.Get(text("second")), text("two"));
+    // The line cut by the error has no line end: it is not taken half read.
+    EXPECT_EQ(loader.Get(text("third")), QString());
+    EXPECT_EQ(loader.EntryCount(), 2);
+
+    // The whole text through the same stream reads whole.
+    FailingStream whole(lines, lines.size());
+    const TasFastFileLoader all = TasFastFileLoader::FromDevice(whole, &error);
+    EXPECT_EQ(all.Get(text("fourth")), text("4"));
+}
