@@ -318,39 +318,45 @@ void TasOptimizerProject::readWindowBlock(const TasKeyValueReader& keys, const T
         settings->ReadViewSettings(keys);
 }
 
-void TasOptimizerProject::writeWindowBlock(TasKeyValueList& list) const
+TasOptimizerProject::WindowBlock TasOptimizerProject::windowBlock() const
+{
+    WindowBlock block{Optimizing, Suspended, m_results->IndexStr(), StringColumnWidth, Computers,
+                      m_results->StatVisibility(), m_viewKeys, {}, {}};
+    // Views write their own keys in place of those read; they are asked
+    // here, on their own thread.
+    for (const TasProjectViewSettings* settings : m_viewSettings) {
+        settings->WriteViewSettings(block.Provided);
+        block.Owned << settings->ViewKeyPrefixes();
+    }
+    return block;
+}
+
+void TasOptimizerProject::WindowBlock::Write(TasKeyValueList& list)
 {
     list.SetBool(QStringLiteral("Optimizing"), Optimizing);
     list.SetBool(QStringLiteral("Suspended"), Suspended);
-    list.SetValue(QStringLiteral("IndexStr"), m_results->IndexStr());
+    list.SetValue(QStringLiteral("IndexStr"), IndexStr);
     list.SetValue(QStringLiteral("StringColumnWidth"), StringColumnWidth);
     list.SaveListBlock(Computers, QStringLiteral("Computers_"));
-    StatVisibilityGrid grid(m_results->StatVisibility());
+    StatVisibilityGrid grid(Visibility);
     KeyValue::SaveGridBlock(grid, QStringLiteral("VisualGrid_"), list);
-    // Views write their own keys in place of those read.
-    TasKeyValueList provided;
-    QStringList owned;
-    for (const TasProjectViewSettings* settings : m_viewSettings) {
-        settings->WriteViewSettings(provided);
-        owned << settings->ViewKeyPrefixes();
-    }
-    auto isOwned = [&owned](const QString& name) {
-        for (const QString& prefix : std::as_const(owned))
+    auto isOwned = [this](const QString& name) {
+        for (const QString& prefix : std::as_const(Owned))
             if (name.startsWith(prefix, Qt::CaseInsensitive))
                 return true;
         return false;
     };
     for (int group = 0; group < viewKeyGroups().size(); ++group) {
-        for (const auto& [name, value] : m_viewKeys)
+        for (const auto& [name, value] : ViewKeys)
             if (viewGroupOf(name) == group && !isOwned(name))
                 list.SetValue(name, value);
-        for (int i = 0; i < provided.Count(); ++i)
-            if (viewGroupOf(provided.Name(i)) == group)
-                list.SetValue(provided.Name(i), provided.ValueAt(i));
+        for (int i = 0; i < Provided.Count(); ++i)
+            if (viewGroupOf(Provided.Name(i)) == group)
+                list.SetValue(Provided.Name(i), Provided.ValueAt(i));
     }
-    for (int i = 0; i < provided.Count(); ++i)
-        if (viewGroupOf(provided.Name(i)) < 0)
-            list.SetValue(provided.Name(i), provided.ValueAt(i));
+    for (int i = 0; i < Provided.Count(); ++i)
+        if (viewGroupOf(Provided.Name(i)) < 0)
+            list.SetValue(Provided.Name(i), Provided.ValueAt(i));
 }
 
 void TasOptimizerProject::AddResultView(TasResultViewObserver* view)
@@ -382,7 +388,7 @@ TasKeyValueList TasOptimizerProject::ProjectKeys() const
 {
     TasKeyValueList list;
     list.SetValue(QStringLiteral("VERSION"), QStringLiteral("2"));
-    writeWindowBlock(list);
+    windowBlock().Write(list);
     m_global->WriteKeys(list, QString());
     m_setup->WriteKeys(list, QString());
     m_generator->WriteKeys(list, QString());
@@ -507,24 +513,23 @@ void TasOptimizerProject::WriteCheckpoint(bool optimizing)
 {
     if (!m_open)
         return;
-    // Only the window block is written here; the run state and the setup,
-    // which grow with the pending cases and the nodes, are copied (their
-    // texts are shared) and written out by the writer thread.
+    // The project's objects are copied here (their texts are shared, so
+    // this is cheap) and written out by the writer thread.
     m_global->HasRandomSeed = true;
     m_global->RandomSeed = m_random.Seed();
-    auto head = std::make_shared<TasKeyValueList>();
-    head->SetValue(QStringLiteral("VERSION"), QStringLiteral("2"));
-    writeWindowBlock(*head);
-    head->SetBool(QStringLiteral("Optimizing"), optimizing);
-    head->SetBool(QStringLiteral("Suspended"), optimizing);
-    head->SetBool(QStringLiteral("RunCheckpoint"), true);
+    auto window = std::make_shared<WindowBlock>(windowBlock());
+    window->Optimizing = optimizing;
+    window->Suspended = optimizing;
     auto global = std::make_shared<TOptimizationGlobalStateObject>();
     global->CopyStateFrom(*m_global);
     auto setup = std::make_shared<TOptimizationSetupObject>(*m_setup);
     auto generator = std::make_shared<TOptimizationStateObject>();
     generator->CopyStateFrom(*m_generator);
-    auto produce = [head, global, setup, generator, optimizing] {
-        TasKeyValueList list = *head;
+    auto produce = [window, global, setup, generator, optimizing] {
+        TasKeyValueList list;
+        list.SetValue(QStringLiteral("VERSION"), QStringLiteral("2"));
+        window->Write(list);
+        list.SetBool(QStringLiteral("RunCheckpoint"), true);
         if (optimizing)
             global->WriteSuspendedKeys(list, QString(), *generator);
         else

@@ -143,7 +143,21 @@ private:
     bool lockProject(const QString& fileName, QString* error);
     void createObjects();
     void readWindowBlock(const TasKeyValueReader& keys, const TasKeyValueList& list);
-    void writeWindowBlock(TasKeyValueList& list) const;
+    // The window and view block, copied so that another thread may write it.
+    struct WindowBlock {
+        bool Optimizing = false;
+        bool Suspended = false;
+        QString IndexStr;
+        QString StringColumnWidth;
+        QStringList Computers;
+        TasStatVisibility Visibility;
+        QVector<QPair<QString, QString>> ViewKeys;
+        // The keys the views write, and the prefixes of the keys they own.
+        TasKeyValueList Provided;
+        QStringList Owned;
+        void Write(TasKeyValueList& list);
+    };
+    WindowBlock windowBlock() const;
     bool convertVersion1Project(TasKeyValueList& list);
     // Reads the project file whole and sane into list; false with the
     // problem otherwise.
