@@ -582,7 +582,7 @@ QString TOptimizerForm::chooseFile(FileDialog kind, const QString& title)
     return QFileDialog::getSaveFileName(this, title, directory, ProjectFilter, nullptr, options);
 }
 
-void TOptimizerForm::afterProjectOpened(bool opened, const QString& path)
+void TOptimizerForm::afterProjectOpened(bool opened, const QString& path, const QString& error)
 {
     TasOptimizerProject& project = m_session->Project();
     if (opened) {
@@ -591,7 +591,9 @@ void TOptimizerForm::afterProjectOpened(bool opened, const QString& path)
     } else if (!project.IsOpen()) {
         m_rulesPage->Model().Clear();
         m_messages.ShowMessageDialog(
-            QStringLiteral("Cannot open the project \"%1\": the file is not a readable project.").arg(QDir::toNativeSeparators(path)),
+            !error.isEmpty() ? error
+                             : QStringLiteral("Cannot open the project \"%1\": the file is not a readable project.")
+                                   .arg(QDir::toNativeSeparators(path)),
             MessageType::Error, MessageButton::OK);
     }
     showSnapshotStatus();
@@ -605,8 +607,9 @@ void TOptimizerForm::afterProjectOpened(bool opened, const QString& path)
 bool TOptimizerForm::OpenProject(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const bool opened = m_session->OpenProject(absolute);
-    afterProjectOpened(opened, absolute);
+    QString error;
+    const bool opened = m_session->OpenProject(absolute, &error);
+    afterProjectOpened(opened, absolute, error);
     return opened;
 }
 
@@ -618,9 +621,10 @@ void TOptimizerForm::NewProject()
     const QString path = TasOptimizerProject::WithProjectExtension(QFileInfo(name).absoluteFilePath());
     const bool wasOpen = m_session->Project().IsOpen();
     const QString before = m_session->Project().FileName();
-    const bool opened = m_session->NewProject(path);
+    QString error;
+    const bool opened = m_session->NewProject(path, &error);
     if (opened || !m_session->Project().IsOpen() || !wasOpen || m_session->Project().FileName() != before)
-        afterProjectOpened(opened, path);
+        afterProjectOpened(opened, path, error);
 }
 
 void TOptimizerForm::OpenExistingProject()
@@ -629,18 +633,20 @@ void TOptimizerForm::OpenExistingProject()
     if (name.isEmpty())
         return;
     const QString path = QFileInfo(name).absoluteFilePath();
-    const bool opened = m_session->OpenExistingProject(path);
+    QString error;
+    const bool opened = m_session->OpenExistingProject(path, &error);
     // A question answered with Cancel or No leaves the open project as it was.
     if (opened || !m_session->Project().IsOpen())
-        afterProjectOpened(opened, path);
+        afterProjectOpened(opened, path, error);
 }
 
 void TOptimizerForm::OpenPreviousProject()
 {
     const QString last = m_session->Settings().LastProject();
-    const bool opened = m_session->OpenPreviousProject();
+    QString error;
+    const bool opened = m_session->OpenPreviousProject(&error);
     if (opened || (!m_session->Project().IsOpen() && !last.trimmed().isEmpty()))
-        afterProjectOpened(opened, last);
+        afterProjectOpened(opened, last, error);
 }
 
 void TOptimizerForm::SaveProject()

@@ -96,7 +96,8 @@ private:
     void addTab(const QString& name, const QString& caption, QWidget* content);
     QAction* addItem(QMenu* menu, const QString& name, const QString& text, const std::function<void()>& handler);
     void updateHookedItems();
-    void afterProjectOpened(bool opened, const QString& path);
+    // error: why the session did not open the project (it names the file).
+    void afterProjectOpened(bool opened, const QString& path, const QString& error = QString());
     QString chooseFile(FileDialog kind, const QString& title);
     void showSnapshotStatus();
     void aliasEdited(int row, const QString& alias);

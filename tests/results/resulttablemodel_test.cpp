@@ -23,9 +23,9 @@ protected:
             QVector<TasStatRecord> stats = {{S("ClosedNetProfit"), double((i * 37) % 23 - 11), 1, 2, 4}};
             if (i % 5 != 3)
                 stats.append({S("Net Profit"), double((i * 7) % 10) * 100.5, 0, 0, 4});
-            ASSERT_TRUE(db.StoreResult({QString::number(i % 4 + 1), QString(QLatin1Char(char('A' + i % 3))),
+            ASSERT_EQ(db.StoreResult({QString::number(i % 4 + 1), QString(QLatin1Char(char('A' + i % 3))),
                                         QString::number(i * 0.5)},
-                                       stats));
+                                       stats), TasStoreOutcome::Stored);
         }
         ASSERT_TRUE(db.CommitPending());
     }
@@ -214,8 +214,8 @@ TEST_F(ResultRowsFixture, RefreshAddsRowsWithoutResettingTheModel)
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QPersistentModelIndex selected = model.index(4, 0);
 
-    ASSERT_TRUE(db.StoreResult({S("9"), S("X"), S("100")}, {{S("ClosedNetProfit"), 5, 0, 0, 4}}));
-    ASSERT_TRUE(db.StoreResult({S("9"), S("Y"), S("101")}, {{S("ClosedNetProfit"), 6, 0, 0, 4}}));
+    ASSERT_EQ(db.StoreResult({S("9"), S("X"), S("100")}, {{S("ClosedNetProfit"), 5, 0, 0, 4}}), TasStoreOutcome::Stored);
+    ASSERT_EQ(db.StoreResult({S("9"), S("Y"), S("101")}, {{S("ClosedNetProfit"), 6, 0, 0, 4}}), TasStoreOutcome::Stored);
     ASSERT_TRUE(model.Refresh());
     EXPECT_EQ(model.rowCount(), 12);
     EXPECT_EQ(resets.count(), 0);

@@ -93,7 +93,7 @@ TEST_F(ResultsFixture, OpExplorerValuesNarrowTheQuickQuery)
     UseSetup({otInteger, otString});
     const char* symbols[] = {"EUR", "O'Neil", "x\" or \"1\"=\"1", "EUR", "USD", "O'Neil"};
     for (int i = 0; i < 6; ++i)
-        ASSERT_TRUE(db.StoreResult({QString::number(i), S(symbols[i])}, Stats(L({"NetProfit"}), i)));
+        ASSERT_EQ(db.StoreResult({QString::number(i), S(symbols[i])}, Stats(L({"NetProfit"}), i)), TasStoreOutcome::Stored);
     ASSERT_TRUE(db.CommitPending());
 
     TasOpValueListModel values;
@@ -130,7 +130,7 @@ TEST_F(ResultsFixture, OpExplorerValuesNarrowTheQuickQuery)
     EXPECT_EQ(rowsOf(explorer), L({"EUR", "EUR", "x\" or \"1\"=\"1"}));
 
     // New values arrive; the checks stay with their values.
-    ASSERT_TRUE(db.StoreResult({S("9"), S("AAA")}, Stats(L({"NetProfit"}))));
+    ASSERT_EQ(db.StoreResult({S("9"), S("AAA")}, Stats(L({"NetProfit"}))), TasStoreOutcome::Stored);
     ASSERT_TRUE(values.Refill());
     EXPECT_EQ(values.rowCount(), 5);
     EXPECT_FALSE(values.IsChecked(0));

@@ -63,8 +63,9 @@ TEST(GridVisualSnapshot, MissingAndDamagedValuesTakeDefaults)
         EXPECT_EQ(snapshot.Ready, c.ready);
         EXPECT_EQ(snapshot.RowHeight, c.rowHeight);
         ASSERT_EQ(snapshot.Columns.size(), c.columns);
-        if (c.columns > 0)
+        if (c.columns > 0) {
             EXPECT_EQ(snapshot.Columns[0].ColumnWidth, c.firstWidth);
+        }
     }
 }
 

@@ -68,10 +68,17 @@ TEST(ProjectViews, ViewsWriteTheirKeysAndFollowEveryProject)
 
     const QString path = dir.filePath(QStringLiteral("P.opj"));
     {
+        // The keys of the views, then a run state and a setup as every
+        // project file holds them.
+        TasKeyValueList whole;
+        whole.SetText(QStringLiteral("VERSION=2\r\nDefAdvQuery_Kept=1\r\nDefEasyQuery_Value=saved\r\n"
+                                     "DefEasyQuery_Stale=x\r\nQueriesCount=0\r\n"));
+        TOptimizationGlobalStateObject().WriteKeys(whole, QString());
+        TOptimizationSetupObject().WriteKeys(whole, QString());
+        TOptimizationStateObject().WriteKeys(whole, QString());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("VERSION=2\r\nDefAdvQuery_Kept=1\r\nDefEasyQuery_Value=saved\r\nDefEasyQuery_Stale=x\r\n"
-                   "QueriesCount=0\r\n");
+        file.write(whole.Text().toUtf8());
     }
     ASSERT_EQ(project.OpenProject(path), TasOptimizerProject::OpenResult::Opened);
     EXPECT_EQ(view.value, QStringLiteral("saved"));
@@ -90,7 +97,8 @@ TEST(ProjectViews, ViewsWriteTheirKeysAndFollowEveryProject)
     EXPECT_EQ(view.value, QStringLiteral("default"));
     project.Setup().AddItem(TOptimizationSetupItem());
     project.SyncResultsSetup();
-    ASSERT_TRUE(project.Results().StoreResult({QStringLiteral("1")}, {{QStringLiteral("A"), 1, 2, 3, 4}}));
+    ASSERT_EQ(project.Results().StoreResult({QStringLiteral("1")}, {{QStringLiteral("A"), 1, 2, 3, 4}}),
+              TasStoreOutcome::Stored);
     EXPECT_TRUE(view.calls.contains(QStringLiteral("Reopen"))) << view.calls.join(QLatin1Char(' ')).toStdString();
     project.RemoveResultView(&view);
     project.RemoveViewSettings(&view);

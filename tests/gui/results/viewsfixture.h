@@ -87,8 +87,8 @@ protected:
             const QStringList names = Statistics();
             for (int s = 0; s < names.size(); ++s)
                 stats.append({names[s], ((i * 37 + s * 11) % 41 - 20) * 123.4567, double(i % 7) - 3, 2.5 * s, 4});
-            ASSERT_TRUE(db.StoreResult({QString::number(10 + i % 5), S(symbols[i % 3]), QString::number(i / 4.0)},
-                                       stats));
+            ASSERT_EQ(db.StoreResult({QString::number(10 + i % 5), S(symbols[i % 3]), QString::number(i / 4.0)},
+                                       stats), TasStoreOutcome::Stored);
         }
         ASSERT_TRUE(db.CommitPending());
     }
