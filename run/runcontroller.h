@@ -64,8 +64,8 @@ struct TasRunServices {
     std::function<void()> SnapshotChanged;
     // Called right after each tick's results are committed; may be empty.
     // Every case a node took and has not been counted is then marked by the
-    // node's ResultPending (a checkpoint hands such cases back to the
-    // pending list).
+    // node's ResultPending, with the case's values in the node's items
+    // (LastValue): a checkpoint hands such cases back to the pending list.
     std::function<void()> TickCommitted;
     QString StrategyDirectory;
     TasValueFormat Format{QLocale::system()};

@@ -1,6 +1,7 @@
 // paramora-cli with damaged files, a project run twice at once and a run cut
 // off by SIGKILL, over real quorvanta-node processes on 127.0.0.1.
 #include "tests/e2e/processes.h"
+#include "tests/support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,17 +14,9 @@ using namespace e2e;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeAll(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    ASSERT_TRUE(pmtest::WriteFile(path, bytes));
 }
 
 std::string text(const CliResult& result)
@@ -83,7 +76,7 @@ const QStringList SmallRules = {QStringLiteral("param:1:0=5..20/5"), QStringLite
 TEST_F(FileSafety, DamagedProjectFilesAreRefusedByEveryCommandAndLeftAsTheyAre)
 {
     Init(QStringLiteral("P.opj"), SmallRules);
-    const QByteArray whole = readAll(Path(QStringLiteral("P.opj")));
+    const QByteArray whole = pmtest::ReadFile(Path(QStringLiteral("P.opj")));
     const struct {
         const char* name;
         QByteArray bytes;
@@ -111,7 +104,7 @@ TEST_F(FileSafety, DamagedProjectFilesAreRefusedByEveryCommandAndLeftAsTheyAre)
                 QStringLiteral("The project file %1 cannot be used: ").arg(Path(QStringLiteral("P.opj")))))
                 << text(result);
             EXPECT_TRUE(result.Err.contains(QLatin1String(row.problem))) << text(result);
-            EXPECT_EQ(readAll(Path(QStringLiteral("P.opj"))), row.bytes);
+            EXPECT_EQ(pmtest::ReadFile(Path(QStringLiteral("P.opj"))), row.bytes);
         }
     }
 }
@@ -129,8 +122,8 @@ TEST_F(FileSafety, DamagedResultsAreRefusedUntilTheUserKeepsThemAside)
     const QString results = Path(QStringLiteral("P.adb"));
     const QString working = QDir(Data()).filePath(QStringLiteral("temp/P.adb"));
     writeAll(results, garbage);
-    const QByteArray workingBefore = readAll(working);
-    const QByteArray projectBefore = readAll(Path(QStringLiteral("P.opj")));
+    const QByteArray workingBefore = pmtest::ReadFile(working);
+    const QByteArray projectBefore = pmtest::ReadFile(Path(QStringLiteral("P.opj")));
 
     for (const QString& command :
          {QStringLiteral("query"), QStringLiteral("run"), QStringLiteral("show"), QStringLiteral("analyze")}) {
@@ -143,9 +136,9 @@ TEST_F(FileSafety, DamagedResultsAreRefusedUntilTheUserKeepsThemAside)
         EXPECT_TRUE(result.Err.contains(QStringLiteral("The results database %1 is damaged").arg(results)))
             << text(result);
         EXPECT_FALSE(result.Out.contains(QStringLiteral("no results yet")));
-        EXPECT_EQ(readAll(results), garbage);
-        EXPECT_EQ(readAll(working), workingBefore);
-        EXPECT_EQ(readAll(Path(QStringLiteral("P.opj"))), projectBefore);
+        EXPECT_EQ(pmtest::ReadFile(results), garbage);
+        EXPECT_EQ(pmtest::ReadFile(working), workingBefore);
+        EXPECT_EQ(pmtest::ReadFile(Path(QStringLiteral("P.opj"))), projectBefore);
     }
 
     // Starting afresh is the user's choice; the damaged file is kept.
@@ -154,7 +147,7 @@ TEST_F(FileSafety, DamagedResultsAreRefusedUntilTheUserKeepsThemAside)
     ASSERT_EQ(result.ExitCode, 0) << text(result);
     const QStringList aside = QDir(m_dir.path()).entryList({QStringLiteral("P-damaged-*.adb")});
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(readAll(Path(aside[0])), garbage);
+    EXPECT_EQ(pmtest::ReadFile(Path(aside[0])), garbage);
     EXPECT_TRUE(result.Out.contains(QStringLiteral("kept as %1").arg(Path(aside[0])))) << text(result);
     EXPECT_EQ(Rows(QStringLiteral("P.opj"), QStringLiteral("Select Count(*) From OpResult")), QStringList{"8"});
 }
@@ -191,7 +184,7 @@ TEST_F(FileSafety, ARunCutOffBySigkillResumesAndStoresEveryCaseOnce)
         ASSERT_TRUE(run.WaitFor(
             [&](const QString&) {
                 const int done =
-                    counted.match(QString::fromUtf8(readAll(Path(QStringLiteral("P.opj"))))).captured(1).toInt();
+                    counted.match(QString::fromUtf8(pmtest::ReadFile(Path(QStringLiteral("P.opj"))))).captured(1).toInt();
                 return done >= 5 && done < 24;
             },
             60000))
@@ -273,12 +266,12 @@ TEST_F(FileSafety, BadRulesNodesAndNetworkSettingsAreToldAndNothingIsWritten)
     }
 
     Init(QStringLiteral("P.opj"), SmallRules);
-    const QByteArray project = readAll(Path(QStringLiteral("P.opj")));
+    const QByteArray project = pmtest::ReadFile(Path(QStringLiteral("P.opj")));
     const CliResult badNode =
         Cli(QStringLiteral("run"), QStringLiteral("P.opj"), {QStringLiteral("--node"), QStringLiteral("B=999.1.1.1:80")});
     EXPECT_EQ(badNode.ExitCode, 2) << text(badNode);
     EXPECT_TRUE(badNode.Err.contains(QStringLiteral("999.1.1.1 is not a valid IPv4 address"))) << text(badNode);
-    EXPECT_EQ(readAll(Path(QStringLiteral("P.opj"))), project);
+    EXPECT_EQ(pmtest::ReadFile(Path(QStringLiteral("P.opj"))), project);
 
     const QString settings = QDir(Data()).filePath(QStringLiteral("config/NETWORK.INI"));
     const QByteArray garbage("\x7f" "ELF\x02\x01\x01\x00\x00\x00garbage", 19);
@@ -287,5 +280,5 @@ TEST_F(FileSafety, BadRulesNodesAndNetworkSettingsAreToldAndNothingIsWritten)
     EXPECT_EQ(result.ExitCode, 1) << text(result);
     EXPECT_TRUE(result.Err.contains(QStringLiteral("The network settings file %1 does not read").arg(settings)))
         << text(result);
-    EXPECT_EQ(readAll(settings), garbage);
+    EXPECT_EQ(pmtest::ReadFile(settings), garbage);
 }

@@ -10,22 +10,6 @@ const QString NewerQuestion = S("The temp db file is newer than the project db f
 
 class ResultsFiles : public ResultsFixture {
 protected:
-    // Writes a database with `rows` cases at `path` (through the working
-    // path) and leaves it closed.
-    void MakeDatabase(const QString& path, int rows, int firstCase = 1)
-    {
-        TasResultsDatabase maker;
-        Configure(maker);
-        maker.SetWorkingPath(path);
-        TasResultsSetup setup;
-        setup.Loaded = true;
-        setup.RuleKinds = {otInteger};
-        maker.SetSetup(setup);
-        for (int i = 0; i < rows; ++i)
-            ASSERT_EQ(maker.StoreResult({QString::number(firstCase + i)}, Stats(L({"A"}))), TasStoreOutcome::Stored);
-        maker.CloseResults();
-    }
-
     qint64 OpenRowCount() { return db.IsOpen() ? RowCount() : -1; }
 };
 

@@ -125,6 +125,22 @@ protected:
         return count.isEmpty() ? -1 : count[0].toLongLong();
     }
 
+    // Writes a results database with `rows` cases of one Integer rule
+    // (firstCase, firstCase + 1, ...) at path and leaves it closed.
+    void MakeDatabase(const QString& path, int rows, int firstCase = 1)
+    {
+        TasResultsDatabase maker;
+        Configure(maker);
+        maker.SetWorkingPath(path);
+        TasResultsSetup setup;
+        setup.Loaded = true;
+        setup.RuleKinds = {otInteger};
+        maker.SetSetup(setup);
+        for (int i = 0; i < rows; ++i)
+            ASSERT_EQ(maker.StoreResult({QString::number(firstCase + i)}, Stats(L({"A"}))), TasStoreOutcome::Stored);
+        maker.CloseResults();
+    }
+
     static void SetModified(const QString& path, const QDateTime& time)
     {
         QFile file(path);

@@ -1,6 +1,7 @@
 #include "resultsfixture.h"
 
 #include "results/resultsfilecheck.h"
+#include "tests/support/testsupport.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,18 +9,12 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using pmtest::ReadFile;
 
 void writeAll(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    ASSERT_TRUE(pmtest::WriteFile(path, bytes));
 }
 
 QByteArray randomBytes(int size)
@@ -63,28 +58,13 @@ protected:
         UseSetup({otInteger});
     }
 
-    // A valid results database with `rows` cases at path.
-    void MakeDatabase(const QString& path, int rows)
-    {
-        TasResultsDatabase maker;
-        Configure(maker);
-        maker.SetWorkingPath(path);
-        TasResultsSetup setup;
-        setup.Loaded = true;
-        setup.RuleKinds = {otInteger};
-        maker.SetSetup(setup);
-        for (int i = 1; i <= rows; ++i)
-            ASSERT_EQ(maker.StoreResult({QString::number(i)}, Stats(L({"A"}))), TasStoreOutcome::Stored);
-        maker.CloseResults();
-    }
-
     // A results database whose middle pages are lost: its header and schema
     // read, its rows do not.
     QByteArray CutDatabase()
     {
         const QString whole = dir.filePath(S("whole.adb"));
         MakeDatabase(whole, 2000);
-        return readAll(whole).left(3 * 4096);
+        return ReadFile(whole).left(3 * 4096);
     }
 };
 
@@ -94,7 +74,7 @@ TEST_F(ResultsSafety, DamagedFilesAreRefusedAndNeverReplaced)
 {
     const QByteArray valid = [this] {
         MakeDatabase(dir.filePath(S("valid.adb")), 3);
-        return readAll(dir.filePath(S("valid.adb")));
+        return ReadFile(dir.filePath(S("valid.adb")));
     }();
     const QByteArray otherTable = [this] {
         sqlite3* raw = nullptr;
@@ -102,7 +82,7 @@ TEST_F(ResultsSafety, DamagedFilesAreRefusedAndNeverReplaced)
         sqlite3_open(path.toUtf8().constData(), &raw);
         sqlite3_exec(raw, "CREATE TABLE Customers(Name TEXT)", nullptr, nullptr, nullptr);
         sqlite3_close(raw);
-        return readAll(path);
+        return ReadFile(path);
     }();
     const struct {
         const char* name;
@@ -148,8 +128,8 @@ TEST_F(ResultsSafety, DamagedFilesAreRefusedAndNeverReplaced)
         EXPECT_EQ(logs, QStringList{db.Problem()}) << "told once";
         EXPECT_FALSE(db.SaveResults());
         db.DiscardResults();
-        EXPECT_EQ(readAll(project), row.project);
-        EXPECT_EQ(readAll(working), row.working);
+        EXPECT_EQ(ReadFile(project), row.project);
+        EXPECT_EQ(ReadFile(working), row.working);
     }
 }
 
@@ -162,7 +142,7 @@ TEST_F(ResultsSafety, SettingADamagedFileAsideKeepsItsBytesAndStartsAfresh)
     ASSERT_TRUE(db.SetAsideDamaged(&keptAs));
     ASSERT_EQ(keptAs.size(), 1);
     EXPECT_TRUE(QFileInfo(keptAs[0]).fileName().startsWith(S("P-damaged-"))) << keptAs[0].toStdString();
-    EXPECT_EQ(readAll(keptAs[0]), garbage);
+    EXPECT_EQ(ReadFile(keptAs[0]), garbage);
     EXPECT_FALSE(QFile::exists(project));
 
     EXPECT_FALSE(db.OpenResults(false, true));
@@ -170,7 +150,7 @@ TEST_F(ResultsSafety, SettingADamagedFileAsideKeepsItsBytesAndStartsAfresh)
     EXPECT_EQ(db.StoreResult({S("1")}, Stats(L({"A"}))), TasStoreOutcome::Stored);
     EXPECT_TRUE(db.SaveResults());
     EXPECT_EQ(FileRowCount(project), 1);
-    EXPECT_EQ(readAll(keptAs[0]), garbage);
+    EXPECT_EQ(ReadFile(keptAs[0]), garbage);
 }
 
 // A working file that cannot be opened for a while (another program holds
@@ -229,7 +209,7 @@ TEST_F(ResultsSafety, AWorkingFolderThatCannotBeWrittenFailsEveryResult)
     ASSERT_EQ(logs.size(), 1) << "told once";
     EXPECT_TRUE(logs[0].startsWith(S("Results database could not be created in %1").arg(working)))
         << logs[0].toStdString();
-    EXPECT_EQ(readAll(dir.filePath(S("temp"))), QByteArray("not a folder"));
+    EXPECT_EQ(ReadFile(dir.filePath(S("temp"))), QByteArray("not a folder"));
 }
 
 TEST_F(ResultsSafety, FileCheckTellsEmptyFilesFromDamagedOnes)

@@ -18,4 +18,9 @@ QString sourceDir();
 // A TCP port on 127.0.0.1 that was free a moment ago.
 quint16 freeTcpPort();
 
+// The bytes of a file; empty when it cannot be read.
+QByteArray ReadFile(const QString& path);
+// Replaces a file's content; false when it cannot be written.
+bool WriteFile(const QString& path, const QByteArray& bytes);
+
 } // namespace pmtest

@@ -1,20 +1,11 @@
 #include "threads/filewriterthread.h"
+#include "tests/support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 TEST(FileWriterThread, WritesTheLatestContentOfEachFileWhole)
 {
@@ -26,8 +17,8 @@ TEST(FileWriterThread, WritesTheLatestContentOfEachFileWhole)
         writer.Write(a, QByteArray::number(i) + QByteArray(10000, 'x'));
     writer.Write(b, "b");
     writer.Flush();
-    EXPECT_EQ(readAll(a), QByteArray("199") + QByteArray(10000, 'x'));
-    EXPECT_EQ(readAll(b), QByteArray("b"));
+    EXPECT_EQ(pmtest::ReadFile(a), QByteArray("199") + QByteArray(10000, 'x'));
+    EXPECT_EQ(pmtest::ReadFile(b), QByteArray("b"));
     EXPECT_LE(writer.WrittenCount(), 201);
     EXPECT_TRUE(writer.LastError().isEmpty());
     // No temporary file is left beside them.
@@ -45,7 +36,7 @@ TEST(FileWriterThread, DiscardDropsWhatWaitsAndFailuresAreTold)
     writer.Discard(a);
     ASSERT_TRUE(TasFileWriterThread::WriteWhole(a, "mine"));
     writer.Flush();
-    EXPECT_EQ(readAll(a), QByteArray("mine"));
+    EXPECT_EQ(pmtest::ReadFile(a), QByteArray("mine"));
 
     const QString nowhere = dir.filePath(QStringLiteral("missing/folder/a.opj"));
     writer.Write(nowhere, "x");
