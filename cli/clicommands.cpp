@@ -22,8 +22,11 @@ QString Help()
         "\n"
         "Every command takes --data-dir DIR (where config/NETWORK.INI, config/Paramora.ini\n"
         "and temp/ live), --yes / --no (answer every question), and --help.\n"
-        "Exit codes: 0 done, 1 failed, 2 wrong usage, 3 run suspended by a signal,\n"
-        "4 run suspended because no node works.\n"
+        "Exit codes: 0 done, 1 failed, 2 wrong usage, 3 run suspended (or its start\n"
+        "called off) by a signal, 4 run suspended because no node works.\n"
+        "`run` ends with the number of lost cases (cases that went wrong twice on nodes\n"
+        "that still answered: refused values, statistics that could not be fetched;\n"
+        "each is named in the run log).\n"
         "\n")
         + TasRuleSpec::Help();
 }

@@ -63,29 +63,26 @@ void selectNodes(TasOptimizerSession& session, const TasRunSettings& settings)
 }
 
 // Starts the run, or resumes a stored one, and returns when it has ended or
-// is suspended. A signal suspends the run; returns whether one came.
+// is suspended, and has settled: its steps in flight ended, its nodes
+// released. A signal suspends the run (or calls its start off); returns
+// whether one came.
 bool driveRun(TasOptimizerSession& session, int progressEverySeconds)
 {
     TasRunController& run = session.Run();
     bool interrupted = false;
     QEventLoop loop;
     TasInterruptWatcher watcher;
-    // A suspension asked for during a tick takes effect when the tick ends.
-    auto quitWhenStopped = [&] {
-        QTimer::singleShot(0, &loop, [&] {
-            if (!run.IsRunning() || run.IsSuspended())
-                loop.quit();
-        });
-    };
     QObject::connect(&watcher, &TasInterruptWatcher::Interrupted, &loop, [&] {
         if (interrupted)
             return;
         interrupted = true;
         Out() << "Suspending the run ..." << Qt::endl;
         run.Suspend();
-        quitWhenStopped();
     });
-    QObject::connect(&session, &TasOptimizerSession::RunStateChanged, &loop, quitWhenStopped);
+    QObject::connect(&run, &TasRunController::Settled, &loop, [&] {
+        if (!run.IsRunning() || run.IsSuspended())
+            loop.quit();
+    });
     QTimer progress;
     QObject::connect(&progress, &QTimer::timeout, &loop, [&] {
         if (run.IsRunning() && !run.IsSuspended())
@@ -95,19 +92,21 @@ bool driveRun(TasOptimizerSession& session, int progressEverySeconds)
     });
     progress.start(progressEverySeconds * 1000);
 
+    QCoro::Task<> starting;
     if (run.IsRunning()) {
         if (!run.IsSuspended())
             run.Suspend();
         run.Resume();
     } else {
-        run.Start();
+        starting = run.Start();
     }
-    if (run.IsRunning() && !run.IsSuspended())
+    if (run.HasStepsInFlight() || (run.IsRunning() && !run.IsSuspended()))
         loop.exec();
     return interrupted;
 }
 
-// Saves the project with the run's flags and tells how the run ended.
+// Saves the project with the run's flags and tells how the run ended, with
+// the number of lost cases.
 int finish(TasOptimizerSession& session, bool interrupted)
 {
     TasRunController& run = session.Run();
@@ -117,10 +116,17 @@ int finish(TasOptimizerSession& session, bool interrupted)
     project.Suspended = run.IsSuspended();
     project.SaveProject(false);
     session.Settings().Save(session.Directories().SettingsFile(), project.FileName());
+    if (started)
+        Out() << "Lost cases: " << run.LostCases() << Qt::endl;
+    if (run.ResultsFailed())
+        return Fail(QStringLiteral("the results could not be written; the run is suspended (see the lines above)"),
+                    Failed);
     if (run.IsRunning() && run.IsSuspended()) {
         Out() << "Run suspended; project saved in " << project.FileName() << ". Run again to resume." << Qt::endl;
         return interrupted ? Suspended : NoNodeWorks;
     }
+    if (interrupted)
+        return Fail(QStringLiteral("the start was interrupted; no run was started"), Suspended);
     if (!started)
         return Fail(QStringLiteral("the run did not start (see the lines above)"), Failed);
     Out() << "Project saved in " << project.FileName() << Qt::endl;

@@ -48,55 +48,83 @@ QString TasCaseSource::randomValue(int rule)
     return m_context.Sequences->Rule(rule).ValueAt(m_context.Random->Draw(range));
 }
 
-TOptimizationStateArray TasCaseSource::GetNextCase(TOptimizationStateObject& node, bool& dispatch)
+TasCaseSource::Candidate TasCaseSource::nextCandidate(TOptimizationStateObject& node,
+                                                      TOptimizationStateArray& values)
 {
     TOptimizationGlobalStateObject& global = *m_context.Global;
-    dispatch = false;
     if (global.LastIterationComplete && global.PendingCount() == 0)
-        return emptyCase();
-    quint64 lastProcessed = m_context.TickCount ? m_context.TickCount() : 0;
+        return Candidate::None;
+    if (m_context.Setup->InternalMode) {
+        // A refinement run works through its prepared cases alone.
+        if (global.PendingCount() == 0) {
+            complete();
+            return Candidate::None;
+        }
+        values = global.TakeFirstPending();
+        for (int i = 0; i < m_context.Generator->ItemCount(); ++i) {
+            TOptimizationStateItem* item = m_context.Generator->Item(i);
+            item->LastValue = values.value(i);
+            item->FirstUse = false;
+        }
+    } else if (global.PendingCount() > 0) {
+        values = global.TakeFirstPending();
+    } else {
+        values = fromStrategy();
+        if (global.LastIterationComplete)
+            return Candidate::None;
+    }
+    bool found = false;
+    qint64 id = 0;
+    if (!m_context.Results || !m_context.Results->FindCase(values, found, id) || !found)
+        return IsEmptyCase(values) ? Candidate::None : Candidate::Serve;
+    // Already recorded: it counts as done.
+    ++node.IterationCount;
+    if (&node != m_context.Generator)
+        ++m_context.Generator->IterationCount;
+    return Candidate::Recorded;
+}
+
+TOptimizationStateArray TasCaseSource::GetNextCase(TOptimizationStateObject& node, bool& dispatch)
+{
+    dispatch = false;
     TOptimizationStateArray values;
     for (;;) {
-        if (m_context.Setup->InternalMode) {
-            // A refinement run works through its prepared cases alone.
-            if (global.PendingCount() == 0) {
-                complete();
-                return emptyCase();
-            }
-            values = global.TakeFirstPending();
-            for (int i = 0; i < m_context.Generator->ItemCount(); ++i) {
-                TOptimizationStateItem* item = m_context.Generator->Item(i);
-                item->LastValue = values.value(i);
-                item->FirstUse = false;
-            }
-        } else if (global.PendingCount() > 0) {
-            values = global.TakeFirstPending();
-        } else if (global.LastIterationComplete) {
-            return emptyCase();
-        } else {
-            values = fromStrategy();
-            if (global.LastIterationComplete)
-                return values;
-        }
-        if (m_context.TickCount && m_context.ProcessMessages) {
-            const quint64 now = m_context.TickCount();
-            if (now - lastProcessed >= 150) {
-                lastProcessed = now;
-                m_context.ProcessMessages();
-            }
-        }
-        if (m_context.RunActive && !m_context.RunActive())
-            return emptyCase();
-        bool found = false;
-        qint64 id = 0;
-        if (!m_context.Results || !m_context.Results->FindCase(values, found, id) || !found) {
-            dispatch = !IsEmptyCase(values);
+        switch (nextCandidate(node, values)) {
+        case Candidate::Serve:
+            dispatch = true;
             return values;
+        case Candidate::None:
+            return emptyCase();
+        case Candidate::Recorded:
+            break;
         }
-        // Already recorded: it counts as done.
-        ++node.IterationCount;
-        if (&node != m_context.Generator)
-            ++m_context.Generator->IterationCount;
+    }
+}
+
+QCoro::Task<TasServedCase> TasCaseSource::NextCase(TOptimizationStateObject& node)
+{
+    constexpr quint64 YieldEveryMs = 150;
+    quint64 lastYield = m_context.TickCount ? m_context.TickCount() : 0;
+    TasServedCase served;
+    for (;;) {
+        switch (nextCandidate(node, served.Values)) {
+        case Candidate::Serve:
+            served.Dispatch = true;
+            co_return served;
+        case Candidate::None:
+            served.Values = emptyCase();
+            co_return served;
+        case Candidate::Recorded:
+            break;
+        }
+        if (m_context.Yield && m_context.TickCount && m_context.TickCount() - lastYield >= YieldEveryMs) {
+            co_await m_context.Yield();
+            lastYield = m_context.TickCount();
+            if (m_context.RunActive && !m_context.RunActive()) {
+                served.Values = emptyCase();
+                co_return served;
+            }
+        }
     }
 }
 

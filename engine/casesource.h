@@ -6,6 +6,8 @@
 #include "engine/resultsaccess.h"
 #include "engine/rulesequence.h"
 
+#include <QCoroTask>
+
 #include <functional>
 
 class TasSmartSearch;
@@ -21,17 +23,23 @@ struct TasCaseSourceContext {
     TasRandomGenerator* Random = nullptr;
     // Null while there is no results table.
     TasResultsAccess* Results = nullptr;
-    // Processes waiting events, so the front end stays responsive while many
-    // recorded cases are skipped. May be empty.
-    std::function<void()> ProcessMessages;
+    // Lets the event loop run once, so the front end and the other nodes go
+    // on while NextCase skips many recorded cases. May be empty.
+    std::function<QCoro::Task<>()> Yield;
     // Milliseconds of a steady clock.
     std::function<quint64()> TickCount;
-    // False once the run has stopped (processing events may stop it).
+    // False once the run has stopped (it may stop while NextCase yields).
     std::function<bool()> RunActive;
     // The run log. May be empty.
     std::function<void(const QString&)> Log;
     // Folder of the Smart Search strategy files.
     QString StrategyDirectory;
+};
+
+// One case for a node: Dispatch tells whether it is one.
+struct TasServedCase {
+    TOptimizationStateArray Values;
+    bool Dispatch = false;
 };
 
 // The case source: serves pending cases first, then the cases of the
@@ -53,6 +61,11 @@ public:
         bool dispatch = false;
         return GetNextCase(node, dispatch);
     }
+    // GetNextCase for a run: every 150 ms of skipping recorded cases it
+    // yields to the event loop, and it serves nothing once the run has
+    // stopped meanwhile. No case is held across a yield, so none is lost.
+    // node must live until the task has finished.
+    QCoro::Task<TasServedCase> NextCase(TOptimizationStateObject& node);
 
     // The generators; each may set LastIterationComplete.
     TOptimizationStateArray BruteForce();
@@ -71,6 +84,10 @@ public:
     const TasCaseSourceContext& Context() const { return m_context; }
 
 private:
+    enum class Candidate { Serve, Recorded, None };
+    // Takes the next candidate into values: one to serve, one already
+    // recorded (counted as done), or none left.
+    Candidate nextCandidate(TOptimizationStateObject& node, TOptimizationStateArray& values);
     TOptimizationStateArray emptyCase() const;
     TOptimizationStateArray fromStrategy();
     void give(TOptimizationStateArray& values, int rule, const QString& value);

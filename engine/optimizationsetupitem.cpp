@@ -156,27 +156,28 @@ int TOptimizationSetupItem::HostPropertyIndex() const
     }
 }
 
-bool TOptimizationSetupItem::ApplyValue(TasHostConnection& connection, const QString& chart,
-                                        const QString& value) const
+QCoro::Task<bool> TOptimizationSetupItem::ApplyValue(TasHostConnection& connection, const QString& chart,
+                                                     const QString& value) const
 {
-    return connection.ChartSetValue(chart, HostPropertyName(), HostPropertyIndex(), value);
+    co_return co_await connection.ChartSetValue(chart, HostPropertyName(), HostPropertyIndex(), value);
 }
 
-bool TOptimizationSetupItem::ReadValue(TasHostConnection& connection, const QString& chart, QString& value) const
+QCoro::Task<bool> TOptimizationSetupItem::ReadValue(TasHostConnection& connection, const QString& chart,
+                                                    QString& value) const
 {
     if (ItemType == itIndicator && SetupNames::PropertyCode(ItemType, Property) == 0) {
-        QStringList values;
-        if (!connection.ChartIndicatorParams(chart, numberOr0(ItemId), values))
-            return false;
         const int index = numberOr0(PropertyId);
+        const bool trim = OpType != 5 && OpType != 6 && OpType != 7;
+        QStringList values;
+        const bool answered = co_await connection.ChartIndicatorParams(chart, numberOr0(ItemId), values);
+        if (!answered)
+            co_return false;
         if (index < 0 || index >= values.size())
-            return false;
-        value = values[index];
-        if (OpType != 5 && OpType != 6 && OpType != 7)
-            value = value.trimmed();
-        return true;
+            co_return false;
+        value = trim ? values[index].trimmed() : values[index];
+        co_return true;
     }
-    return connection.ChartGetValue(chart, HostPropertyName(), HostPropertyIndex(), value);
+    co_return co_await connection.ChartGetValue(chart, HostPropertyName(), HostPropertyIndex(), value);
 }
 
 void TOptimizationSetupItem::WriteKeys(TasKeyValueList& list, const QString& prefix) const

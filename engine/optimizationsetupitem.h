@@ -2,6 +2,8 @@
 
 #include "project/keyvaluelist.h"
 
+#include <QCoroTask>
+
 #include <QString>
 #include <QStringList>
 
@@ -44,12 +46,15 @@ public:
     // Data and chart-setting rules need a complete reload of the chart.
     bool NeedsReload() const { return ItemType == itData || ItemType == itSetting; }
 
-    // Sends value (display form) to the chart. False when the host refuses.
-    bool ApplyValue(TasHostConnection& connection, const QString& chart, const QString& value) const;
+    // Sends value (display form) to the chart. False when the host refuses
+    // or does not answer (the connection's LastStatus tells which). The rule
+    // is read before the first wait.
+    QCoro::Task<bool> ApplyValue(TasHostConnection& connection, const QString& chart, const QString& value) const;
     // Reads the target's current value from the chart. Indicator parameters
     // come from the indicator's parameter list, trimmed unless the kind is
-    // String, Formula or Color.
-    bool ReadValue(TasHostConnection& connection, const QString& chart, QString& value) const;
+    // String, Formula or Color. value must live until the task has finished;
+    // the rule is read before the first wait.
+    QCoro::Task<bool> ReadValue(TasHostConnection& connection, const QString& chart, QString& value) const;
 
     // Keys under a prefix, in storage order. The fixed value has its own key,
     // `Fixed`, so that a "Fixed" rule keeps its value across a save.

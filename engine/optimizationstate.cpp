@@ -123,13 +123,6 @@ QString TOptimizationStateObject::NodeChartPrefix() const
     return LocalNode ? QString() : QStringLiteral("__") + LocalName + QStringLiteral("__");
 }
 
-void TOptimizationStateObject::Release(const QString& chart)
-{
-    if (Connection)
-        Connection->AppUnblockWindow(NodeChartName(chart), 4);
-    Connection.reset();
-}
-
 void TOptimizationStateObject::CopyStateFrom(const TOptimizationStateObject& other)
 {
     ComputerName = other.ComputerName;
@@ -273,12 +266,6 @@ TOptimizationStateObject& TOptimizationGlobalStateObject::AddNode(const QString&
     node->Port = port;
     m_nodes.push_back(std::move(node));
     return *m_nodes.back();
-}
-
-void TOptimizationGlobalStateObject::ReleaseAll(const QString& chart)
-{
-    for (auto& node : m_nodes)
-        node->Release(chart);
 }
 
 TOptimizationStateArray TOptimizationGlobalStateObject::TakeFirstPending()

@@ -82,9 +82,6 @@ public:
     QString NodeChartPrefix() const;
     QString NodeChartName(const QString& chart) const { return NodeChartPrefix() + chart; }
 
-    // Unblocks the node's chart window and closes the connection.
-    void Release(const QString& chart);
-
     // Becomes a copy of other without its connection (this one's is
     // closed): a snapshot that another thread may write out.
     void CopyStateFrom(const TOptimizationStateObject& other);
@@ -148,7 +145,6 @@ public:
     const TOptimizationStateObject* Node(int index) const;
     TOptimizationStateObject& AddNode(const QString& computerName, const QString& ip, const QString& localName,
                                       bool local, int port);
-    void ReleaseAll(const QString& chart);
 
     int PendingCount() const { return int(m_pending.size()); }
     const TOptimizationStateArray& PendingAt(int index) const { return m_pending[index]; }

@@ -5,7 +5,9 @@ TasQuorvantaConnector::TasQuorvantaConnector(const TasHostTimeouts& timeouts)
 {
 }
 
-std::unique_ptr<TasHostConnection> TasQuorvantaConnector::Connect(const QString& address, int port)
+QCoro::Task<std::unique_ptr<TasHostConnection>> TasQuorvantaConnector::Connect(const QString& address, int port)
 {
-    return std::make_unique<TasQuorvantaTCPCommand>(address, port, m_timeouts);
+    auto connection = std::make_unique<TasQuorvantaTCPCommand>(address, port, m_timeouts);
+    co_await connection->OpenSession();
+    co_return std::unique_ptr<TasHostConnection>(std::move(connection));
 }

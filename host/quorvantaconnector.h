@@ -10,7 +10,7 @@ public:
 
     // Never null: a connection whose connect or OPEN failed is returned all
     // the same and fails its commands. The caller owns the result.
-    std::unique_ptr<TasHostConnection> Connect(const QString& address, int port) override;
+    QCoro::Task<std::unique_ptr<TasHostConnection>> Connect(const QString& address, int port) override;
 
     const TasHostTimeouts& Timeouts() const { return m_timeouts; }
 

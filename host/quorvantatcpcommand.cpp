@@ -1,10 +1,14 @@
 #include "host/quorvantatcpcommand.h"
 
+#include "threads/asyncwait.h"
+
 #include <QElapsedTimer>
 #include <QNetworkProxy>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
+#include <array>
 
 namespace P = QuorvantaProtocol;
 
@@ -53,6 +57,125 @@ QString joinLines(const QStringList& lines)
     return joined;
 }
 
+// Waits for something to happen on a socket, or for a time-out, and resumes
+// the coroutine from the event loop (a socket must not be deleted inside its
+// own signals, and the resumed coroutine may end the connection).
+class SocketWait {
+public:
+    enum class For { Readable, Written, Connected };
+
+    SocketWait(QAbstractSocket& socket, For what, int ms)
+        : m_state(std::make_unique<State>(socket, what, std::max(0, ms)))
+    {
+    }
+    // g++ 12 moves a temporary awaiter into the coroutine frame; the state
+    // the connections refer to stays where it is.
+    SocketWait(SocketWait&&) = default;
+    SocketWait& operator=(SocketWait&&) = delete;
+
+    bool await_ready() const
+    {
+        const QAbstractSocket& socket = m_state->Socket;
+        switch (m_state->What) {
+        case For::Readable:
+            return socket.bytesAvailable() > 0 || socket.state() != QAbstractSocket::ConnectedState;
+        case For::Written:
+            return socket.bytesToWrite() == 0 || socket.state() != QAbstractSocket::ConnectedState;
+        case For::Connected:
+            return socket.state() == QAbstractSocket::ConnectedState
+                || socket.state() == QAbstractSocket::UnconnectedState;
+        }
+        return true;
+    }
+
+    void await_suspend(std::coroutine_handle<> handle) { m_state->Start(handle); }
+    void await_resume() const noexcept { }
+
+private:
+    struct State {
+        State(QAbstractSocket& socket, For what, int ms)
+            : Socket(socket)
+            , What(what)
+            , Ms(ms)
+        {
+        }
+        ~State() { disconnectAll(); }
+
+        void Start(std::coroutine_handle<> handle)
+        {
+            Handle = handle;
+            auto fire = [this] { finish(); };
+            int n = 0;
+            switch (What) {
+            case For::Readable:
+                Connections[n++] = QObject::connect(&Socket, &QIODevice::readyRead, fire);
+                break;
+            case For::Written:
+                Connections[n++] = QObject::connect(&Socket, &QIODevice::bytesWritten, fire);
+                break;
+            case For::Connected:
+                Connections[n++] = QObject::connect(&Socket, &QAbstractSocket::connected, fire);
+                break;
+            }
+            Connections[n++] = QObject::connect(&Socket, &QAbstractSocket::stateChanged, fire);
+            Connections[n++] = QObject::connect(&Socket, &QAbstractSocket::errorOccurred, fire);
+            Timer.setSingleShot(true);
+            Connections[n++] = QObject::connect(&Timer, &QTimer::timeout, fire);
+            Timer.start(Ms);
+        }
+
+        void finish()
+        {
+            if (Finished)
+                return;
+            Finished = true;
+            disconnectAll();
+            Timer.stop();
+            TasAsync::ResumeLater(Handle);
+        }
+
+        void disconnectAll()
+        {
+            for (QMetaObject::Connection& connection : Connections)
+                QObject::disconnect(connection);
+        }
+
+        QAbstractSocket& Socket;
+        For What;
+        int Ms;
+        QTimer Timer;
+        std::array<QMetaObject::Connection, 4> Connections;
+        std::coroutine_handle<> Handle;
+        bool Finished = false;
+    };
+
+    std::unique_ptr<State> m_state;
+};
+
+// Marks the connection busy for the lifetime of a command; a command that
+// finds it busy is not sent.
+class BusyScope {
+public:
+    explicit BusyScope(bool& busy)
+        : m_busy(busy)
+        , m_acquired(!busy)
+    {
+        m_busy = true;
+    }
+    ~BusyScope()
+    {
+        if (m_acquired)
+            m_busy = false;
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    explicit operator bool() const { return m_acquired; }
+
+private:
+    bool& m_busy;
+    bool m_acquired;
+};
+
 } // namespace
 
 TasQuorvantaTCPCommand::TasQuorvantaTCPCommand(const QString& address, int port, const TasHostTimeouts& timeouts)
@@ -66,7 +189,6 @@ TasQuorvantaTCPCommand::TasQuorvantaTCPCommand(const QString& address, int port,
     m_timeouts.ConnectMs = std::max(1, m_timeouts.ConnectMs);
     m_socket->setProxy(QNetworkProxy::NoProxy);
     m_socket->setReadBufferSize(SocketReadBuffer);
-    OpenSession();
 }
 
 TasQuorvantaTCPCommand::~TasQuorvantaTCPCommand()
@@ -75,13 +197,16 @@ TasQuorvantaTCPCommand::~TasQuorvantaTCPCommand()
     // Unread input would make the close a reset, which may cost the host the
     // CLOSE line still in its buffer.
     DropStaleInput();
-    m_socket->close();
+    m_socket->disconnectFromHost();
 }
 
-void TasQuorvantaTCPCommand::OpenSession()
+QCoro::Task<bool> TasQuorvantaTCPCommand::OpenSession()
 {
+    BusyScope busy(m_busy);
+    if (!busy)
+        co_return m_sessionOpen;
     if (m_socket->state() == QAbstractSocket::ConnectedState)
-        return;
+        co_return m_sessionOpen;
     m_sessionOpen = false;
     m_socket->abort();
     m_input.clear();
@@ -89,29 +214,41 @@ void TasQuorvantaTCPCommand::OpenSession()
     m_skipToLineEnd = false;
     if (!m_address.isEmpty() && m_port > 0 && m_port <= 65535) {
         m_socket->connectToHost(m_address, quint16(m_port));
-        if (m_socket->waitForConnected(m_timeouts.ConnectMs)) {
+        co_await SocketWait(*m_socket, SocketWait::For::Connected, m_timeouts.ConnectMs);
+        if (m_socket->state() == QAbstractSocket::ConnectedState) {
             m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             QByteArray reply;
-            m_sessionOpen = SendLine(QByteArrayLiteral("OPEN")) && ReadReplyLine(reply) && reply == P::Regular;
+            const bool sent = co_await SendLine(QByteArrayLiteral("OPEN"));
+            bool replied = false;
+            if (sent)
+                replied = co_await ReadReplyLine(reply);
+            m_sessionOpen = replied && reply == P::Regular;
+        } else {
+            m_socket->abort();
         }
     }
     if (!m_sessionOpen)
         CloseSession();
+    co_return m_sessionOpen;
 }
 
 void TasQuorvantaTCPCommand::CloseSession()
 {
     m_sessionOpen = false;
-    if (m_socket->state() == QAbstractSocket::ConnectedState)
-        SendLine(QByteArrayLiteral("CLOSE"));
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        m_socket->write(QByteArrayLiteral("CLOSE\r\n"));
+        m_socket->flush();
+    }
 }
 
 bool TasQuorvantaTCPCommand::IsConnected()
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return false;
-    // A host that closed the connection shows only when the socket is read.
-    DropStaleInput();
+    // A host that closed the connection shows only when the socket is read;
+    // input of a command under way is not stale.
+    if (!m_busy)
+        DropStaleInput();
     return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
@@ -120,29 +257,36 @@ bool TasQuorvantaTCPCommand::IsSessionOpen() const
     return m_sessionOpen;
 }
 
-bool TasQuorvantaTCPCommand::SendLine(const QByteArray& line)
+TasCommandStatus TasQuorvantaTCPCommand::LastStatus() const
+{
+    return m_status;
+}
+
+QCoro::Task<bool> TasQuorvantaTCPCommand::SendLine(QByteArray line)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)
-        return false;
-    const QByteArray data = line + "\r\n";
-    if (m_socket->write(data) != data.size())
-        return false;
+        co_return false;
+    line += "\r\n";
+    if (m_socket->write(line) != line.size())
+        co_return false;
+    m_socket->flush();
     QElapsedTimer clock;
     clock.start();
     while (m_socket->bytesToWrite() > 0) {
         const qint64 left = m_timeouts.ReplyTotalMs - clock.elapsed();
-        if (left <= 0 || !m_socket->waitForBytesWritten(int(left)))
-            return false;
+        if (left <= 0 || m_socket->state() != QAbstractSocket::ConnectedState)
+            co_return false;
+        co_await SocketWait(*m_socket, SocketWait::For::Written, int(left));
     }
-    return true;
+    co_return true;
 }
 
-bool TasQuorvantaTCPCommand::ReadReply(QString& text)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ReadReply(QString& text)
 {
     QByteArray line;
-    const bool ok = ReadReplyLine(line);
+    const bool ok = co_await ReadReplyLine(line);
     text = ok ? QString::fromUtf8(line) : QString();
-    return ok;
+    co_return ok;
 }
 
 QByteArray TasQuorvantaTCPCommand::BuildRequestLine(const QByteArray& command, const QStringList& arguments)
@@ -150,22 +294,25 @@ QByteArray TasQuorvantaTCPCommand::BuildRequestLine(const QByteArray& command, c
     return P::BuildRequestLine(command, arguments);
 }
 
-bool TasQuorvantaTCPCommand::ReadReplyLine(QByteArray& line)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ReadReplyLine(QByteArray& line)
 {
     line.clear();
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        switch (ReadLineSlice(line, m_timeouts.ReplySliceMs)) {
+        // Awaited apart from the switch: g++ 12 loses the awaiting coroutine
+        // when the co_await is the switch's condition.
+        const LineRead read = co_await ReadLineSlice(line, m_timeouts.ReplySliceMs);
+        switch (read) {
         case LineRead::Line:
             // An empty line ends the wait at once and is no reply.
-            return !line.isEmpty();
+            co_return !line.isEmpty();
         case LineRead::Broken:
             line.clear();
-            return false;
+            co_return false;
         case LineRead::TimedOut:
             if (clock.elapsed() > m_timeouts.ReplyTotalMs)
-                return false;
+                co_return false;
             break;
         }
     }
@@ -173,7 +320,7 @@ bool TasQuorvantaTCPCommand::ReadReplyLine(QByteArray& line)
 
 // Waits up to sliceMs for a complete line. Part of a line that arrives keeps
 // waiting in m_input for the next slice.
-TasQuorvantaTCPCommand::LineRead TasQuorvantaTCPCommand::ReadLineSlice(QByteArray& line, int sliceMs)
+QCoro::Task<TasQuorvantaTCPCommand::LineRead> TasQuorvantaTCPCommand::ReadLineSlice(QByteArray& line, int sliceMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -181,18 +328,18 @@ TasQuorvantaTCPCommand::LineRead TasQuorvantaTCPCommand::ReadLineSlice(QByteArra
         Receive();
         switch (TakeLine(line)) {
         case Take::Line:
-            return LineRead::Line;
+            co_return LineRead::Line;
         case Take::TooLong:
-            return LineRead::Broken;
+            co_return LineRead::Broken;
         case Take::Nothing:
             break;
         }
         if (m_socket->state() != QAbstractSocket::ConnectedState)
-            return LineRead::Broken;
+            co_return LineRead::Broken;
         const qint64 left = sliceMs - clock.elapsed();
         if (left <= 0)
-            return LineRead::TimedOut;
-        m_socket->waitForReadyRead(int(left));
+            co_return LineRead::TimedOut;
+        co_await SocketWait(*m_socket, SocketWait::For::Readable, int(left));
     }
 }
 
@@ -252,7 +399,8 @@ void TasQuorvantaTCPCommand::DiscardInput()
 // The host never speaks unasked, so anything readable between requests is
 // the late answer to a request already given up on (a time-out, a cut
 // content stream, an over-long line); left in place it would be taken for
-// the answer to the next request.
+// the answer to the next request. Only looks at what has arrived: never
+// waits.
 void TasQuorvantaTCPCommand::DropStaleInput()
 {
     for (int poll = 0; poll < StaleInputPolls; ++poll) {
@@ -265,300 +413,485 @@ void TasQuorvantaTCPCommand::DropStaleInput()
     DiscardInput();
 }
 
-TasQuorvantaTCPCommand::Answer TasQuorvantaTCPCommand::Ask(const char* command, const QStringList& arguments,
-                                                           QByteArray& reply)
+QByteArray TasQuorvantaTCPCommand::Request(const char* command, const QStringList& arguments)
 {
-    reply.clear();
-    if (!m_sessionOpen)
-        return Answer::NotSent;
     for (const QString& argument : arguments)
         if (!P::ArgumentIsSendable(argument))
-            return Answer::NotSent;
+            return QByteArray();
+    return BuildRequestLine(QByteArray(command), arguments);
+}
+
+QCoro::Task<TasCommandStatus> TasQuorvantaTCPCommand::Ask(QByteArray request, QByteArray& reply)
+{
+    reply.clear();
+    if (!m_sessionOpen || request.isEmpty()) {
+        m_status = TasCommandStatus::NotSent;
+        co_return m_status;
+    }
     DropStaleInput();
-    if (!SendLine(BuildRequestLine(QByteArray(command), arguments)) || !ReadReplyLine(reply))
-        return Answer::NoReply;
-    return reply == P::Failed ? Answer::Failed : Answer::Replied;
+    const bool sent = co_await SendLine(std::move(request));
+    bool replied = false;
+    if (sent)
+        replied = co_await ReadReplyLine(reply);
+    if (!replied)
+        m_status = TasCommandStatus::NoReply;
+    else
+        m_status = reply == P::Failed ? TasCommandStatus::Refused : TasCommandStatus::Replied;
+    co_return m_status;
 }
 
-bool TasQuorvantaTCPCommand::Simple(const char* command, const QStringList& arguments)
+bool TasQuorvantaTCPCommand::Unreadable()
 {
-    QByteArray reply;
-    return Ask(command, arguments, reply) == Answer::Replied;
+    m_status = TasCommandStatus::BadReply;
+    return false;
 }
 
-bool TasQuorvantaTCPCommand::AskText(const char* command, const QStringList& arguments, QString& text)
+QCoro::Task<bool> TasQuorvantaTCPCommand::Simple(QByteArray request)
 {
     QByteArray reply;
-    if (Ask(command, arguments, reply) != Answer::Replied)
-        return false;
+    co_return co_await Ask(std::move(request), reply) == TasCommandStatus::Replied;
+}
+
+QCoro::Task<bool> TasQuorvantaTCPCommand::AskText(QByteArray request, QString& text)
+{
+    QByteArray reply;
+    const auto status = co_await Ask(std::move(request), reply);
+    if (status != TasCommandStatus::Replied)
+        co_return false;
     text = QString::fromUtf8(reply);
-    return true;
+    co_return true;
 }
 
-bool TasQuorvantaTCPCommand::AskNumber(const char* command, const QStringList& arguments, int& number)
+QCoro::Task<bool> TasQuorvantaTCPCommand::AskNumber(QByteArray request, int& number)
 {
     QString text;
-    if (!AskText(command, arguments, text))
-        return false;
+    const bool answered = co_await AskText(std::move(request), text);
+    if (!answered)
+        co_return false;
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     if (!ok || value < 0)
-        return false;
+        co_return Unreadable();
     number = value;
-    return true;
+    co_return true;
 }
 
-bool TasQuorvantaTCPCommand::AskParamLists(const char* command, const QStringList& arguments,
-                                           QList<QStringList>& entries)
+QCoro::Task<bool> TasQuorvantaTCPCommand::AskParamLists(QByteArray request, QList<QStringList>& entries)
 {
     QByteArray reply;
     QByteArray decoded;
-    if (Ask(command, arguments, reply) != Answer::Replied || !P::Base64Decode(reply, decoded))
-        return false;
+    const auto status = co_await Ask(std::move(request), reply);
+    if (status != TasCommandStatus::Replied)
+        co_return false;
+    if (!P::Base64Decode(reply, decoded))
+        co_return Unreadable();
     entries = P::DecodeParamLists(P::KeyValueText(decoded));
-    return true;
+    co_return true;
 }
 
-void TasQuorvantaTCPCommand::ReceiveContent(QStringList& lines)
+QCoro::Task<> TasQuorvantaTCPCommand::ReceiveContent(QStringList& lines)
 {
     // A stream cut short (time-out, empty line, lost connection) keeps the
     // lines read so far.
     QByteArray line;
-    while (ReadReplyLine(line) && line != P::EndMarker)
+    for (;;) {
+        const bool read = co_await ReadReplyLine(line);
+        if (!read || line == P::EndMarker)
+            break;
         lines.append(QString::fromUtf8(line));
+    }
 }
 
-bool TasQuorvantaTCPCommand::ChartBusy(const QString& chart, bool& busy)
+// Each command marks the connection busy before its first wait, so that a
+// second command cannot slip in between its request and its reply. The
+// request line is built before the first co_await of a statement (g++ 12
+// cannot keep a braced argument list alive across one).
+bool TasQuorvantaTCPCommand::NotSent()
 {
-    busy = false;
-    QByteArray reply;
-    switch (Ask("CHARTBUSY", {chart}, reply)) {
-    case Answer::Replied:
-        busy = reply == P::Ready;
-        return true;
-    case Answer::Failed:
-        return true;
-    case Answer::NotSent:
-    case Answer::NoReply:
-        break;
-    }
+    m_status = TasCommandStatus::NotSent;
     return false;
 }
 
-bool TasQuorvantaTCPCommand::ChartExists(const QString& chart, bool& exists)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartBusy(const QString& chart, bool& busy)
 {
-    exists = false;
+    busy = false;
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
     QByteArray reply;
-    const Answer answer = Ask("CHARTEXISTS", {chart}, reply);
-    if (answer == Answer::NotSent)
-        return false;
-    exists = answer == Answer::Replied && reply == P::Ready;
-    return true;
+    const QByteArray request = Request("CHARTBUSY", { chart });
+    const TasCommandStatus status = co_await Ask(request, reply);
+    switch (status) {
+    case TasCommandStatus::Replied:
+        busy = reply == P::Ready;
+        co_return true;
+    case TasCommandStatus::Refused:
+        co_return true;
+    default:
+        break;
+    }
+    co_return false;
 }
 
-bool TasQuorvantaTCPCommand::ChartIndicatorParams(const QString& chart, int indicator, QStringList& values)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartExists(const QString& chart, bool& exists)
+{
+    exists = false;
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    QByteArray reply;
+    const QByteArray request = Request("CHARTEXISTS", { chart });
+    const TasCommandStatus status = co_await Ask(request, reply);
+    if (status == TasCommandStatus::NotSent)
+        co_return false;
+    exists = status == TasCommandStatus::Replied && reply == P::Ready;
+    co_return true;
+}
+
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartIndicatorParams(const QString& chart, int indicator, QStringList& values)
 {
     values.clear();
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
     QList<QStringList> entries;
-    if (!AskParamLists("CHARTINDICATORPARAMS", {chart, number(indicator)}, entries))
-        return false;
+    const QByteArray request = Request("CHARTINDICATORPARAMS", { chart, number(indicator) });
+    const bool answered = co_await AskParamLists(request, entries);
+    if (!answered)
+        co_return false;
     for (const QStringList& entry : entries)
         values.append(joinLines(entry));
     if (values.isEmpty())
         values.append(QString());
-    return true;
+    co_return true;
 }
 
-bool TasQuorvantaTCPCommand::ChartIndicatorParamNames(const QString& chart, int indicator, QStringList& names)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartIndicatorParamNames(
+    const QString& chart, int indicator, QStringList& names)
 {
     names.clear();
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
     QList<QStringList> entries;
-    if (!AskParamLists("CHARTINDICATORPARAMNAMES", {chart, number(indicator)}, entries))
-        return false;
+    const QByteArray request = Request("CHARTINDICATORPARAMNAMES", { chart, number(indicator) });
+    const bool answered = co_await AskParamLists(request, entries);
+    if (!answered)
+        co_return false;
     for (const QStringList& entry : entries)
         names.append(joinLines(entry));
-    return true;
+    co_return true;
 }
 
-bool TasQuorvantaTCPCommand::ChartIndicatorParamTypes(const QString& chart, int indicator, QStringList& types)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartIndicatorParamTypes(
+    const QString& chart, int indicator, QStringList& types)
 {
     types.clear();
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
     QList<QStringList> entries;
-    if (!AskParamLists("CHARTINDICATORPARAMTYPES", {chart, number(indicator)}, entries))
-        return false;
+    const QByteArray request = Request("CHARTINDICATORPARAMTYPES", { chart, number(indicator) });
+    const bool answered = co_await AskParamLists(request, entries);
+    if (!answered)
+        co_return false;
     for (const QStringList& entry : entries)
         types.append(trimControls(joinLines(entry)));
-    return true;
+    co_return true;
 }
 
-bool TasQuorvantaTCPCommand::ChartIndicatorParamDefaults(const QString& chart, int indicator, int parameter,
-                                                         QStringList& defaults)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartIndicatorParamDefaults(
+    const QString& chart, int indicator, int parameter, QStringList& defaults)
 {
     defaults.clear();
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
     QList<QStringList> entries;
-    if (!AskParamLists("CHARTINDICATORPARAMDEFAULTS", {chart, number(indicator), number(parameter)}, entries))
-        return false;
+    const QByteArray request = Request("CHARTINDICATORPARAMDEFAULTS", { chart, number(indicator), number(parameter) });
+    const bool answered = co_await AskParamLists(request, entries);
+    if (!answered)
+        co_return false;
     for (const QStringList& entry : entries) {
         QString joined;
         for (const QString& line : entry)
             joined += trimControls(line) + QLatin1String("\r\n");
         defaults.append(trimControls(joined));
     }
-    return true;
+    co_return true;
 }
 
-bool TasQuorvantaTCPCommand::ChartSetValue(const QString& chart, const QString& name, int index,
-                                           const QString& value)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartSetValue(
+    const QString& chart, const QString& name, int index, const QString& value)
 {
-    return Simple("CHARTSETVALUE", {chart, name, number(index), value});
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("CHARTSETVALUE", { chart, name, number(index), value });
+    co_return co_await Simple(request);
 }
 
-bool TasQuorvantaTCPCommand::ChartGetValue(const QString& chart, const QString& name, int index, QString& value)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartGetValue(
+    const QString& chart, const QString& name, int index, QString& value)
 {
-    return AskText("CHARTGETVALUE", {chart, name, number(index)}, value);
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("CHARTGETVALUE", { chart, name, number(index) });
+    co_return co_await AskText(request, value);
 }
 
-bool TasQuorvantaTCPCommand::ChartIndicatorNameToIndex(const QString& chart, const QString& systemText, int& index)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartIndicatorNameToIndex(
+    const QString& chart, const QString& systemText, int& index)
 {
-    return AskNumber("CHARTINDICATORNAMETOINDEX", {chart, systemText}, index);
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("CHARTINDICATORNAMETOINDEX", { chart, systemText });
+    co_return co_await AskNumber(request, index);
 }
 
-bool TasQuorvantaTCPCommand::ChartSnapshotSystemResult(const QString& chart, int system)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartSnapshotSystemResult(const QString& chart, int system)
 {
-    return Simple("CHARTSNAPSHOTSYSTEMRESULT", {chart, number(system)});
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("CHARTSNAPSHOTSYSTEMRESULT", { chart, number(system) });
+    co_return co_await Simple(request);
 }
 
-bool TasQuorvantaTCPCommand::ChartSnapshotSystemResultByDateRange(const QString& chart, int system,
-                                                                  const QDate& first, const QDate& last)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartSnapshotSystemResultByDateRange(
+    const QString& chart, int system, const QDate& first, const QDate& last)
 {
-    return Simple("CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE", {chart, number(system), dateText(first), dateText(last)});
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request
+        = Request("CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE", { chart, number(system), dateText(first), dateText(last) });
+    co_return co_await Simple(request);
 }
 
-bool TasQuorvantaTCPCommand::ChartTickReplay(const QString& chart, int mode, int days, const QDate& from)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartTickReplay(const QString& chart, int mode, int days, const QDate& from)
 {
-    return Simple("CHARTTICKREPLAY", {chart, number(mode), number(days), dateText(from)});
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("CHARTTICKREPLAY", { chart, number(mode), number(days), dateText(from) });
+    co_return co_await Simple(request);
 }
 
-bool TasQuorvantaTCPCommand::ChartGetAllStats(const QString& chart, int system, QVector<TasStatRecord>& stats)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartGetAllStats(
+    const QString& chart, int system, QVector<TasStatRecord>& stats)
 {
     stats.clear();
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
     QByteArray reply;
     QByteArray decoded;
-    if (Ask("CHARTGETALLSTATS", {chart, number(system)}, reply) != Answer::Replied
-        || !P::Base64Decode(reply, decoded))
-        return false;
-    return P::DecodeStatistics(P::KeyValueText(decoded), stats);
+    const QByteArray request = Request("CHARTGETALLSTATS", { chart, number(system) });
+    const auto status = co_await Ask(request, reply);
+    if (status != TasCommandStatus::Replied)
+        co_return false;
+    if (!P::Base64Decode(reply, decoded) || !P::DecodeStatistics(P::KeyValueText(decoded), stats))
+        co_return Unreadable();
+    co_return true;
 }
 
-bool TasQuorvantaTCPCommand::ChartStartProcessing(const QString& chart)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartStartProcessing(const QString& chart)
 {
-    return Simple("CHARTSTARTPROCESSING", {chart});
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("CHARTSTARTPROCESSING", { chart });
+    co_return co_await Simple(request);
 }
 
-bool TasQuorvantaTCPCommand::ChartStopProcessing(const QString& chart)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartStopProcessing(const QString& chart)
 {
-    return Simple("CHARTSTOPPROCESSING", {chart});
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("CHARTSTOPPROCESSING", { chart });
+    co_return co_await Simple(request);
 }
 
-bool TasQuorvantaTCPCommand::ChartCompleteRecalc(const QString& chart)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartCompleteRecalc(const QString& chart)
 {
-    return Simple("CHARTCOMPLETERECALC", {chart});
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("CHARTCOMPLETERECALC", { chart });
+    co_return co_await Simple(request);
 }
 
-bool TasQuorvantaTCPCommand::ChartCompleteReload(const QString& chart)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartCompleteReload(const QString& chart)
 {
-    return Simple("CHARTCOMPLETERELOAD", {chart});
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("CHARTCOMPLETERELOAD", { chart });
+    co_return co_await Simple(request);
 }
 
-bool TasQuorvantaTCPCommand::ChartSyncIndicator(const QString& chart)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartSyncIndicator(const QString& chart)
 {
-    return Simple("CHARTSYNCINDICATOR", {chart});
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("CHARTSYNCINDICATOR", { chart });
+    co_return co_await Simple(request);
 }
 
-bool TasQuorvantaTCPCommand::ChartIndicatorCount(const QString& chart, int& count)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartIndicatorCount(const QString& chart, int& count)
 {
-    return AskNumber("CHARTINDICATORCOUNT", {chart}, count);
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("CHARTINDICATORCOUNT", { chart });
+    co_return co_await AskNumber(request, count);
 }
 
-bool TasQuorvantaTCPCommand::ChartIndicatorName(const QString& chart, int indicator, QString& name)
+QCoro::Task<bool> TasQuorvantaTCPCommand::ChartIndicatorName(const QString& chart, int indicator, QString& name)
 {
-    return AskText("CHARTINDICATORNAME", {chart, number(indicator)}, name);
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("CHARTINDICATORNAME", { chart, number(indicator) });
+    co_return co_await AskText(request, name);
 }
 
-bool TasQuorvantaTCPCommand::AppReady()
+QCoro::Task<bool> TasQuorvantaTCPCommand::AppReady()
 {
-    return Simple("APPREADY", {});
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("APPREADY", {});
+    co_return co_await Simple(request);
 }
 
-bool TasQuorvantaTCPCommand::AppOpenWindow(const QString& chart, int kind)
+QCoro::Task<bool> TasQuorvantaTCPCommand::AppOpenWindow(const QString& chart, int kind)
 {
-    return Simple("APPOPENWINDOW", {chart, number(kind)});
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("APPOPENWINDOW", { chart, number(kind) });
+    co_return co_await Simple(request);
 }
 
-bool TasQuorvantaTCPCommand::AppBlockWindow(const QString& chart, int kind)
+QCoro::Task<bool> TasQuorvantaTCPCommand::AppBlockWindow(const QString& chart, int kind)
 {
-    return Simple("APPBLOCKWINDOW", {chart, number(kind)});
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("APPBLOCKWINDOW", { chart, number(kind) });
+    co_return co_await Simple(request);
 }
 
-bool TasQuorvantaTCPCommand::AppBlockWindowMessage(const QString& chart, int kind, const QString& title,
-                                                   const QString& status, const QString& action)
+QCoro::Task<bool> TasQuorvantaTCPCommand::AppBlockWindowMessage(
+    const QString& chart, int kind, const QString& title, const QString& status, const QString& action)
 {
-    return Simple("APPBLOCKWINDOWMESSAGE", {chart, number(kind), title, status, action});
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("APPBLOCKWINDOWMESSAGE", { chart, number(kind), title, status, action });
+    co_return co_await Simple(request);
 }
 
-bool TasQuorvantaTCPCommand::AppWindowBlocked(const QString& chart, int kind, bool& blocked)
+QCoro::Task<bool> TasQuorvantaTCPCommand::AppWindowBlocked(const QString& chart, int kind, bool& blocked)
 {
     blocked = false;
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
     QByteArray reply;
-    if (Ask("APPWINDOWBLOCKED", {chart, number(kind)}, reply) != Answer::Replied)
-        return false;
+    const QByteArray request = Request("APPWINDOWBLOCKED", { chart, number(kind) });
+    const auto status = co_await Ask(request, reply);
+    if (status != TasCommandStatus::Replied)
+        co_return false;
     blocked = reply == "1";
-    return true;
+    co_return true;
 }
 
-bool TasQuorvantaTCPCommand::AppUnblockWindow(const QString& chart, int kind)
+QCoro::Task<bool> TasQuorvantaTCPCommand::AppUnblockWindow(const QString& chart, int kind)
 {
-    return Simple("APPUNBLOCKWINDOW", {chart, number(kind)});
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("APPUNBLOCKWINDOW", { chart, number(kind) });
+    co_return co_await Simple(request);
 }
 
-bool TasQuorvantaTCPCommand::AppGetWindow(const QString& chart, int kind, QStringList& lines)
+QCoro::Task<bool> TasQuorvantaTCPCommand::AppGetWindow(const QString& chart, int kind, QStringList& lines)
 {
     lines.clear();
-    if (!Simple("APPGETWINDOW", {chart, number(kind)}))
-        return false;
-    ReceiveContent(lines);
-    return true;
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("APPGETWINDOW", { chart, number(kind) });
+    const bool accepted = co_await Simple(request);
+    if (!accepted)
+        co_return false;
+    co_await ReceiveContent(lines);
+    co_return true;
 }
 
-bool TasQuorvantaTCPCommand::AppSyncWindow(const QString& chart, int kind, bool localNode, const QStringList& lines)
+QCoro::Task<bool> TasQuorvantaTCPCommand::AppSyncWindow(
+    const QString& chart, int kind, bool localNode, const QStringList& lines)
 {
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    // The caller's list may change while the status line is awaited.
+    const QStringList content = lines;
     // The host reads the block line by line up to the end marker: a line
     // holding LF or equal to the marker would end it early and turn the rest
     // into requests.
-    for (const QString& line : lines)
+    for (const QString& line : content)
         if (line.contains(QLatin1Char('\n')) || line == QLatin1String(P::EndMarker))
-            return false;
-    if (!Simple("APPSYNCWINDOW", {chart, number(kind), localNode ? QStringLiteral("Y") : QStringLiteral("N")}))
-        return false;
-    for (const QString& line : lines)
-        if (!SendLine(line.toUtf8()))
-            return false;
-    return SendLine(QByteArray(P::EndMarker));
+            co_return NotSent();
+    const QByteArray request
+        = Request("APPSYNCWINDOW", { chart, number(kind), localNode ? QStringLiteral("Y") : QStringLiteral("N") });
+    const bool accepted = co_await Simple(request);
+    if (!accepted)
+        co_return false;
+    for (const QString& line : content) {
+        const bool lineSent = co_await SendLine(line.toUtf8());
+        if (!lineSent) {
+            m_status = TasCommandStatus::NoReply;
+            co_return false;
+        }
+    }
+    const bool markerSent = co_await SendLine(QByteArray(P::EndMarker));
+    if (!markerSent) {
+        m_status = TasCommandStatus::NoReply;
+        co_return false;
+    }
+    co_return true;
 }
 
-bool TasQuorvantaTCPCommand::AppOpenCreateWindow(const QString& prefix, const QString& chart, int kind,
-                                                 bool& opened)
+QCoro::Task<bool> TasQuorvantaTCPCommand::AppOpenCreateWindow(
+    const QString& prefix, const QString& chart, int kind, bool& opened)
 {
     opened = false;
-    opened = Simple("APPOPENCREATEWINDOW", {prefix, chart, number(kind)});
-    return opened;
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("APPOPENCREATEWINDOW", { prefix, chart, number(kind) });
+    opened = co_await Simple(request);
+    co_return opened;
 }
 
-bool TasQuorvantaTCPCommand::AppGetWindowList(int kind, QStringList& names)
+QCoro::Task<bool> TasQuorvantaTCPCommand::AppGetWindowList(int kind, QStringList& names)
 {
     names.clear();
-    if (!Simple("APPGETWINDOWLIST", {number(kind)}))
-        return false;
-    ReceiveContent(names);
-    return true;
+    BusyScope scope(m_busy);
+    if (!scope)
+        co_return NotSent();
+    const QByteArray request = Request("APPGETWINDOWLIST", { number(kind) });
+    const bool accepted = co_await Simple(request);
+    if (!accepted)
+        co_return false;
+    co_await ReceiveContent(names);
+    co_return true;
 }

@@ -7,12 +7,85 @@
 namespace {
 
 constexpr int ChartWindow = 4;
+// After APPBLOCKWINDOW the window is asked whether it is blocked this often,
+// for this long.
+constexpr int BlockedPollMs = 10;
+constexpr int BlockedWaitMs = 5000;
+// After APPSYNCWINDOW the chart settles: up to this many polls, a second
+// apart.
+constexpr int SettlePolls = 21;
+constexpr int SettlePollMs = 1000;
+// The waits before a tick replay of a reloaded chart poll this often.
+constexpr int ReplayPollMs = 1000;
+// The host needs a moment between the snapshot of the system's result and
+// the statistics.
+constexpr int StatisticsPauseMs = 50;
+
+bool missed(const TasHostConnection& connection)
+{
+    const TasCommandStatus status = connection.LastStatus();
+    return status == TasCommandStatus::NoReply || status == TasCommandStatus::NotSent;
+}
+
+bool refused(const TasHostConnection& connection)
+{
+    const TasCommandStatus status = connection.LastStatus();
+    return status == TasCommandStatus::Refused || status == TasCommandStatus::BadReply;
+}
+
+// The node failed at command: what went wrong, for the run log.
+TasExchangeResult failedAt(const TasHostConnection& connection, const char* command)
+{
+    TasExchangeResult result;
+    result.Failed = true;
+    result.DropConnection = missed(connection);
+    const QString name = QLatin1String(command);
+    switch (connection.LastStatus()) {
+    case TasCommandStatus::NoReply:
+        result.Failure = QStringLiteral("no reply to ") + name;
+        break;
+    case TasCommandStatus::NotSent:
+        result.Failure = name + QStringLiteral(" not sent (no session)");
+        break;
+    case TasCommandStatus::Refused:
+        result.Failure = name + QStringLiteral(" refused");
+        break;
+    case TasCommandStatus::BadReply:
+        result.Failure = QStringLiteral("unreadable reply to ") + name;
+        break;
+    case TasCommandStatus::Replied:
+        result.Failure = name + QStringLiteral(" failed");
+        break;
+    }
+    return result;
+}
+
+// The node failed at command while holding values: a missed reply hands the
+// case back, a refusal loses it.
+TasExchangeResult handBack(
+    const TasHostConnection& connection, const char* command, const TOptimizationStateArray& values)
+{
+    TasExchangeResult result = failedAt(connection, command);
+    result.Back = result.DropConnection ? TasExchangeResult::Handback::Returned : TasExchangeResult::Handback::Lost;
+    result.Case = values;
+    return result;
+}
+
+TasExchangeResult lost(const QString& failure, const TOptimizationStateArray& values)
+{
+    TasExchangeResult result;
+    result.Failed = true;
+    result.Failure = failure;
+    result.Back = TasExchangeResult::Handback::Lost;
+    result.Case = values;
+    return result;
+}
 
 } // namespace
 
 TasCaseDispatch::TasCaseDispatch(const TOptimizationSetupObject& setup, TOptimizationGlobalStateObject& global,
-                                 TasCaseSource& source, TasResultsStore* results, const QStringList* snapshot,
-                                 const TasDispatchServices& services)
+    TasCaseSource& source, TasResultsStore* results, const TasChartSnapshot* snapshot,
+    const TasDispatchServices& services)
     : m_setup(setup)
     , m_global(global)
     , m_source(source)
@@ -22,245 +95,406 @@ TasCaseDispatch::TasCaseDispatch(const TOptimizationSetupObject& setup, TOptimiz
 {
 }
 
-TasHostConnection* TasCaseDispatch::GetNodeConnection(TOptimizationStateObject& node)
+TasExchangeResult TasCaseDispatch::CommandFailed(const TasHostConnection& connection, const char* command)
+{
+    return failedAt(connection, command);
+}
+
+bool TasCaseDispatch::stopping() const
+{
+    return m_services.Stopping && m_services.Stopping();
+}
+
+bool TasCaseDispatch::HasLiveConnection(TOptimizationStateObject& node)
+{
+    return node.Connection && node.Connection->IsConnected();
+}
+
+QCoro::Task<TasHostConnection*> TasCaseDispatch::GetNodeConnection(TOptimizationStateObject& node)
 {
     if (node.Connection) {
         if (node.Connection->IsConnected())
-            return node.Connection.get();
+            co_return node.Connection.get();
         node.Connection.reset();
     }
     if (!m_services.Connector)
-        return nullptr;
+        co_return static_cast<TasHostConnection*>(nullptr);
     const QString address = node.LocalNode ? QStringLiteral("127.0.0.1") : node.IP;
     const int port = node.Port != 0 ? node.Port : (m_services.TcpPort ? m_services.TcpPort() : 9123);
-    node.Connection = m_services.Connector->Connect(address, port);
-    return node.Connection.get();
+    std::unique_ptr<TasHostConnection> connection = co_await m_services.Connector->Connect(address, port);
+    node.Connection = std::move(connection);
+    co_return node.Connection.get();
 }
 
-void TasCaseDispatch::ReleaseNode(TOptimizationStateObject& node)
+QCoro::Task<> TasCaseDispatch::ReleaseNode(TOptimizationStateObject& node, QString chart)
 {
-    node.Release(m_setup.Chart);
+    std::unique_ptr<TasHostConnection> connection = std::move(node.Connection);
+    const QString window = node.NodeChartName(chart);
+    if (connection)
+        co_await connection->AppUnblockWindow(window, ChartWindow);
 }
 
-bool TasCaseDispatch::waitUntil(const std::function<bool()>& ready, int stepMs, int limitMs)
+QCoro::Task<> TasCaseDispatch::blockMessage(TasHostConnection& connection, QString chart, QString action)
 {
-    const quint64 start = m_services.TickCount();
-    for (;;) {
-        if (ready())
-            return true;
-        if (limitMs >= 0 && m_services.TickCount() - start >= quint64(limitMs))
-            return false;
-        if (stepMs > 0)
-            m_services.Wait(stepMs);
-        else if (m_services.ProcessMessages)
-            m_services.ProcessMessages();
-    }
+    const QString title = m_services.BlockTitle ? m_services.BlockTitle() : QString();
+    const QString status = m_services.BlockStatus ? m_services.BlockStatus() : QStringLiteral("N/A");
+    co_await connection.AppBlockWindowMessage(chart, ChartWindow, title, status, action);
 }
 
-void TasCaseDispatch::blockMessage(TasHostConnection& connection, const QString& chart, const QString& action)
-{
-    connection.AppBlockWindowMessage(chart, ChartWindow, m_services.BlockTitle ? m_services.BlockTitle() : QString(),
-                                     m_services.BlockStatus ? m_services.BlockStatus() : QStringLiteral("N/A"),
-                                     action);
-}
-
-bool TasCaseDispatch::startComputation(TasHostConnection& connection, TOptimizationStateObject& node, bool reload,
-                                       bool waitBeforeReplay)
+QCoro::Task<TasExchangeResult> TasCaseDispatch::startComputation(TasHostConnection& connection,
+    TOptimizationStateObject& node, bool reload, bool waitBeforeReplay, TOptimizationStateArray values)
 {
     const QString chart = node.NodeChartName(m_setup.Chart);
     if (m_setup.TickPreciseStyle != 0) {
         if (reload && waitBeforeReplay) {
-            // The reloaded chart must settle before its window is blocked again
-            // for the replay; a host that never settles counts as failing.
-            connection.AppUnblockWindow(chart, ChartWindow);
-            const bool idle = waitUntil(
-                [&] {
-                    bool busy = true;
-                    return connection.ChartBusy(chart, busy) && !busy;
-                },
-                1000, m_services.ReplayWaitLimitMs);
-            if (!idle)
-                return false;
-            connection.AppBlockWindow(chart, ChartWindow);
-            const bool blocked = waitUntil(
-                [&] {
-                    bool isBlocked = false;
-                    return connection.AppWindowBlocked(chart, ChartWindow, isBlocked) && isBlocked;
-                },
-                1000, m_services.ReplayWaitLimitMs);
-            if (!blocked)
-                return false;
+            // The reloaded chart must settle before its window is blocked
+            // again for the replay. A host that never gets there hands the
+            // case back and has its chart prepared again (which blocks the
+            // window again), so that no plain reload passes for a replay.
+            auto timedOut = [&](const QString& what) {
+                TasExchangeResult result;
+                result.Failed = true;
+                result.Failure = what;
+                result.Back = TasExchangeResult::Handback::Returned;
+                result.Case = values;
+                node.ResultPending = false;
+                node.RecalcRequested = false;
+                return result;
+            };
+            co_await connection.AppUnblockWindow(chart, ChartWindow);
+            if (missed(connection))
+                co_return failedAt(connection, "APPUNBLOCKWINDOW");
+            const quint64 start = m_services.TickCount();
+            for (;;) {
+                bool busy = true;
+                const bool answered = co_await connection.ChartBusy(chart, busy);
+                if (missed(connection))
+                    co_return failedAt(connection, "CHARTBUSY");
+                if (answered && !busy)
+                    break;
+                if (m_services.TickCount() - start >= quint64(m_services.ReplayWaitLimitMs))
+                    co_return timedOut(QStringLiteral("chart still busy before the tick replay"));
+                if (stopping())
+                    co_return TasExchangeResult();
+                co_await m_services.Wait(ReplayPollMs);
+            }
+            co_await connection.AppBlockWindow(chart, ChartWindow);
+            if (missed(connection))
+                co_return failedAt(connection, "APPBLOCKWINDOW");
+            const quint64 blockStart = m_services.TickCount();
+            for (;;) {
+                bool blocked = false;
+                const bool answered = co_await connection.AppWindowBlocked(chart, ChartWindow, blocked);
+                if (missed(connection))
+                    co_return failedAt(connection, "APPWINDOWBLOCKED");
+                if (answered && blocked)
+                    break;
+                if (m_services.TickCount() - blockStart >= quint64(m_services.ReplayWaitLimitMs))
+                    co_return timedOut(QStringLiteral("chart window not blocked before the tick replay"));
+                if (stopping())
+                    co_return TasExchangeResult();
+                co_await m_services.Wait(ReplayPollMs);
+            }
         }
-        blockMessage(connection, chart, QStringLiteral("Tick Replay"));
+        co_await blockMessage(connection, chart, QStringLiteral("Tick Replay"));
+        if (missed(connection))
+            co_return failedAt(connection, "APPBLOCKWINDOWMESSAGE");
         const int mode = m_setup.TickPreciseStyle == 1 ? 0 : m_setup.TickPreciseStyle == 2 ? 1 : 2;
-        connection.ChartTickReplay(chart, mode, m_setup.TickPreciseLastNDays,
-                                   DateTime::ToDate(m_setup.TickPreciseFromDate));
-    } else if (reload) {
-        blockMessage(connection, chart, QStringLiteral("Complete Reload"));
-        connection.ChartCompleteReload(chart);
-    } else {
-        blockMessage(connection, chart, QStringLiteral("Complete Recalc"));
-        connection.ChartCompleteRecalc(chart);
+        const bool replayStarted = co_await connection.ChartTickReplay(
+            chart, mode, m_setup.TickPreciseLastNDays, DateTime::ToDate(m_setup.TickPreciseFromDate));
+        if (replayStarted)
+            co_return TasExchangeResult();
+        if (missed(connection))
+            co_return failedAt(connection, "CHARTTICKREPLAY");
+        node.ResultPending = false;
+        co_return handBack(connection, "CHARTTICKREPLAY", values);
     }
-    return true;
+    const QString action = reload ? QStringLiteral("Complete Reload") : QStringLiteral("Complete Recalc");
+    co_await blockMessage(connection, chart, action);
+    if (missed(connection))
+        co_return failedAt(connection, "APPBLOCKWINDOWMESSAGE");
+    const char* command = reload ? "CHARTCOMPLETERELOAD" : "CHARTCOMPLETERECALC";
+    bool started = false;
+    if (reload)
+        started = co_await connection.ChartCompleteReload(chart);
+    else
+        started = co_await connection.ChartCompleteRecalc(chart);
+    if (started)
+        co_return TasExchangeResult();
+    // A computation the node refused leaves the chart with the statistics
+    // of whatever it computed before: this case must not be collected.
+    if (missed(connection))
+        co_return failedAt(connection, command);
+    node.ResultPending = false;
+    co_return handBack(connection, command, values);
 }
 
-bool TasCaseDispatch::PrepareFirstCase(TasHostConnection& connection, TOptimizationStateObject& node)
+QCoro::Task<TasExchangeResult> TasCaseDispatch::applyValues(TasHostConnection& connection,
+    TOptimizationStateObject& node, const TOptimizationStateArray& values, bool onlyChanged, bool& reload)
 {
-    if (m_global.LastIterationComplete && m_global.PendingCount() == 0) {
-        if (m_services.CompletionCheck)
-            m_services.CompletionCheck();
-        return true;
-    }
     const QString chart = node.NodeChartName(m_setup.Chart);
+    for (int i = 0; i < m_setup.ItemCount() && i < node.ItemCount(); ++i) {
+        const TOptimizationSetupItem& rule = *m_setup.Item(i);
+        const QString value = values.value(i);
+        TOptimizationStateItem* item = node.Item(i);
+        if (onlyChanged) {
+            if (item->LastValue == value)
+                continue;
+        } else if (!rule.Enable) {
+            item->LastValue = value;
+            continue;
+        }
+        item->LastValue = value;
+        if (rule.NeedsReload())
+            reload = true;
+        const bool applied = co_await rule.ApplyValue(connection, chart, value);
+        if (!applied) {
+            // The chart holds values other than the case's: the case cannot
+            // run here, and the node's chart is prepared again from scratch.
+            node.RecalcRequested = false;
+            co_return handBack(connection, "CHARTSETVALUE", values);
+        }
+    }
+    co_return TasExchangeResult();
+}
+
+QCoro::Task<TasExchangeResult> TasCaseDispatch::PrepareFirstCase(
+    TasHostConnection& connection, TOptimizationStateObject& node)
+{
+    // After the last case the controller's completion check ends the run.
+    if (m_global.LastIterationComplete && m_global.PendingCount() == 0)
+        co_return TasExchangeResult();
+    const QString chart = node.NodeChartName(m_setup.Chart);
+
     bool exists = false;
-    if (!connection.ChartExists(chart, exists))
-        return true;
+    co_await connection.ChartExists(chart, exists);
+    if (missed(connection))
+        co_return failedAt(connection, "CHARTEXISTS");
     if (!exists) {
         // The window is used from the next tick on.
         bool opened = false;
-        connection.AppOpenCreateWindow(node.NodeChartPrefix(), chart, ChartWindow, opened);
-        return true;
+        const bool created
+            = co_await connection.AppOpenCreateWindow(node.NodeChartPrefix(), chart, ChartWindow, opened);
+        if (!created)
+            co_return failedAt(connection, "APPOPENCREATEWINDOW");
+        co_return TasExchangeResult();
     }
+
+    // A chart whose state the host will not tell ("FAILED") is no idle chart.
     bool busy = true;
-    if (!connection.ChartBusy(chart, busy) || busy)
-        return true;
-    connection.AppBlockWindow(chart, ChartWindow);
-    waitUntil(
-        [&] {
-            bool blocked = false;
-            return connection.AppWindowBlocked(chart, ChartWindow, blocked) && blocked;
-        },
-        10, 5000);
+    co_await connection.ChartBusy(chart, busy);
+    if (connection.LastStatus() != TasCommandStatus::Replied)
+        co_return failedAt(connection, "CHARTBUSY");
+    if (busy)
+        co_return TasExchangeResult();
+
+    co_await connection.AppBlockWindow(chart, ChartWindow);
+    if (missed(connection))
+        co_return failedAt(connection, "APPBLOCKWINDOW");
+    const quint64 blockStart = m_services.TickCount();
+    for (;;) {
+        bool blocked = false;
+        const bool answered = co_await connection.AppWindowBlocked(chart, ChartWindow, blocked);
+        if (missed(connection))
+            co_return failedAt(connection, "APPWINDOWBLOCKED");
+        if ((answered && blocked) || m_services.TickCount() - blockStart >= quint64(BlockedWaitMs))
+            break;
+        if (stopping())
+            co_return TasExchangeResult();
+        co_await m_services.Wait(BlockedPollMs);
+    }
 
     bool reload = false;
-    connection.ChartStopProcessing(chart);
-    const bool haveSnapshot = m_snapshot && !m_snapshot->isEmpty();
+    co_await connection.ChartStopProcessing(chart);
+    if (missed(connection))
+        co_return failedAt(connection, "CHARTSTOPPROCESSING");
+    // The snapshot as it is now: it may have been taken during the run.
+    const bool haveSnapshot = m_snapshot && m_snapshot->Exists;
+    const QStringList lines = haveSnapshot ? m_snapshot->Lines : QStringList();
     if (m_setup.SyncChart && haveSnapshot) {
-        if (!connection.AppSyncWindow(chart, ChartWindow, node.LocalNode, *m_snapshot))
-            return true;
-        for (int i = 0; i < 21; ++i) {
-            m_services.Wait(1000);
+        const bool synced = co_await connection.AppSyncWindow(chart, ChartWindow, node.LocalNode, lines);
+        if (!synced)
+            co_return failedAt(connection, "APPSYNCWINDOW");
+        for (int poll = 0; poll < SettlePolls; ++poll) {
+            co_await m_services.Wait(SettlePollMs);
+            if (stopping())
+                co_return TasExchangeResult();
             bool stillBusy = true;
-            if (connection.ChartBusy(chart, stillBusy) && !stillBusy)
+            const bool answered = co_await connection.ChartBusy(chart, stillBusy);
+            if (missed(connection))
+                co_return failedAt(connection, "CHARTBUSY");
+            if (answered && !stillBusy)
                 break;
         }
         reload = true;
     }
     if (m_setup.SyncIndicator && haveSnapshot) {
-        if (!connection.ChartSyncIndicator(chart))
-            return true;
+        const bool indicatorsSynced = co_await connection.ChartSyncIndicator(chart);
+        if (!indicatorsSynced)
+            co_return failedAt(connection, "CHARTSYNCINDICATOR");
         reload = true;
     }
     int system = 0;
-    if (!connection.ChartIndicatorNameToIndex(chart, m_setup.System, system))
-        return true;
+    const bool indexed = co_await connection.ChartIndicatorNameToIndex(chart, m_setup.System, system);
+    if (!indexed)
+        co_return failedAt(connection, "CHARTINDICATORNAMETOINDEX");
     if (m_setup.TimeRangeMode == 1) {
+        // Every case of the run is computed over this range: a chart that did
+        // not take it computes nothing the run can store.
         const TDateTime from = m_setup.TimeRangeFrom;
         const TDateTime to = m_setup.TimeRangeTo;
         const QString last = TasValueFormat::DateToStorage(to);
         const qint64 days = qint64(std::llround(to - from)) + m_setup.TimeRangeLead + 1;
-        connection.ChartSetValue(chart, QStringLiteral("LastDate"), 0, last);
-        connection.ChartSetValue(chart, QStringLiteral("CalendarDate"), 0, QStringLiteral("1"));
-        connection.ChartSetValue(chart, QStringLiteral("DaysToLoad"), 0, QString::number(days));
-        connection.ChartSetValue(chart, QStringLiteral("SystemStartDate"), system, TasValueFormat::DateToStorage(from));
-        connection.ChartSetValue(chart, QStringLiteral("SystemEndDate"), system, last);
+        const QList<std::pair<QString, std::pair<int, QString>>> range = {
+            { QStringLiteral("LastDate"), { 0, last } },
+            { QStringLiteral("CalendarDate"), { 0, QStringLiteral("1") } },
+            { QStringLiteral("DaysToLoad"), { 0, QString::number(days) } },
+            { QStringLiteral("SystemStartDate"), { system, TasValueFormat::DateToStorage(from) } },
+            { QStringLiteral("SystemEndDate"), { system, last } },
+        };
+        for (const auto& [name, value] : range) {
+            const bool set = co_await connection.ChartSetValue(chart, name, value.first, value.second);
+            if (!set)
+                co_return failedAt(connection, "CHARTSETVALUE");
+        }
         reload = true;
     }
 
-    bool dispatch = false;
-    const TOptimizationStateArray values = m_source.GetNextCase(node, dispatch);
-    if (!dispatch)
-        return true;
-    for (int i = 0; i < m_setup.ItemCount() && i < node.ItemCount(); ++i) {
-        const TOptimizationSetupItem& rule = *m_setup.Item(i);
-        const QString value = values.value(i);
-        node.Item(i)->LastValue = value;
-        if (!rule.Enable)
-            continue;
-        if (rule.NeedsReload())
-            reload = true;
-        rule.ApplyValue(connection, chart, value);
-    }
+    if (stopping())
+        co_return TasExchangeResult();
+    const TasServedCase served = co_await m_source.NextCase(node);
+    if (!served.Dispatch)
+        co_return TasExchangeResult();
+    TasExchangeResult applied = co_await applyValues(connection, node, served.Values, false, reload);
+    if (applied.Failed)
+        co_return applied;
     node.RecalcRequested = true;
     node.ResultPending = true;
     node.CurrentStart = m_services.Now();
-    connection.ChartStartProcessing(chart);
-    return startComputation(connection, node, reload, true);
+    co_await connection.ChartStartProcessing(chart);
+    if (missed(connection))
+        co_return failedAt(connection, "CHARTSTARTPROCESSING");
+    co_return co_await startComputation(connection, node, reload, true, served.Values);
 }
 
-bool TasCaseDispatch::SendNextCase(TasHostConnection& connection, TOptimizationStateObject& node)
+QCoro::Task<TasExchangeResult> TasCaseDispatch::SendNextCase(
+    TasHostConnection& connection, TOptimizationStateObject& node)
 {
-    bool dispatch = false;
-    const TOptimizationStateArray values = m_source.GetNextCase(node, dispatch);
-    if (!dispatch) {
+    if (stopping()) {
         node.ResultPending = false;
-        return true;
+        co_return TasExchangeResult();
+    }
+    const TasServedCase served = co_await m_source.NextCase(node);
+    if (!served.Dispatch) {
+        node.ResultPending = false;
+        co_return TasExchangeResult();
     }
     const QString chart = node.NodeChartName(m_setup.Chart);
     node.ResultPending = true;
     node.CurrentStart = m_services.Now();
-    connection.ChartStopProcessing(chart);
+    co_await connection.ChartStopProcessing(chart);
+    if (missed(connection))
+        co_return failedAt(connection, "CHARTSTOPPROCESSING");
     bool reload = false;
-    for (int i = 0; i < m_setup.ItemCount() && i < node.ItemCount(); ++i) {
-        const QString value = values.value(i);
-        TOptimizationStateItem* item = node.Item(i);
-        if (item->LastValue == value)
-            continue;
-        item->LastValue = value;
-        const TOptimizationSetupItem& rule = *m_setup.Item(i);
-        if (rule.NeedsReload())
-            reload = true;
-        rule.ApplyValue(connection, chart, value);
+    TasExchangeResult applied = co_await applyValues(connection, node, served.Values, true, reload);
+    if (applied.Failed) {
+        // A missed reply leaves the case with the node, whose connection is
+        // replaced (which hands the case back); a refusal loses it here.
+        if (applied.Back == TasExchangeResult::Handback::Returned)
+            applied.Back = TasExchangeResult::Handback::None;
+        else
+            node.ResultPending = false;
+        co_return applied;
     }
-    connection.ChartStartProcessing(chart);
-    return startComputation(connection, node, reload, false);
+    co_await connection.ChartStartProcessing(chart);
+    if (missed(connection))
+        co_return failedAt(connection, "CHARTSTARTPROCESSING");
+    co_return co_await startComputation(connection, node, reload, false, served.Values);
 }
 
-bool TasCaseDispatch::CollectResult(TasHostConnection& connection, TOptimizationStateObject& node)
+QCoro::Task<TasExchangeResult> TasCaseDispatch::CollectResult(
+    TasHostConnection& connection, TOptimizationStateObject& node)
 {
     const QString chart = node.NodeChartName(m_setup.Chart);
-    // A failed command loses the case only while the host still answers:
-    // true (done, lost) then, false (keep the case) when the node is gone.
-    auto lostUnlessGone = [&connection] { return connection.IsConnected(); };
+    TOptimizationStateArray values;
+    for (int i = 0; i < node.ItemCount(); ++i)
+        values.append(node.Item(i)->LastValue);
+    // A command the host refuses while it still answers loses the case; a
+    // missed reply leaves it with the node, which counts as failing, so it is
+    // handed to another node rather than lost.
+    auto commandFailed = [&](const char* command) {
+        if (missed(connection))
+            return failedAt(connection, command);
+        node.ResultPending = false;
+        return handBack(connection, command, values);
+    };
     int system = 0;
-    if (!connection.ChartIndicatorNameToIndex(chart, m_setup.System, system))
-        return lostUnlessGone();
+    const bool indexed = co_await connection.ChartIndicatorNameToIndex(chart, m_setup.System, system);
+    if (!indexed)
+        co_return commandFailed("CHARTINDICATORNAMETOINDEX");
     QDate first, cut, last;
     if (m_setup.WalkForward == 0) {
-        if (!connection.ChartSnapshotSystemResult(chart, system))
-            return lostUnlessGone();
+        const bool resultTaken = co_await connection.ChartSnapshotSystemResult(chart, system);
+        if (!resultTaken)
+            co_return commandFailed("CHARTSNAPSHOTSYSTEMRESULT");
     } else {
         const TasValueFormat& storage = m_services.Format;
         QString firstText, lastText;
         TDateTime firstDay = 0, lastDay = 0;
-        if (!connection.ChartGetValue(chart, QStringLiteral("SystemFirstDate"), system, firstText)
-            || !connection.ChartGetValue(chart, QStringLiteral("SystemLastDate"), system, lastText)
-            || !storage.ReadDate(firstText, firstDay) || !storage.ReadDate(lastText, lastDay))
-            return lostUnlessGone();
+        const bool firstRead
+            = co_await connection.ChartGetValue(chart, QStringLiteral("SystemFirstDate"), system, firstText);
+        if (!firstRead)
+            co_return commandFailed("CHARTGETVALUE");
+        const bool lastRead
+            = co_await connection.ChartGetValue(chart, QStringLiteral("SystemLastDate"), system, lastText);
+        if (!lastRead)
+            co_return commandFailed("CHARTGETVALUE");
+        if (!storage.ReadDate(firstText, firstDay) || !storage.ReadDate(lastText, lastDay)) {
+            node.ResultPending = false;
+            co_return lost(QStringLiteral("unreadable system dates"), values);
+        }
         first = DateTime::ToDate(firstDay);
         last = DateTime::ToDate(lastDay);
         cut = m_setup.WalkForward == 1 ? last.addDays(-m_setup.WFWFLastN)
                                        : DateTime::ToDate(m_setup.WFWFStart).addDays(-1);
-        if (!connection.ChartSnapshotSystemResultByDateRange(chart, system, first, cut))
-            return lostUnlessGone();
+        const bool rangeTaken = co_await connection.ChartSnapshotSystemResultByDateRange(chart, system, first, cut);
+        if (!rangeTaken)
+            co_return commandFailed("CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE");
     }
-    m_services.Wait(50);
+    co_await m_services.Wait(StatisticsPauseMs);
     QVector<TasStatRecord> stats;
-    if (!connection.ChartGetAllStats(chart, system, stats))
-        return lostUnlessGone();
+    const bool fetched = co_await connection.ChartGetAllStats(chart, system, stats);
+    if (!fetched)
+        co_return commandFailed("CHARTGETALLSTATS");
     QVector<TasStatRecord> outOfSample;
     if (m_setup.WalkForward != 0) {
-        // What the host cannot deliver here leaves the walk-forward columns empty.
-        connection.ChartSnapshotSystemResultByDateRange(chart, system, cut.addDays(1), last);
-        connection.ChartGetAllStats(chart, system, outOfSample);
-        if (!connection.IsConnected())
-            return false;
+        // What the host cannot deliver here leaves the walk-forward columns
+        // empty; a missed reply leaves the connection out of step.
+        co_await connection.ChartSnapshotSystemResultByDateRange(chart, system, cut.addDays(1), last);
+        if (missed(connection))
+            co_return failedAt(connection, "CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE");
+        co_await connection.ChartGetAllStats(chart, system, outOfSample);
+        if (missed(connection))
+            co_return failedAt(connection, "CHARTGETALLSTATS");
     }
-    QStringList values;
-    for (int i = 0; i < node.ItemCount(); ++i)
-        values.append(node.Item(i)->LastValue);
-    if (m_results)
-        m_results->StoreResult(values, stats, m_setup.WalkForward != 0 ? &outOfSample : nullptr);
-    return true;
+    node.ResultPending = false;
+    TasExchangeResult result;
+    const TasStoreOutcome outcome = m_results
+        ? m_results->StoreResult(values, stats, m_setup.WalkForward != 0 ? &outOfSample : nullptr)
+        : TasStoreOutcome::Stored;
+    switch (outcome) {
+    case TasStoreOutcome::Stored:
+    case TasStoreOutcome::AlreadyRecorded:
+        result.Collected = true;
+        break;
+    case TasStoreOutcome::Unusable:
+        result = lost(QStringLiteral("statistics that cannot be stored"), values);
+        break;
+    case TasStoreOutcome::Failed:
+        result.StoreFailed = true;
+        result.Back = TasExchangeResult::Handback::Returned;
+        result.Case = values;
+        break;
+    }
+    co_return result;
 }

@@ -6,7 +6,9 @@
 #include "engine/resultsaccess.h"
 #include "engine/valueforms.h"
 #include "host/hostconnection.h"
+#include "run/chartsnapshot.h"
 
+#include <QCoroTask>
 #include <QStringList>
 
 #include <functional>
@@ -17,10 +19,8 @@ struct TasDispatchServices {
     // The TCP port of the network settings, for nodes without a port of
     // their own.
     std::function<int()> TcpPort;
-    // Waits the given milliseconds while the front end processes its events.
-    std::function<void(int)> Wait;
-    // Processes waiting events once.
-    std::function<void()> ProcessMessages;
+    // Pauses the exchange for the given milliseconds; the event loop goes on.
+    std::function<QCoro::Task<>(int)> Wait;
     std::function<quint64()> TickCount;
     std::function<TDateTime()> Now;
     // The texts shown on a node's blocked chart window: the title
@@ -28,58 +28,101 @@ struct TasDispatchServices {
     // ..." or "N/A").
     std::function<QString()> BlockTitle;
     std::function<QString()> BlockStatus;
-    // The completion check of the run controller, run when a node asks for
-    // its first case after the last case was generated.
-    std::function<void()> CompletionCheck;
+    // True once the run is being stopped: the polling waits end early and no
+    // further case is taken. May be empty.
+    std::function<bool()> Stopping;
     // The waits for a chart to become idle and its window blocked before a
     // tick replay have this limit; then the node counts as failing.
     int ReplayWaitLimitMs = 60000;
     // Reads the dates a host reports (the rule value text forms).
-    TasValueFormat Format{QLocale::c()};
+    TasValueFormat Format { QLocale::c() };
+};
+
+// How one exchange with a node ended, for the run controller's node loop.
+struct TasExchangeResult {
+    // What becomes of a case the exchange took and did not leave running on
+    // the node.
+    enum class Handback {
+        None,
+        // Not computed through no fault of the case (a missed reply, a
+        // preparation that timed out): back to the pending list.
+        Returned,
+        // Computed or stored wrongly on a node that still answers (a value or
+        // the computation refused, statistics that cannot be fetched or
+        // stored): back to the pending list once, then lost.
+        Lost,
+    };
+
+    // The node failed in this tick (counts towards its failure window).
+    bool Failed = false;
+    // What failed, for the run log.
+    QString Failure;
+    // A reply went missing (a late one would pass for the answer to a later
+    // request) or the session is not open: the connection must not be used
+    // again.
+    bool DropConnection = false;
+    // CollectResult: the case's row is in the table (or was there already).
+    bool Collected = false;
+    // CollectResult: the table cannot take rows; the case is handed back.
+    bool StoreFailed = false;
+    Handback Back = Handback::None;
+    TOptimizationStateArray Case;
 };
 
 // What happens between the optimizer and one node on each run tick: the
 // node's connection, the preparation of its chart for its first case, each
-// further case (only changed values are sent), and the collection of a
-// finished case's statistics.
+// further case (only changed values are sent), the collection of a finished
+// case's statistics and the release of the node. Every exchange is a
+// coroutine on the main thread; its waits let the other nodes and the
+// window go on. The node state, the setup and the case source must live
+// until an exchange has finished, and one node has at most one exchange
+// under way.
 class TasCaseDispatch final {
 public:
+    // snapshot is read at each preparation (it may be taken or cleared
+    // during a run); null means none.
     TasCaseDispatch(const TOptimizationSetupObject& setup, TOptimizationGlobalStateObject& global,
-                    TasCaseSource& source, TasResultsStore* results, const QStringList* snapshot,
-                    const TasDispatchServices& services);
+        TasCaseSource& source, TasResultsStore* results, const TasChartSnapshot* snapshot,
+        const TasDispatchServices& services);
 
+    // The node failed at command (the connection's LastStatus tells how).
+    static TasExchangeResult CommandFailed(const TasHostConnection& connection, const char* command);
+
+    // Whether the node holds a connection that is still up.
+    static bool HasLiveConnection(TOptimizationStateObject& node);
     // The node's open connection, or a new one (its session may not have
     // opened: its commands then fail). Null only when none can be created.
-    TasHostConnection* GetNodeConnection(TOptimizationStateObject& node);
-    // Unblocks the node's chart window and closes its connection.
-    void ReleaseNode(TOptimizationStateObject& node);
+    QCoro::Task<TasHostConnection*> GetNodeConnection(TOptimizationStateObject& node);
+    // Takes the node's connection at once (the node state may go away), then
+    // unblocks the node's chart window and closes the connection.
+    static QCoro::Task<> ReleaseNode(TOptimizationStateObject& node, QString chart);
 
-    // Each returns false when the node is to count as failing in this tick
-    // (a host that never becomes ready for a tick replay); a command that
-    // fails otherwise just ends the exchange, to be tried again.
-    bool PrepareFirstCase(TasHostConnection& connection, TOptimizationStateObject& node);
-    bool SendNextCase(TasHostConnection& connection, TOptimizationStateObject& node);
-    // Stores the result unless a command fails or the case is already
-    // recorded. A command refused by a host that still answers loses the
-    // case; when the connection itself is gone (the node died after
-    // finishing), returns false: the case stays with the node, which counts
-    // as failing, so it is handed to another node rather than lost.
-    bool CollectResult(TasHostConnection& connection, TOptimizationStateObject& node);
+    // The preparation of a node's chart and its first case; until it has
+    // dispatched a case the node stays unprepared and the exchange is tried
+    // again at the next tick. A busy chart or a chart window just created is
+    // no failure; a command that fails is.
+    QCoro::Task<TasExchangeResult> PrepareFirstCase(TasHostConnection& connection, TOptimizationStateObject& node);
+    // The next case on a prepared node: only the changed values are sent.
+    QCoro::Task<TasExchangeResult> SendNextCase(TasHostConnection& connection, TOptimizationStateObject& node);
+    // Fetches a finished case's statistics and stores them; clears
+    // ResultPending unless the node failed without an answer (the case then
+    // stays with the node).
+    QCoro::Task<TasExchangeResult> CollectResult(TasHostConnection& connection, TOptimizationStateObject& node);
 
-    // The snapshot lines may change between runs.
-    void SetSnapshot(const QStringList* snapshot) { m_snapshot = snapshot; }
+    void SetSnapshot(const TasChartSnapshot* snapshot) { m_snapshot = snapshot; }
 
 private:
-    enum class Start { Recalc, Reload, TickReplay };
-    bool startComputation(TasHostConnection& connection, TOptimizationStateObject& node, bool reload,
-                          bool waitBeforeReplay);
-    bool waitUntil(const std::function<bool()>& ready, int stepMs, int limitMs);
-    void blockMessage(TasHostConnection& connection, const QString& chart, const QString& action);
+    bool stopping() const;
+    QCoro::Task<> blockMessage(TasHostConnection& connection, QString chart, QString action);
+    QCoro::Task<TasExchangeResult> startComputation(TasHostConnection& connection, TOptimizationStateObject& node,
+        bool reload, bool waitBeforeReplay, TOptimizationStateArray values);
+    QCoro::Task<TasExchangeResult> applyValues(TasHostConnection& connection, TOptimizationStateObject& node,
+        const TOptimizationStateArray& values, bool onlyChanged, bool& reload);
 
     const TOptimizationSetupObject& m_setup;
     TOptimizationGlobalStateObject& m_global;
     TasCaseSource& m_source;
     TasResultsStore* m_results;
-    const QStringList* m_snapshot;
+    const TasChartSnapshot* m_snapshot;
     TasDispatchServices m_services;
 };

@@ -5,6 +5,16 @@
 namespace {
 
 constexpr int ChartWindow = 4;
+// Snapshot: a busy reference chart is asked again this often, for this long.
+constexpr int BusyPollMs = 100;
+constexpr int BusyWaitMs = 30000;
+// Sync: the window is given this long to block before the definition goes.
+constexpr int BlockSettleMs = 1000;
+// Debug window: a chart window just created is given this long to load, and
+// the window this long to block (asked this often).
+constexpr int NewWindowLoadMs = 5000;
+constexpr int BlockedWaitMs = 5000;
+constexpr int BlockedPollMs = 10;
 
 } // namespace
 
@@ -20,23 +30,12 @@ TasSnapshotOperations::TasSnapshotOperations(const TasLocalNodeAccess& access)
 {
 }
 
-std::unique_ptr<TasHostConnection> TasSnapshotOperations::connectLocal() const
+QCoro::Task<std::unique_ptr<TasHostConnection>> TasSnapshotOperations::connect(QString address) const
 {
     if (!m_access.Connector)
-        return nullptr;
-    return m_access.Connector->Connect(QStringLiteral("127.0.0.1"), m_access.TcpPort ? m_access.TcpPort() : 9123);
-}
-
-bool TasSnapshotOperations::waitFor(const std::function<bool()>& ready, int stepMs, int limitMs) const
-{
-    const quint64 start = m_access.TickCount();
-    for (;;) {
-        if (ready())
-            return true;
-        if (m_access.TickCount() - start >= quint64(limitMs))
-            return false;
-        m_access.Wait(stepMs);
-    }
+        co_return std::unique_ptr<TasHostConnection>();
+    const int port = m_access.TcpPort ? m_access.TcpPort() : 9123;
+    co_return co_await m_access.Connector->Connect(address, port);
 }
 
 int TasSnapshotOperations::ask(const QString& text, int buttons, int defaultButton) const
@@ -52,63 +51,77 @@ void TasSnapshotOperations::inform(const QString& text) const
         m_access.Dialog->ShowMessageDialog(text, MessageType::Information, MessageButton::OK);
 }
 
-bool TasSnapshotOperations::TakeSnapshot(TasChartSnapshot& snapshot, const QString& chart) const
+QCoro::Task<bool> TasSnapshotOperations::TakeSnapshot(TasChartSnapshot& snapshot, QString chart) const
 {
-    std::unique_ptr<TasHostConnection> connection = connectLocal();
+    std::unique_ptr<TasHostConnection> connection = co_await connect(QStringLiteral("127.0.0.1"));
     if (!connection)
-        return false;
+        co_return false;
     bool exists = false;
-    if (!connection->ChartExists(chart, exists) || !exists)
-        return false;
-    waitFor(
-        [&] {
-            bool busy = false;
-            return !connection->ChartBusy(chart, busy) || !busy;
-        },
-        100, 30000);
+    const bool answered = co_await connection->ChartExists(chart, exists);
+    if (!answered || !exists)
+        co_return false;
+    const quint64 start = m_access.TickCount();
+    for (;;) {
+        bool busy = false;
+        const bool asked = co_await connection->ChartBusy(chart, busy);
+        if (!asked || !busy)
+            break;
+        if (m_access.TickCount() - start >= quint64(BusyWaitMs))
+            break;
+        co_await m_access.Wait(BusyPollMs);
+    }
     QStringList lines;
-    if (!connection->AppGetWindow(chart, ChartWindow, lines))
-        return false;
+    const bool received = co_await connection->AppGetWindow(chart, ChartWindow, lines);
+    if (!received)
+        co_return false;
     snapshot.Exists = true;
     snapshot.Lines = lines;
     snapshot.Time = m_access.Now();
-    return true;
+    co_return true;
 }
 
-bool TasSnapshotOperations::UpdateSnapshot(TasChartSnapshot& snapshot, const QString& chart) const
+QCoro::Task<bool> TasSnapshotOperations::UpdateSnapshot(TasChartSnapshot& snapshot, QString chart) const
 {
     if (snapshot.Exists
         && ask(QStringLiteral("Replace current chart snapshot?"), MessageButton::YesNo, MessageButton::No)
             != MessageResult::Yes)
-        return false;
-    if (!TakeSnapshot(snapshot, chart)) {
+        co_return false;
+    const bool taken = co_await TakeSnapshot(snapshot, chart);
+    if (!taken) {
         inform(QStringLiteral("Communication Error - Operation Abort"));
-        return false;
+        co_return false;
     }
-    return true;
+    co_return true;
 }
 
-bool TasSnapshotOperations::SyncSnapshot(const TasChartSnapshot& snapshot, const QString& chart) const
+QCoro::Task<bool> TasSnapshotOperations::SyncSnapshot(const TasChartSnapshot& snapshot, QString chart) const
 {
     if (!snapshot.Exists) {
         inform(QStringLiteral("No snapshot available"));
-        return false;
+        co_return false;
     }
     if (ask(QStringLiteral("Synchronize will overwrite current chart definition in Quorvanta. Continue?"),
             MessageButton::YesNo, MessageButton::No)
         != MessageResult::Yes)
-        return false;
-    std::unique_ptr<TasHostConnection> connection = connectLocal();
-    bool ok = connection && connection->AppBlockWindow(chart, ChartWindow);
+        co_return false;
+    const QStringList lines = snapshot.Lines;
+    std::unique_ptr<TasHostConnection> connection = co_await connect(QStringLiteral("127.0.0.1"));
+    bool ok = false;
+    if (connection)
+        ok = co_await connection->AppBlockWindow(chart, ChartWindow);
     if (ok) {
-        m_access.Wait(1000);
-        ok = connection->ChartStopProcessing(chart)
-            && connection->AppSyncWindow(chart, ChartWindow, true, snapshot.Lines)
-            && connection->ChartStartProcessing(chart) && connection->AppUnblockWindow(chart, ChartWindow);
+        co_await m_access.Wait(BlockSettleMs);
+        ok = co_await connection->ChartStopProcessing(chart);
+        if (ok)
+            ok = co_await connection->AppSyncWindow(chart, ChartWindow, true, lines);
+        if (ok)
+            ok = co_await connection->ChartStartProcessing(chart);
+        if (ok)
+            ok = co_await connection->AppUnblockWindow(chart, ChartWindow);
     }
     if (!ok)
         inform(QStringLiteral("Communication Error - Operation Abort"));
-    return ok;
+    co_return ok;
 }
 
 void TasSnapshotOperations::ClearSnapshot(TasChartSnapshot& snapshot) const
@@ -121,66 +134,72 @@ void TasSnapshotOperations::ClearSnapshot(TasChartSnapshot& snapshot) const
     snapshot.Clear();
 }
 
-bool TasSnapshotOperations::ActivateValues(const TOptimizationSetupObject& setup, const QStringList& values) const
+QCoro::Task<bool> TasSnapshotOperations::ActivateValues(TOptimizationSetupObject setup, QStringList values) const
 {
-    std::unique_ptr<TasHostConnection> connection = connectLocal();
+    std::unique_ptr<TasHostConnection> connection = co_await connect(QStringLiteral("127.0.0.1"));
     if (!connection)
-        return false;
-    const QString& chart = setup.Chart;
-    connection->ChartStopProcessing(chart);
+        co_return false;
+    const QString chart = setup.Chart;
+    co_await connection->ChartStopProcessing(chart);
     bool reload = false;
     for (int k = 0; k < setup.ItemCount(); ++k) {
         const TOptimizationSetupItem& rule = *setup.Item(k);
         if (rule.NeedsReload())
             reload = true;
-        rule.ApplyValue(*connection, chart, values.value(k));
+        co_await rule.ApplyValue(*connection, chart, values.value(k));
     }
-    connection->ChartStartProcessing(chart);
+    co_await connection->ChartStartProcessing(chart);
     if (reload)
-        connection->ChartCompleteReload(chart);
+        co_await connection->ChartCompleteReload(chart);
     else
-        connection->ChartCompleteRecalc(chart);
-    return true;
+        co_await connection->ChartCompleteRecalc(chart);
+    co_return true;
 }
 
-bool TasSnapshotOperations::SyncNodeChart(const QString& address, const QString& localName, const QString& chart,
-                                          const TasChartSnapshot& snapshot) const
+QCoro::Task<bool> TasSnapshotOperations::SyncNodeChart(
+    QString address, QString localName, QString chart, const TasChartSnapshot& snapshot) const
 {
     if (address.isEmpty()) {
         inform(QStringLiteral("IP not resolved"));
-        return false;
+        co_return false;
     }
+    const QStringList lines = snapshot.Lines;
     const QString prefix = QStringLiteral("__") + localName + QStringLiteral("__");
     const QString name = prefix + chart.trimmed();
-    if (!m_access.Connector)
-        return false;
-    std::unique_ptr<TasHostConnection> connection =
-        m_access.Connector->Connect(address, m_access.TcpPort ? m_access.TcpPort() : 9123);
+    std::unique_ptr<TasHostConnection> connection = co_await connect(address);
     if (!connection)
-        return false;
+        co_return false;
     bool exists = false;
-    if (!connection->ChartExists(name, exists))
-        return false;
+    const bool answered = co_await connection->ChartExists(name, exists);
+    if (!answered)
+        co_return false;
     if (!exists) {
         bool opened = false;
-        if (!connection->AppOpenCreateWindow(prefix, name, ChartWindow, opened) || !opened)
-            return false;
-        m_access.Wait(5000);
+        const bool answered = co_await connection->AppOpenCreateWindow(prefix, name, ChartWindow, opened);
+        if (!answered || !opened)
+            co_return false;
+        co_await m_access.Wait(NewWindowLoadMs);
     }
     bool busy = true;
-    if (!connection->ChartBusy(name, busy) || busy)
-        return false;
-    connection->AppBlockWindow(name, ChartWindow);
-    waitFor(
-        [&] {
-            bool blocked = false;
-            return connection->AppWindowBlocked(name, ChartWindow, blocked) && blocked;
-        },
-        10, 5000);
-    connection->ChartStopProcessing(name);
-    if (!connection->AppSyncWindow(name, ChartWindow, false, snapshot.Lines))
-        return false;
-    connection->ChartStartProcessing(name);
-    connection->AppUnblockWindow(name, ChartWindow);
-    return true;
+    const bool asked = co_await connection->ChartBusy(name, busy);
+    if (!asked || busy)
+        co_return false;
+    co_await connection->AppBlockWindow(name, ChartWindow);
+    const quint64 start = m_access.TickCount();
+    for (;;) {
+        bool blocked = false;
+        const bool answered = co_await connection->AppWindowBlocked(name, ChartWindow, blocked);
+        if (answered && blocked)
+            break;
+        if (m_access.TickCount() - start >= quint64(BlockedWaitMs))
+            break;
+        co_await m_access.Wait(BlockedPollMs);
+    }
+    co_await connection->ChartStopProcessing(name);
+    const bool synced = co_await connection->AppSyncWindow(name, ChartWindow, false, lines);
+    if (!synced)
+        co_return false;
+    co_await connection->ChartStartProcessing(name);
+    co_await connection->AppUnblockWindow(name, ChartWindow);
+    co_return true;
 }

@@ -4,6 +4,7 @@
 #include "engine/optimizationsetupobject.h"
 #include "host/hostconnection.h"
 
+#include <QCoroTask>
 #include <QStringList>
 
 #include <functional>
@@ -32,8 +33,8 @@ struct TasChartSnapshot {
 struct TasLocalNodeAccess {
     TasHostConnector* Connector = nullptr;
     std::function<int()> TcpPort;
-    // Waits the given milliseconds while the front end processes its events.
-    std::function<void(int)> Wait;
+    // Pauses for the given milliseconds; the event loop goes on.
+    std::function<QCoro::Task<>(int)> Wait;
     std::function<quint64()> TickCount;
     std::function<TDateTime()> Now;
     TasMessageDialog* Dialog = nullptr;
@@ -42,6 +43,16 @@ struct TasLocalNodeAccess {
 // The user's operations on the reference chart and its snapshot. Each opens
 // a connection to the local node (127.0.0.1 on the TCP port of the network
 // settings) for the action and closes it at its end.
+//
+// The host exchanges are coroutines on the main thread: the window stays
+// live (and a run goes on) while they wait. A caller may co_await the task,
+// hand it to QCoro::connect to be told the result, or drop it (the
+// operation still runs to its end). The operations object and the snapshot
+// passed in must live until the task has finished; text arguments are
+// copied before the first wait, and the snapshot's lines are read before
+// the first wait of an operation that sends them. Questions and messages go
+// through the message dialog (a modal dialog runs its own event loop, so
+// other exchanges go on meanwhile).
 class TasSnapshotOperations final {
 public:
     explicit TasSnapshotOperations(const TasLocalNodeAccess& access);
@@ -49,28 +60,27 @@ public:
     // Takes a new snapshot of chart: false (the previous snapshot stays)
     // unless the chart exists and its definition arrives. A busy chart is
     // waited for up to 30 s, then the definition is asked for anyway.
-    bool TakeSnapshot(TasChartSnapshot& snapshot, const QString& chart) const;
+    QCoro::Task<bool> TakeSnapshot(TasChartSnapshot& snapshot, QString chart) const;
     // "Update": asks before replacing an existing snapshot; reports a failure.
-    bool UpdateSnapshot(TasChartSnapshot& snapshot, const QString& chart) const;
+    QCoro::Task<bool> UpdateSnapshot(TasChartSnapshot& snapshot, QString chart) const;
     // "Sync": pushes the snapshot back into the reference chart after asking.
-    bool SyncSnapshot(const TasChartSnapshot& snapshot, const QString& chart) const;
-    // "Clear": asks before dropping an existing snapshot.
+    QCoro::Task<bool> SyncSnapshot(const TasChartSnapshot& snapshot, QString chart) const;
+    // "Clear": asks before dropping an existing snapshot. No host exchange.
     void ClearSnapshot(TasChartSnapshot& snapshot) const;
 
     // Applies a recorded case (its values Op_1..Op_n, display form) to the
     // reference chart and recalculates or reloads it. Host failures are
-    // silent. Returns whether a connection was made.
-    bool ActivateValues(const TOptimizationSetupObject& setup, const QStringList& values) const;
+    // silent. Gives whether a connection was made.
+    QCoro::Task<bool> ActivateValues(TOptimizationSetupObject setup, QStringList values) const;
 
     // The debug window's "Sync Chart": brings one network node's copy of the
     // chart (prefix "__" + localName + "__") in line with the snapshot.
     // address is the node's address (empty: "IP not resolved").
-    bool SyncNodeChart(const QString& address, const QString& localName, const QString& chart,
-                       const TasChartSnapshot& snapshot) const;
+    QCoro::Task<bool> SyncNodeChart(
+        QString address, QString localName, QString chart, const TasChartSnapshot& snapshot) const;
 
 private:
-    std::unique_ptr<TasHostConnection> connectLocal() const;
-    bool waitFor(const std::function<bool()>& ready, int stepMs, int limitMs) const;
+    QCoro::Task<std::unique_ptr<TasHostConnection>> connect(QString address) const;
     int ask(const QString& text, int buttons, int defaultButton) const;
     void inform(const QString& text) const;
 

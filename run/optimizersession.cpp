@@ -1,6 +1,7 @@
 #include "run/optimizersession.h"
 
 #include "app/cpulevel.h"
+#include "threads/asyncwait.h"
 #include "threads/filewriterthread.h"
 #include "threads/windowmessages.h"
 #include "threads/workerthreads.h"
@@ -9,8 +10,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
-#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -69,21 +71,11 @@ quint64 TasOptimizerSession::TickCount()
     return quint64(steadyClock().elapsed());
 }
 
-void TasOptimizerSession::ProcessMessages()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 void TasOptimizerSession::Wait(int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMax<qint64>(1, ms - timer.elapsed())));
-        const qint64 left = ms - timer.elapsed();
-        if (left > 0)
-            QThread::msleep(quint64(qMin<qint64>(left, 10)));
-    }
+    QEventLoop loop;
+    QTimer::singleShot(qMax(0, ms), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 TasOptimizerSession::TasOptimizerSession(const Options& options, TasMessageDialog& dialog, QObject* parent)
@@ -121,8 +113,7 @@ TasOptimizerSession::TasOptimizerSession(const Options& options, TasMessageDialo
     run.CaptureSetup = [this] { return CaptureSetup(); };
     run.TickCount = &TasOptimizerSession::TickCount;
     run.Now = &DateTime::Now;
-    run.Wait = &TasOptimizerSession::Wait;
-    run.ProcessMessages = &TasOptimizerSession::ProcessMessages;
+    run.Wait = [](int ms) { return TasAsync::Sleep(ms); };
     run.StateChanged = [this] { emit RunStateChanged(); };
     run.ShowProgress = options.ShowProgress;
     run.RefreshViews = options.RefreshViews;
@@ -160,7 +151,7 @@ TasLocalNodeAccess TasOptimizerSession::LocalNodeAccess()
     TasLocalNodeAccess access;
     access.Connector = m_connector.get();
     access.TcpPort = [this] { return m_network.TcpPort(); };
-    access.Wait = &TasOptimizerSession::Wait;
+    access.Wait = [](int ms) { return TasAsync::Sleep(ms); };
     access.TickCount = &TasOptimizerSession::TickCount;
     access.Now = &DateTime::Now;
     access.Dialog = &m_dialog;
@@ -294,7 +285,9 @@ bool TasOptimizerSession::askBeforeLeaving(Leaving command)
         : command == Leaving::Open
         ? QStringLiteral("Optimization aborted by user request while processing Open Project command")
         : QStringLiteral("Optimization aborted by user request while processing Open Previous Project command");
-    return askAboutRunningRun(line) && askToSaveAndEndRun();
+    // The project is saved only once the suspended run's cases are back in
+    // the pending list and its nodes released.
+    return askAboutRunningRun(line) && !m_controller->HasStepsInFlight() && askToSaveAndEndRun();
 }
 
 bool TasOptimizerSession::NewProject(const QString& name, QString* error)
@@ -320,7 +313,8 @@ bool TasOptimizerSession::OpenPreviousProject(QString* error)
         return false;
     }
     if (!askAboutRunningRun(QStringLiteral(
-            "Optimization aborted by user request while processing Open Previous Project command")))
+            "Optimization aborted by user request while processing Open Previous Project command"))
+        || m_controller->HasStepsInFlight())
         return false;
     if (m_project->IsOpen() && m_project->FileName() == QFileInfo(last).absoluteFilePath()) {
         if (m_dialog.ShowMessageDialog(
@@ -339,13 +333,17 @@ bool TasOptimizerSession::Close()
 {
     if (!askAboutRunningRun(QStringLiteral("Optimization aborted by user request while processing Exit command")))
         return false;
+    // Saved only once the suspended run has settled: its cases in flight are
+    // then back in the pending list.
+    if (m_controller->HasStepsInFlight())
+        return false;
     if (m_project->IsOpen() && !askToSave())
         return false;
     m_settings.Save(m_directories.SettingsFile(), m_project->IsOpen() ? m_project->FileName() : QString());
     return true;
 }
 
-bool TasOptimizerSession::ActivateCase(const QString& idText, bool quiet)
+QCoro::Task<bool> TasOptimizerSession::ActivateCase(const QString& idText, bool quiet)
 {
     auto inform = [&](const QString& text) {
         if (!quiet)
@@ -355,7 +353,7 @@ bool TasOptimizerSession::ActivateCase(const QString& idText, bool quiet)
     const qint64 id = idText.trimmed().toLongLong(&ok);
     if (!ok) {
         inform(QStringLiteral("ID field must be available for case activation in Quorvanta"));
-        return false;
+        co_return false;
     }
     QStringList columns;
     QVector<QStringList> rows;
@@ -364,11 +362,11 @@ bool TasOptimizerSession::ActivateCase(const QString& idText, bool quiet)
         || !results.Query(QStringLiteral("Select cb.* From OpResult cb Where ID = %1").arg(id), columns, rows)
         || rows.isEmpty()) {
         inform(QStringLiteral("Activation case not found"));
-        return false;
+        co_return false;
     }
     const TOptimizationSetupObject& setup = m_project->Setup();
     QStringList values;
     for (int k = 1; k <= setup.ItemCount(); ++k)
         values.append(rows.first().value(int(columns.indexOf(QStringLiteral("Op_%1").arg(k)))));
-    return m_controller->SnapshotOperations().ActivateValues(setup, values);
+    co_return co_await m_controller->SnapshotOperations().ActivateValues(setup, values);
 }

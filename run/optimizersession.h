@@ -93,7 +93,8 @@ public:
     // of the refusal is the place to offer it). A results database that
     // cannot be read now opens with the project: Project().Results()
     // tells (ResultsCondition, Problem), and a run stops at its first
-    // result.
+    // result. A run must not have steps in flight (the File commands below
+    // see to it).
     bool OpenProject(const QString& path, QString* error = nullptr,
                      TasOptimizerProject::DamagedResults damaged = TasOptimizerProject::DamagedResults::Refuse);
     // How the last open ended (ResultsDamaged: the caller may offer to set
@@ -102,7 +103,9 @@ public:
     // The "File" commands with their questions: "New ..." and "Open ...".
     // name: the chosen file (New replaces its extension by ".opj"). False
     // when the user kept the current project, or, with *error set as by
-    // OpenProject, when the chosen one cannot be opened.
+    // OpenProject, when the chosen one cannot be opened. Like Close, each
+    // returns false while a run it suspended is still settling: call it
+    // again on Run().Settled().
     bool NewProject(const QString& name, QString* error = nullptr);
     bool OpenExistingProject(const QString& path, QString* error = nullptr);
     bool OpenPreviousProject(QString* error = nullptr);
@@ -111,18 +114,24 @@ public:
     // (another optimizer has it open, or it cannot be written).
     bool SaveProjectAs(const QString& path, QString* error = nullptr);
     // The closing sequence: returns false when the user keeps the program
-    // open. Writes the settings.
+    // open, and also when a running run had to be suspended and its steps
+    // are still in flight (Run().HasStepsInFlight() is then true): call it
+    // again on Run().Settled(); it goes on without asking about the run
+    // again. Writes the settings.
     bool Close();
 
     // Applies the rule values of the recorded case with this ID (the text of
     // a result row's ID field) to the reference chart on the local node, and
     // has the chart recalculated or reloaded. Unless quiet, tells the user
-    // when the ID does not read or no row has it.
-    bool ActivateCase(const QString& idText, bool quiet = false);
+    // when the ID does not read or no row has it. The row is looked up at
+    // once; the host exchange is a coroutine (co_await it, hand it to
+    // QCoro::connect, or drop it): it gives whether the local node was
+    // reached. The session must outlive it.
+    QCoro::Task<bool> ActivateCase(const QString& idText, bool quiet = false);
 
-    // Waits ms milliseconds while events are processed.
+    // Waits ms milliseconds in a local event loop (for a headless front end
+    // that has nothing else to do meanwhile).
     static void Wait(int ms);
-    static void ProcessMessages();
     static quint64 TickCount();
 
 signals:

@@ -5,13 +5,19 @@
 #include "engine/resultsaccess.h"
 #include "run/casedispatch.h"
 #include "run/chartsnapshot.h"
+#include "run/lostcases.h"
 
+#include <QCoroTask>
+#include <QHash>
 #include <QObject>
+#include <QSet>
 
+#include <coroutine>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <vector>
 
+class QEventLoop;
 class TasMessageDialog;
 class TasNodeSelection;
 class TasRunLog;
@@ -50,8 +56,9 @@ struct TasRunServices {
     std::function<TOptimizationSetupObject()> CaptureSetup;
     std::function<quint64()> TickCount;
     std::function<TDateTime()> Now;
-    std::function<void(int)> Wait;
-    std::function<void()> ProcessMessages;
+    // Pauses a node exchange for the given milliseconds while the event loop
+    // goes on (0: one pass of the event loop).
+    std::function<QCoro::Task<>(int)> Wait;
     // The result views' periodic refresh; may be empty.
     std::function<void()> RefreshViews;
     // The progress controls; may be empty.
@@ -62,107 +69,192 @@ struct TasRunServices {
     std::function<QString()> BlockTitle;
     // The setup snapshot was replaced (a run started); may be empty.
     std::function<void()> SnapshotChanged;
-    // Called right after each tick's results are committed; may be empty.
-    // Every case a node took and has not been counted is then marked by the
-    // node's ResultPending, with the case's values in the node's items
-    // (LastValue): a checkpoint hands such cases back to the pending list.
+    // Called right after every commit of the results that the run makes
+    // (each tick's, and when a run stops); may be empty. Every case a node
+    // took and has not been counted is then marked by the node's
+    // ResultPending, with the case's values in the node's items (LastValue),
+    // also while the node's step is in flight: a checkpoint hands such cases
+    // back to the pending list.
     std::function<void()> TickCommitted;
     QString StrategyDirectory;
-    TasValueFormat Format{QLocale::system()};
+    TasValueFormat Format { QLocale::system() };
     // A node failing for longer than this is given up.
     int FailureWindowMs = 60000;
     // Limit of the waits before a tick replay of a reloaded chart.
     int ReplayWaitLimitMs = 60000;
 };
 
-// Starts, drives, suspends, resumes and ends a run. The run tick gives each
-// node of the run one step: a node whose case has finished hands its result
-// to the results table and gets its next case; a node that does not answer
-// is counted towards its failure window. Everything runs on the main thread.
+// Starts, drives, suspends, resumes and ends a run.
+//
+// Everything runs on the main thread. Each run tick starts one step for
+// every node whose previous step has finished (a node with a step in flight
+// is skipped): a node whose case has finished hands its result to the
+// results table and gets its next case; a node that fails is counted
+// towards its failure window. A step is a coroutine whose waits (replies,
+// pauses, polls) let the other nodes and the window go on; the tick itself
+// never waits and never runs inside another. Results are stored as they
+// arrive and committed once per tick.
+//
+// For the front ends (window and command line):
+// - Start() and Refine() ask their questions, talk to the local node and
+//   return a task; the caller may co_await it, hand it to QCoro::connect,
+//   or drop it (the start goes on to its end). StateChanged tells the
+//   outcome; a second Start() while one is under way does nothing.
+// - Suspend(), Abort() and ToggleSuspend() act at once: the flags and the
+//   captions change, the tick stops and no further step or case is started.
+//   The steps in flight run to their end (each bounded by its time-outs),
+//   a case whose exchange did not complete goes back to the pending list,
+//   and then the nodes are released. Until then HasStepsInFlight() is true;
+//   Settled() follows, from the event loop. The window closes on Settled()
+//   (it ignores its close event meanwhile); the command line quits its
+//   event loop on it.
+// - Suspend() or Abort() during a start calls the start off: no run
+//   results, and Settled() follows when the start has ended.
+// - Resume() during the settling of a suspension takes effect once it has
+//   settled.
+// - Modal questions (a nested event loop) are safe at any time: the steps
+//   in flight go on inside them, and nothing a step relies on is freed
+//   while it is in flight.
 class TasRunController final : public QObject {
     Q_OBJECT
 public:
     TasRunController(const TasRunServices& services, QObject* parent = nullptr);
+    // Waits (the event loop going on) for exchanges still in flight.
     ~TasRunController() override;
 
     // A project was opened (or closed: an empty workspace). The run flags
-    // come with the project.
+    // come with the project. Exchanges still in flight are stopped and waited
+    // for first (the event loop goes on meanwhile); front ends suspend and
+    // wait for Settled() before they change the project.
     void AttachWorkspace(const TasRunWorkspace& workspace, bool running, bool suspended);
     void DetachWorkspace();
 
     bool IsRunning() const { return m_running; }
     bool IsSuspended() const { return m_suspended; }
+    // A step, a release of a node or a start is under way, or a stop has not
+    // yet settled.
+    bool HasStepsInFlight() const;
     // "Start" or "Abort"; "Suspend" or "Resume".
     QString StartCaption() const;
     QString ResumeCaption() const;
 
     // The Start command: aborts an active run, else verifies and starts.
-    void Start();
+    QCoro::Task<> Start();
     // The second button: suspends a running run, resumes a suspended one.
     void ToggleSuspend();
-    // Suspend and Abort that arrive while a tick or a start is under way
-    // (its waits process events) take effect when it has finished, so that
-    // no node's connection is closed under a running exchange.
     void Suspend();
     void Resume();
     void Abort();
     // The refinement request: the pending list holds the cases of a region.
-    void Refine();
+    QCoro::Task<> Refine();
 
-    // The run tick's handler and its node loop (exposed for tests).
+    // The run tick's handler: starts the steps, then suspends a run no node
+    // can work for, runs the completion check, shows the progress and
+    // commits the results.
     void OnRunTick();
-    bool RunStep();
-    // Ends the run when the last case was generated and no node has a result
-    // pending.
+    // Ends the run when the last case was generated and no case is pending
+    // or in flight.
     void CompletionCheck();
 
     // The CPU level sets the tick period and discards the estimate.
     void ApplyCpuLevel(int position);
 
+    // Cases logged as lost since the run was started in this program.
+    qint64 LostCases() const { return m_lost.LostCount(); }
+    // The results table refused rows (or a commit): the run was suspended.
+    bool ResultsFailed() const { return m_resultsFailed; }
+
     TasProgressDisplay& Progress() { return m_progress; }
-    TasSnapshotOperations SnapshotOperations() const;
+    // The Update/Sync/Clear, activation and debug-window operations; they
+    // live as long as the controller.
+    const TasSnapshotOperations& SnapshotOperations() const { return *m_snapshotOperations; }
+
+signals:
+    // The run holds no node and no exchange is in flight after it stopped
+    // (suspended, aborted, completed, a start that failed or was called
+    // off). Emitted from the event loop.
+    void Settled();
 
 protected:
     bool event(QEvent* event) override;
 
 private:
-    bool verify();
-    void doSuspend();
-    void runDeferred();
-    void startSequence(bool refinement);
+    enum class Stop { None, Suspend, Abort };
+    struct StepOutcome {
+        bool Failed = false;
+        QString Failure;
+        bool DropConnection = false;
+    };
+    class DrainAwaiter;
+    class WorkHold;
+
+    QCoro::Task<bool> verify();
+    QCoro::Task<> startSequence(bool refinement);
+    QCoro::Task<> drained();
+    QCoro::Task<> readOriginalValues();
+    QCoro::Task<> nodeStep(TOptimizationStateObject& node);
+    QCoro::Task<StepOutcome> runNodeStep(TOptimizationStateObject& node);
+    QCoro::Task<> releaseNode(TOptimizationStateObject& node);
+    void handBack(TOptimizationStateObject& node, const TasExchangeResult& result);
+    void countCollected(TOptimizationStateObject& node);
+    void finishStep(TOptimizationStateObject& node, const StepOutcome& outcome);
+    void stopRun(Stop kind);
+    void finishStop();
+    void workEnded();
+    bool isDrained() const;
+    bool stopping() const;
+    void doResume();
     void buildNodeStates();
-    void readOriginalValues();
     void prepareRun();
+    void releaseAll(bool skipGivenUp);
     void endRun();
+    void cancelStart(bool stateReset);
+    bool commit();
+    void stopForResults(const QString& text);
     void log(const QString& text) const;
+    void logNode(const TOptimizationStateObject& node, const QString& text) const;
+    QString nodeName(const TOptimizationStateObject& node) const;
     int ask(const QString& text, int type, int buttons, int defaultButton = 0) const;
     void requeue(TOptimizationStateObject& node);
     void setTick(bool enabled);
     void stateChanged();
     void showProgress();
-
-    // The busy guard: a tick or a start that arrives while another is still
-    // being handled further down the call stack returns at once.
-    class BusyGuard {
-    public:
-        bool TryEnter();
-        void Leave();
-        bool IsBusy() const;
-
-    private:
-        mutable std::mutex m_lock;
-        bool m_busy = false;
-    };
+    void postSettled();
+    void waitUntilDrained();
 
     TasRunServices m_services;
     TasRunWorkspace m_workspace;
+    std::unique_ptr<TasSnapshotOperations> m_snapshotOperations;
     bool m_attached = false;
     bool m_running = false;
     bool m_suspended = false;
-    BusyGuard m_busy;
-    enum class Deferred { None, Suspend, Abort };
-    Deferred m_deferred = Deferred::None;
+    // A start (or refinement start) is under way; Suspend or Abort calls it
+    // off.
+    bool m_starting = false;
+    bool m_startCancelled = false;
+    // What an interrupt during a refinement start does to the run it replaces.
+    Stop m_cancelKind = Stop::Abort;
+    // A start drains the previous run's exchanges before it frees them.
+    bool m_restarting = false;
+    // A stop waiting for the steps in flight to end.
+    Stop m_stop = Stop::None;
+    bool m_resumeRequested = false;
+    bool m_inTick = false;
+    QSet<const TOptimizationStateObject*> m_stepping;
+    // Releases of nodes under way, and holds of callers that must not see a
+    // drain in their midst.
+    int m_backgroundWork = 0;
+    std::vector<std::coroutine_handle<>> m_drainWaiters;
+    QEventLoop* m_drainLoop = nullptr;
+    bool m_settledPosted = false;
+    bool m_resultsFailed = false;
     quint64 m_lastViewRefresh = 0;
+    // Rows stored since the last commit: computed again if it fails.
+    QVector<TOptimizationStateArray> m_uncommitted;
+    // The failure last logged for each node, so that a node failing every
+    // tick fills no log.
+    QHash<const TOptimizationStateObject*, QString> m_loggedFailure;
+    TasLostCases m_lost;
     TasProgressDisplay m_progress;
     std::unique_ptr<TasSetupSequences> m_sequences;
     std::unique_ptr<TasCaseSource> m_source;

@@ -3,6 +3,8 @@
 #include "engine/optimizationsetupobject.h"
 #include "engine/valueforms.h"
 
+#include <QCoroTask>
+
 #include <functional>
 
 class TasHostConnector;
@@ -13,13 +15,18 @@ struct TasVerificationServices {
     TasHostConnector* Connector = nullptr;
     int TcpPort = 9123;
     TasMessageDialog* Dialog = nullptr;
-    // Waits the given milliseconds while the front end processes its events.
-    std::function<void(int)> Wait;
+    // Pauses for the given milliseconds; the event loop goes on.
+    std::function<QCoro::Task<>(int)> Wait;
     std::function<quint64()> TickCount;
+    // True once the start was called off (an interrupt): the verification
+    // ends with false at its next step, asking nothing more. May be empty.
+    std::function<bool()> Cancelled;
     TasValueFormat Format{QLocale::system()};
 };
 
 // The checks before a run starts: a chart name, a local node that answers,
 // the chart open there (offering to open it), and a value for every enabled
-// rule. Shows at most one message and returns whether the run may start.
-bool VerifySetupBeforeStart(const TOptimizationSetupObject& setup, const TasVerificationServices& services);
+// rule. Shows at most one message and gives whether the run may start. A
+// coroutine on the main thread: the event loop goes on while the local node
+// is asked; the connector and the dialog must live until it has finished.
+QCoro::Task<bool> VerifySetupBeforeStart(TOptimizationSetupObject setup, TasVerificationServices services);

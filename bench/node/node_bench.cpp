@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoroTask>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -90,8 +92,9 @@ void BM_AppReadyRoundTrip(benchmark::State& state)
         return;
     }
     TasQuorvantaTCPCommand client(QStringLiteral("127.0.0.1"), node.Port());
+    QCoro::waitFor(client.OpenSession());
     for (auto _ : state) {
-        if (!client.AppReady()) {
+        if (!QCoro::waitFor(client.AppReady())) {
             state.SkipWithError("APPREADY failed");
             return;
         }
@@ -114,20 +117,24 @@ void BM_CaseCycle(benchmark::State& state, const QString& chart)
         return;
     }
     TasQuorvantaTCPCommand client(QStringLiteral("127.0.0.1"), node.Port());
+    QCoro::waitFor(client.OpenSession());
     int i = 0;
     qint64 polls = 0;
     for (auto _ : state) {
         ++i;
-        bool ok = client.ChartSetValue(chart, QStringLiteral("IndicatorParam1"), 0, QString::number(5 + i % 20))
-            && client.ChartSetValue(chart, QStringLiteral("IndicatorParam1"), 1, QString::number(30 + i % 50))
-            && client.ChartCompleteRecalc(chart);
+        bool ok = QCoro::waitFor(
+                      client.ChartSetValue(chart, QStringLiteral("IndicatorParam1"), 0, QString::number(5 + i % 20)))
+            && QCoro::waitFor(
+                client.ChartSetValue(chart, QStringLiteral("IndicatorParam1"), 1, QString::number(30 + i % 50)))
+            && QCoro::waitFor(client.ChartCompleteRecalc(chart));
         bool busy = true;
         while (ok && busy) {
-            ok = client.ChartBusy(chart, busy);
+            ok = QCoro::waitFor(client.ChartBusy(chart, busy));
             ++polls;
         }
         QVector<TasStatRecord> stats;
-        ok = ok && client.ChartSnapshotSystemResult(chart, 1) && client.ChartGetAllStats(chart, 1, stats);
+        ok = ok && QCoro::waitFor(client.ChartSnapshotSystemResult(chart, 1))
+            && QCoro::waitFor(client.ChartGetAllStats(chart, 1, stats));
         if (!ok || stats.isEmpty()) {
             state.SkipWithError("case cycle failed");
             return;

@@ -5,6 +5,7 @@
 #include "gui/common/programfont.h"
 #include "gui/common/windowsizeadjuster.h"
 #include "run/optimizersession.h"
+#include "threads/asyncwait.h"
 #include "ui/messagedialog.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ public:
 TasLocalNodeAccess withClock(TasLocalNodeAccess access)
 {
     if (!access.Wait)
-        access.Wait = &TasOptimizerSession::Wait;
+        access.Wait = [](int ms) { return TasAsync::Sleep(ms); };
     if (!access.TickCount)
         access.TickCount = &TasOptimizerSession::TickCount;
     return access;

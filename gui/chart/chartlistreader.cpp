@@ -19,20 +19,20 @@ std::unique_ptr<TasHostConnection> TasChartListReader::connect() const
     if (!m_access.Connector)
         return nullptr;
     const int port = m_access.TcpPort ? m_access.TcpPort() : TasNetworkSettings::DefaultTcpPort;
-    return m_access.Connector->Connect(QStringLiteral("127.0.0.1"), port);
+    return QCoro::waitFor(m_access.Connector->Connect(QStringLiteral("127.0.0.1"), port));
 }
 
 bool TasChartListReader::IsQuorvantaRunning() const
 {
     std::unique_ptr<TasHostConnection> connection = connect();
-    return connection && connection->AppReady();
+    return connection && QCoro::waitFor(connection->AppReady());
 }
 
 bool TasChartListReader::ReadCharts(QStringList& names) const
 {
     names.clear();
     std::unique_ptr<TasHostConnection> connection = connect();
-    return connection && connection->AppGetWindowList(ChartWindow, names);
+    return connection && QCoro::waitFor(connection->AppGetWindowList(ChartWindow, names));
 }
 
 bool TasChartListReader::ReadIndicators(const QString& chart, bool systemsOnly, TasIndicatorList& list) const
@@ -40,11 +40,11 @@ bool TasChartListReader::ReadIndicators(const QString& chart, bool systemsOnly, 
     list.Clear();
     std::unique_ptr<TasHostConnection> connection = connect();
     int count = 0;
-    if (!connection || !connection->ChartIndicatorCount(chart, count))
+    if (!connection || !QCoro::waitFor(connection->ChartIndicatorCount(chart, count)))
         return false;
     for (int i = 0; i < count; ++i) {
         QString name;
-        if (!connection->ChartIndicatorName(chart, i, name)) {
+        if (!QCoro::waitFor(connection->ChartIndicatorName(chart, i, name))) {
             list.AppendUnreadable();
             // A name the host refuses is one bad indicator; a connection
             // that is gone would only cost every later indicator a time-out.
@@ -54,7 +54,7 @@ bool TasChartListReader::ReadIndicators(const QString& chart, bool systemsOnly, 
         }
         QString isSystem;
         const bool listed = !systemsOnly
-            || (connection->ChartGetValue(chart, QStringLiteral("IndicatorIsSystem"), i, isSystem)
+            || (QCoro::waitFor(connection->ChartGetValue(chart, QStringLiteral("IndicatorIsSystem"), i, isSystem))
                 && isSystem == QLatin1String("1"));
         list.AppendNamed(name, listed);
     }

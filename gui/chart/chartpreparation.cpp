@@ -30,13 +30,13 @@ TasChartPreparation::Outcome TasChartPreparation::Prepare(QString& chart, QStrin
     }
     const int port = m_access.TcpPort ? m_access.TcpPort() : TasNetworkSettings::DefaultTcpPort;
     std::unique_ptr<TasHostConnection> connection
-        = m_access.Connector ? m_access.Connector->Connect(QStringLiteral("127.0.0.1"), port) : nullptr;
-    if (!connection || !connection->AppReady()) {
+        = m_access.Connector ? QCoro::waitFor(m_access.Connector->Connect(QStringLiteral("127.0.0.1"), port)) : nullptr;
+    if (!connection || !QCoro::waitFor(connection->AppReady())) {
         inform(QStringLiteral("Quorvanta not accessible"));
         return Outcome::Stop;
     }
     bool exists = false;
-    if (!connection->ChartExists(chart, exists) || exists)
+    if (!QCoro::waitFor(connection->ChartExists(chart, exists)) || exists)
         return Outcome::Select;
 
     const int answer = m_access.Dialog
@@ -49,15 +49,15 @@ TasChartPreparation::Outcome TasChartPreparation::Prepare(QString& chart, QStrin
     if (answer != MessageResult::Yes)
         return Outcome::Stop;
 
-    connection->AppOpenWindow(chart, ChartWindow);
+    QCoro::waitFor(connection->AppOpenWindow(chart, ChartWindow));
     const quint64 start = m_access.TickCount();
     for (;;) {
         bool opened = false;
-        if (connection->ChartExists(chart, opened) && opened)
+        if (QCoro::waitFor(connection->ChartExists(chart, opened)) && opened)
             return Outcome::Select;
         if (m_access.TickCount() - start >= quint64(OpenLimitMs))
             break;
-        m_access.Wait(OpenPollMs);
+        QCoro::waitFor(m_access.Wait(OpenPollMs));
     }
     inform(QStringLiteral("Chart not opened"));
     return Outcome::Stop;

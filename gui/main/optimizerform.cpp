@@ -366,8 +366,13 @@ bool TOptimizerForm::SetTabContent(const QString& tabName, QWidget* widget)
         return false;
     QLayout* layout = tab->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget())
+        if (QWidget* old = item->widget()) {
+            // Out of the window at once: a deferred delete waits for an event
+            // loop, and meanwhile the old widget would still be found by name.
+            old->hide();
+            old->setParent(nullptr);
             old->deleteLater();
+        }
         delete item;
     }
     layout->addWidget(widget);
@@ -558,7 +563,7 @@ void TOptimizerForm::aliasEdited(int row, const QString& alias)
 
 bool TOptimizerForm::ActivateCase(const QString& idText, bool quiet)
 {
-    return m_session->ActivateCase(idText, quiet);
+    return QCoro::waitFor(m_session->ActivateCase(idText, quiet));
 }
 
 void TOptimizerForm::showSnapshotStatus()
@@ -677,6 +682,9 @@ void TOptimizerForm::closeEvent(QCloseEvent* event)
     WindowPlacement::Store(this, m_session->Settings());
     if (!m_session->Close()) {
         event->ignore();
+        // A run it suspended is still settling: close again once it has.
+        if (m_session->Run().HasStepsInFlight())
+            connect(&m_session->Run(), &TasRunController::Settled, this, &QWidget::close, Qt::SingleShotConnection);
         return;
     }
     m_closing = true;
@@ -705,7 +713,8 @@ void TOptimizerForm::updateSnapshot()
 {
     if (!m_session->Project().IsOpen())
         return;
-    m_session->Run().SnapshotOperations().UpdateSnapshot(m_session->Project().ChartSnapshot(), m_setupPage->ChartText());
+    QCoro::waitFor(m_session->Run().SnapshotOperations().UpdateSnapshot(m_session->Project().ChartSnapshot(),
+                                                                        m_setupPage->ChartText()));
     showSnapshotStatus();
 }
 
@@ -713,7 +722,8 @@ void TOptimizerForm::syncSnapshot()
 {
     if (!m_session->Project().IsOpen())
         return;
-    m_session->Run().SnapshotOperations().SyncSnapshot(m_session->Project().ChartSnapshot(), m_setupPage->ChartText());
+    QCoro::waitFor(m_session->Run().SnapshotOperations().SyncSnapshot(m_session->Project().ChartSnapshot(),
+                                                                      m_setupPage->ChartText()));
 }
 
 void TOptimizerForm::clearSnapshot()

@@ -40,6 +40,7 @@ TasNodeChartSync::Result TasNodeChartSync::SyncChart(
     const int port = node->Port;
     access.TcpPort = [port] { return port; };
     const QString localName = m_localName ? m_localName() : QString();
-    return TasSnapshotOperations(access).SyncNodeChart(node->IP, localName, chart, snapshot) ? Result::Synchronized
-                                                                                                : Result::Failed;
+    const TasSnapshotOperations operations(access);
+    return QCoro::waitFor(operations.SyncNodeChart(node->IP, localName, chart, snapshot)) ? Result::Synchronized
+                                                                                          : Result::Failed;
 }

@@ -1,10 +1,12 @@
 #include "host/quorvantaconnector.h"
 #include "host/quorvantatcpcommand.h"
 #include "tests/host/scriptedhost.h"
+#include "tests/support/await.h"
 #include "tests/support/testsupport.h"
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,9 @@ const QString Chart = QStringLiteral("Chart1");
 
 std::unique_ptr<TasQuorvantaTCPCommand> connectTo(const ScriptedHost& host, const TasHostTimeouts& timeouts = Quick)
 {
-    return std::make_unique<TasQuorvantaTCPCommand>(QStringLiteral("127.0.0.1"), host.port(), timeouts);
+    auto client = std::make_unique<TasQuorvantaTCPCommand>(QStringLiteral("127.0.0.1"), host.port(), timeouts);
+    pmtest::Await(client->OpenSession());
+    return client;
 }
 
 // Answers every command with the same bytes; OPEN with "REGULAR".
@@ -70,71 +74,71 @@ TEST(QuorvantaTCPCommand, SendsEveryRequestByteForByte)
     const QDate first(2023, 1, 2);
     const QDate last(2023, 12, 31);
     const QList<RequestCase> cases = {
-        {"busy", [](auto& c) { bool b; c.ChartBusy(Chart, b); }, {"CHARTBUSY<TOKEN>Chart1</TOKEN>"}},
-        {"exists", [](auto& c) { bool b; c.ChartExists(Chart, b); }, {"CHARTEXISTS<TOKEN>Chart1</TOKEN>"}},
-        {"params", [](auto& c) { QStringList l; c.ChartIndicatorParams(Chart, 2, l); },
+        {"busy", [](auto& c) { bool b; pmtest::Await(c.ChartBusy(Chart, b)); }, {"CHARTBUSY<TOKEN>Chart1</TOKEN>"}},
+        {"exists", [](auto& c) { bool b; pmtest::Await(c.ChartExists(Chart, b)); }, {"CHARTEXISTS<TOKEN>Chart1</TOKEN>"}},
+        {"params", [](auto& c) { QStringList l; pmtest::Await(c.ChartIndicatorParams(Chart, 2, l)); },
          {"CHARTINDICATORPARAMS<TOKEN>Chart1</TOKEN><TOKEN>2</TOKEN>"}},
-        {"names", [](auto& c) { QStringList l; c.ChartIndicatorParamNames(Chart, 2, l); },
+        {"names", [](auto& c) { QStringList l; pmtest::Await(c.ChartIndicatorParamNames(Chart, 2, l)); },
          {"CHARTINDICATORPARAMNAMES<TOKEN>Chart1</TOKEN><TOKEN>2</TOKEN>"}},
-        {"types", [](auto& c) { QStringList l; c.ChartIndicatorParamTypes(Chart, 2, l); },
+        {"types", [](auto& c) { QStringList l; pmtest::Await(c.ChartIndicatorParamTypes(Chart, 2, l)); },
          {"CHARTINDICATORPARAMTYPES<TOKEN>Chart1</TOKEN><TOKEN>2</TOKEN>"}},
-        {"defaults", [](auto& c) { QStringList l; c.ChartIndicatorParamDefaults(Chart, 2, 1, l); },
+        {"defaults", [](auto& c) { QStringList l; pmtest::Await(c.ChartIndicatorParamDefaults(Chart, 2, 1, l)); },
          {"CHARTINDICATORPARAMDEFAULTS<TOKEN>Chart1</TOKEN><TOKEN>2</TOKEN><TOKEN>1</TOKEN>"}},
-        {"set value", [](auto& c) { c.ChartSetValue(Chart, QStringLiteral("DaysToLoad"), 0, QStringLiteral("120")); },
+        {"set value", [](auto& c) { pmtest::Await(c.ChartSetValue(Chart, QStringLiteral("DaysToLoad"), 0, QStringLiteral("120"))); },
          {"CHARTSETVALUE<TOKEN>Chart1</TOKEN><TOKEN>DaysToLoad</TOKEN><TOKEN>0</TOKEN><TOKEN>120</TOKEN>"}},
-        {"get value", [](auto& c) { QString v; c.ChartGetValue(Chart, QStringLiteral("DaysToLoad"), 0, v); },
+        {"get value", [](auto& c) { QString v; pmtest::Await(c.ChartGetValue(Chart, QStringLiteral("DaysToLoad"), 0, v)); },
          {"CHARTGETVALUE<TOKEN>Chart1</TOKEN><TOKEN>DaysToLoad</TOKEN><TOKEN>0</TOKEN>"}},
         {"name to index",
-         [](auto& c) { int i; c.ChartIndicatorNameToIndex(Chart, QStringLiteral("[3] MovAvg <TOKEN>"), i); },
+         [](auto& c) { int i; pmtest::Await(c.ChartIndicatorNameToIndex(Chart, QStringLiteral("[3] MovAvg <TOKEN>"), i)); },
          {"CHARTINDICATORNAMETOINDEX<TOKEN>Chart1</TOKEN><TOKEN>[3] MovAvg <TOKEN></TOKEN>"}},
-        {"snapshot", [](auto& c) { c.ChartSnapshotSystemResult(Chart, 3); },
+        {"snapshot", [](auto& c) { pmtest::Await(c.ChartSnapshotSystemResult(Chart, 3)); },
          {"CHARTSNAPSHOTSYSTEMRESULT<TOKEN>Chart1</TOKEN><TOKEN>3</TOKEN>"}},
-        {"snapshot by dates", [&](auto& c) { c.ChartSnapshotSystemResultByDateRange(Chart, 3, first, last); },
+        {"snapshot by dates", [&](auto& c) { pmtest::Await(c.ChartSnapshotSystemResultByDateRange(Chart, 3, first, last)); },
          {"CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE<TOKEN>Chart1</TOKEN><TOKEN>3</TOKEN><TOKEN>20230102</TOKEN>"
           "<TOKEN>20231231</TOKEN>"}},
-        {"tick replay", [&](auto& c) { c.ChartTickReplay(Chart, 2, -5, first); },
+        {"tick replay", [&](auto& c) { pmtest::Await(c.ChartTickReplay(Chart, 2, -5, first)); },
          {"CHARTTICKREPLAY<TOKEN>Chart1</TOKEN><TOKEN>2</TOKEN><TOKEN>-5</TOKEN><TOKEN>20230102</TOKEN>"}},
-        {"tick replay without date", [](auto& c) { c.ChartTickReplay(Chart, 0, 0, QDate()); },
+        {"tick replay without date", [](auto& c) { pmtest::Await(c.ChartTickReplay(Chart, 0, 0, QDate())); },
          {"CHARTTICKREPLAY<TOKEN>Chart1</TOKEN><TOKEN>0</TOKEN><TOKEN>0</TOKEN><TOKEN>18991230</TOKEN>"}},
-        {"stats", [](auto& c) { QVector<TasStatRecord> s; c.ChartGetAllStats(Chart, 3, s); },
+        {"stats", [](auto& c) { QVector<TasStatRecord> s; pmtest::Await(c.ChartGetAllStats(Chart, 3, s)); },
          {"CHARTGETALLSTATS<TOKEN>Chart1</TOKEN><TOKEN>3</TOKEN>"}},
-        {"start", [](auto& c) { c.ChartStartProcessing(Chart); }, {"CHARTSTARTPROCESSING<TOKEN>Chart1</TOKEN>"}},
-        {"stop", [](auto& c) { c.ChartStopProcessing(Chart); }, {"CHARTSTOPPROCESSING<TOKEN>Chart1</TOKEN>"}},
-        {"recalc, UTF-8", [](auto& c) { c.ChartCompleteRecalc(QStringLiteral("Ch\u00e4rt")); },
+        {"start", [](auto& c) { pmtest::Await(c.ChartStartProcessing(Chart)); }, {"CHARTSTARTPROCESSING<TOKEN>Chart1</TOKEN>"}},
+        {"stop", [](auto& c) { pmtest::Await(c.ChartStopProcessing(Chart)); }, {"CHARTSTOPPROCESSING<TOKEN>Chart1</TOKEN>"}},
+        {"recalc, UTF-8", [](auto& c) { pmtest::Await(c.ChartCompleteRecalc(QStringLiteral("Ch\u00e4rt"))); },
          {"CHARTCOMPLETERECALC<TOKEN>Ch\xc3\xa4rt</TOKEN>"}},
-        {"reload", [](auto& c) { c.ChartCompleteReload(Chart); }, {"CHARTCOMPLETERELOAD<TOKEN>Chart1</TOKEN>"}},
-        {"sync indicator", [](auto& c) { c.ChartSyncIndicator(Chart); }, {"CHARTSYNCINDICATOR<TOKEN>Chart1</TOKEN>"}},
-        {"count", [](auto& c) { int n; c.ChartIndicatorCount(Chart, n); }, {"CHARTINDICATORCOUNT<TOKEN>Chart1</TOKEN>"}},
-        {"name", [](auto& c) { QString n; c.ChartIndicatorName(Chart, 0, n); },
+        {"reload", [](auto& c) { pmtest::Await(c.ChartCompleteReload(Chart)); }, {"CHARTCOMPLETERELOAD<TOKEN>Chart1</TOKEN>"}},
+        {"sync indicator", [](auto& c) { pmtest::Await(c.ChartSyncIndicator(Chart)); }, {"CHARTSYNCINDICATOR<TOKEN>Chart1</TOKEN>"}},
+        {"count", [](auto& c) { int n; pmtest::Await(c.ChartIndicatorCount(Chart, n)); }, {"CHARTINDICATORCOUNT<TOKEN>Chart1</TOKEN>"}},
+        {"name", [](auto& c) { QString n; pmtest::Await(c.ChartIndicatorName(Chart, 0, n)); },
          {"CHARTINDICATORNAME<TOKEN>Chart1</TOKEN><TOKEN>0</TOKEN>"}},
-        {"ready has no token", [](auto& c) { c.AppReady(); }, {"APPREADY"}},
-        {"open window", [](auto& c) { c.AppOpenWindow(Chart, 4); }, {"APPOPENWINDOW<TOKEN>Chart1</TOKEN><TOKEN>4</TOKEN>"}},
-        {"block", [](auto& c) { c.AppBlockWindow(Chart, 4); }, {"APPBLOCKWINDOW<TOKEN>Chart1</TOKEN><TOKEN>4</TOKEN>"}},
+        {"ready has no token", [](auto& c) { pmtest::Await(c.AppReady()); }, {"APPREADY"}},
+        {"open window", [](auto& c) { pmtest::Await(c.AppOpenWindow(Chart, 4)); }, {"APPOPENWINDOW<TOKEN>Chart1</TOKEN><TOKEN>4</TOKEN>"}},
+        {"block", [](auto& c) { pmtest::Await(c.AppBlockWindow(Chart, 4)); }, {"APPBLOCKWINDOW<TOKEN>Chart1</TOKEN><TOKEN>4</TOKEN>"}},
         {"block message",
          [](auto& c) {
-             c.AppBlockWindowMessage(Chart, 4, QStringLiteral("Title"), QStringLiteral("Status"), QStringLiteral("Act"));
+             pmtest::Await(c.AppBlockWindowMessage(Chart, 4, QStringLiteral("Title"), QStringLiteral("Status"), QStringLiteral("Act")));
          },
          {"APPBLOCKWINDOWMESSAGE<TOKEN>Chart1</TOKEN><TOKEN>4</TOKEN><TOKEN>Title</TOKEN><TOKEN>Status</TOKEN>"
           "<TOKEN>Act</TOKEN>"}},
-        {"blocked", [](auto& c) { bool b; c.AppWindowBlocked(Chart, 4, b); },
+        {"blocked", [](auto& c) { bool b; pmtest::Await(c.AppWindowBlocked(Chart, 4, b)); },
          {"APPWINDOWBLOCKED<TOKEN>Chart1</TOKEN><TOKEN>4</TOKEN>"}},
-        {"unblock", [](auto& c) { c.AppUnblockWindow(Chart, 4); },
+        {"unblock", [](auto& c) { pmtest::Await(c.AppUnblockWindow(Chart, 4)); },
          {"APPUNBLOCKWINDOW<TOKEN>Chart1</TOKEN><TOKEN>4</TOKEN>"}},
-        {"get window", [](auto& c) { QStringList l; c.AppGetWindow(Chart, 4, l); },
+        {"get window", [](auto& c) { QStringList l; pmtest::Await(c.AppGetWindow(Chart, 4, l)); },
          {"APPGETWINDOW<TOKEN>Chart1</TOKEN><TOKEN>4</TOKEN>"}},
         {"sync window to the local node",
          [](auto& c) {
-             c.AppSyncWindow(Chart, 4, true, {QStringLiteral("a=1"), QString(), QStringLiteral("\u00dc\r")});
+             pmtest::Await(c.AppSyncWindow(Chart, 4, true, {QStringLiteral("a=1"), QString(), QStringLiteral("\u00dc\r")}));
          },
          {"APPSYNCWINDOW<TOKEN>Chart1</TOKEN><TOKEN>4</TOKEN><TOKEN>Y</TOKEN>", "a=1", "", "\xc3\x9c\r",
           P::EndMarker}},
-        {"sync empty window to another node", [](auto& c) { c.AppSyncWindow(Chart, 4, false, {}); },
+        {"sync empty window to another node", [](auto& c) { pmtest::Await(c.AppSyncWindow(Chart, 4, false, {})); },
          {"APPSYNCWINDOW<TOKEN>Chart1</TOKEN><TOKEN>4</TOKEN><TOKEN>N</TOKEN>", P::EndMarker}},
-        {"open or create, local", [](auto& c) { bool o; c.AppOpenCreateWindow(QString(), Chart, 4, o); },
+        {"open or create, local", [](auto& c) { bool o; pmtest::Await(c.AppOpenCreateWindow(QString(), Chart, 4, o)); },
          {"APPOPENCREATEWINDOW<TOKEN></TOKEN><TOKEN>Chart1</TOKEN><TOKEN>4</TOKEN>"}},
-        {"open or create, remote", [](auto& c) { bool o; c.AppOpenCreateWindow(QStringLiteral("__PC__"), Chart, 4, o); },
+        {"open or create, remote", [](auto& c) { bool o; pmtest::Await(c.AppOpenCreateWindow(QStringLiteral("__PC__"), Chart, 4, o)); },
          {"APPOPENCREATEWINDOW<TOKEN>__PC__</TOKEN><TOKEN>Chart1</TOKEN><TOKEN>4</TOKEN>"}},
-        {"window list has one token", [](auto& c) { QStringList l; c.AppGetWindowList(4, l); },
+        {"window list has one token", [](auto& c) { QStringList l; pmtest::Await(c.AppGetWindowList(4, l)); },
          {"APPGETWINDOWLIST<TOKEN>4</TOKEN>"}},
     };
 
@@ -177,11 +181,11 @@ TEST(QuorvantaTCPCommand, RefusesArgumentsThatWouldBreakTheLine)
         {
             auto client = connectTo(host);
             bool exists = true;
-            EXPECT_FALSE(client->ChartExists(test.Argument, exists));
+            EXPECT_FALSE(pmtest::Await(client->ChartExists(test.Argument, exists)));
             EXPECT_FALSE(exists);
-            EXPECT_FALSE(client->ChartSetValue(Chart, QStringLiteral("Symbol"), 0, test.Argument));
-            EXPECT_FALSE(client->AppSyncWindow(test.Argument, 4, true, {}));
-            EXPECT_TRUE(client->AppReady()); // the session is still usable
+            EXPECT_FALSE(pmtest::Await(client->ChartSetValue(Chart, QStringLiteral("Symbol"), 0, test.Argument)));
+            EXPECT_FALSE(pmtest::Await(client->AppSyncWindow(test.Argument, 4, true, {})));
+            EXPECT_TRUE(pmtest::Await(client->AppReady())); // the session is still usable
         }
         EXPECT_EQ(host.received(), transcript({"OPEN", "APPREADY", "CLOSE"}));
     }
@@ -192,8 +196,8 @@ TEST(QuorvantaTCPCommand, SyncWindowRefusesLinesThatWouldEndTheBlockEarly)
     ScriptedHost host(answerAll("OK\r\n"));
     {
         auto client = connectTo(host);
-        EXPECT_FALSE(client->AppSyncWindow(Chart, 4, true, {QStringLiteral("a"), QStringLiteral("b\nc")}));
-        EXPECT_FALSE(client->AppSyncWindow(Chart, 4, true, {QString::fromLatin1(P::EndMarker), QStringLiteral("x")}));
+        EXPECT_FALSE(pmtest::Await(client->AppSyncWindow(Chart, 4, true, {QStringLiteral("a"), QStringLiteral("b\nc")})));
+        EXPECT_FALSE(pmtest::Await(client->AppSyncWindow(Chart, 4, true, {QString::fromLatin1(P::EndMarker), QStringLiteral("x")})));
     }
     EXPECT_EQ(host.received(), transcript({"OPEN", "CLOSE"}));
 }
@@ -205,7 +209,7 @@ TEST(QuorvantaTCPCommand, SyncWindowSendsNoContentAfterARefusedStatus)
         ScriptedHost host(byCommand({{"APPSYNCWINDOW", {Send(status)}}}));
         {
             auto client = connectTo(host);
-            EXPECT_FALSE(client->AppSyncWindow(Chart, 4, false, {QStringLiteral("line")}));
+            EXPECT_FALSE(pmtest::Await(client->AppSyncWindow(Chart, 4, false, {QStringLiteral("line")})));
         }
         EXPECT_EQ(host.received(),
                   transcript({"OPEN", "APPSYNCWINDOW<TOKEN>Chart1</TOKEN><TOKEN>4</TOKEN><TOKEN>N</TOKEN>", "CLOSE"}));
@@ -228,20 +232,20 @@ TEST(QuorvantaTCPCommand, HostRefusingOpenGetsCloseAndNoCommands)
             auto client = connectTo(host);
             EXPECT_FALSE(client->IsSessionOpen());
             EXPECT_TRUE(client->IsConnected());
-            EXPECT_FALSE(client->AppReady());
+            EXPECT_FALSE(pmtest::Await(client->AppReady()));
             bool exists = true;
-            EXPECT_FALSE(client->ChartExists(Chart, exists));
+            EXPECT_FALSE(pmtest::Await(client->ChartExists(Chart, exists)));
             EXPECT_FALSE(exists);
             bool busy = true;
-            EXPECT_FALSE(client->ChartBusy(Chart, busy));
+            EXPECT_FALSE(pmtest::Await(client->ChartBusy(Chart, busy)));
             EXPECT_FALSE(busy);
             QStringList lines = {QStringLiteral("old")};
-            EXPECT_FALSE(client->AppGetWindow(Chart, 4, lines));
+            EXPECT_FALSE(pmtest::Await(client->AppGetWindow(Chart, 4, lines)));
             EXPECT_TRUE(lines.isEmpty());
             lines = {QStringLiteral("old")};
-            EXPECT_FALSE(client->AppGetWindowList(4, lines));
+            EXPECT_FALSE(pmtest::Await(client->AppGetWindowList(4, lines)));
             EXPECT_TRUE(lines.isEmpty());
-            EXPECT_FALSE(client->AppSyncWindow(Chart, 4, true, {QStringLiteral("x")}));
+            EXPECT_FALSE(pmtest::Await(client->AppSyncWindow(Chart, 4, true, {QStringLiteral("x")})));
         }
         // CLOSE right after the refused OPEN, and again on destruction.
         EXPECT_EQ(host.received(), transcript({"OPEN", "CLOSE", "CLOSE"}));
@@ -251,24 +255,26 @@ TEST(QuorvantaTCPCommand, HostRefusingOpenGetsCloseAndNoCommands)
 TEST(QuorvantaTCPCommand, NoListenerMeansNoSession)
 {
     TasQuorvantaTCPCommand client(QStringLiteral("127.0.0.1"), pmtest::freeTcpPort(), Quick);
+    EXPECT_FALSE(pmtest::Await(client.OpenSession()));
     EXPECT_FALSE(client.IsConnected());
     EXPECT_FALSE(client.IsSessionOpen());
-    EXPECT_FALSE(client.AppReady());
+    EXPECT_FALSE(pmtest::Await(client.AppReady()));
     bool exists = true;
-    EXPECT_FALSE(client.ChartExists(Chart, exists));
+    EXPECT_FALSE(pmtest::Await(client.ChartExists(Chart, exists)));
     EXPECT_FALSE(exists);
     QStringList names = {QStringLiteral("old")};
-    EXPECT_FALSE(client.AppGetWindowList(4, names));
+    EXPECT_FALSE(pmtest::Await(client.AppGetWindowList(4, names)));
     EXPECT_TRUE(names.isEmpty());
-    EXPECT_FALSE(client.SendLine("APPREADY"));
+    EXPECT_FALSE(pmtest::Await(client.SendLine("APPREADY")));
 }
 
 TEST(QuorvantaTCPCommand, InvalidPortMeansNoSession)
 {
     for (int port : {0, -1, 65536}) {
         TasQuorvantaTCPCommand client(QStringLiteral("127.0.0.1"), port, Quick);
+        EXPECT_FALSE(pmtest::Await(client.OpenSession())) << port;
         EXPECT_FALSE(client.IsConnected()) << port;
-        EXPECT_FALSE(client.AppReady()) << port;
+        EXPECT_FALSE(pmtest::Await(client.AppReady())) << port;
     }
 }
 
@@ -277,11 +283,11 @@ TEST(QuorvantaTCPCommand, ConnectionClosedByTheHostFailsLaterCommands)
     ScriptedHost host(byCommand({{"APPREADY", {CloseConnection()}}}));
     auto client = connectTo(host);
     ASSERT_TRUE(client->IsSessionOpen());
-    EXPECT_FALSE(client->AppReady());
+    EXPECT_FALSE(pmtest::Await(client->AppReady()));
     EXPECT_FALSE(client->IsConnected());
-    EXPECT_FALSE(client->AppReady());
+    EXPECT_FALSE(pmtest::Await(client->AppReady()));
     bool exists = true;
-    EXPECT_TRUE(client->ChartExists(Chart, exists)); // the session flag outlives the connection
+    EXPECT_TRUE(pmtest::Await(client->ChartExists(Chart, exists))); // the session flag outlives the connection
     EXPECT_FALSE(exists);
 }
 
@@ -304,10 +310,10 @@ TEST(QuorvantaTCPCommand, ConnectorOpensSessionsWithItsTimeouts)
     ScriptedHost host(byCommand({{"APPREADY", {Send("OK\r\n")}}}));
     TasQuorvantaConnector connector(Quick);
     EXPECT_EQ(connector.Timeouts().ReplyTotalMs, Quick.ReplyTotalMs);
-    std::unique_ptr<TasHostConnection> connection = connector.Connect(QStringLiteral("127.0.0.1"), host.port());
+    std::unique_ptr<TasHostConnection> connection = pmtest::Await(connector.Connect(QStringLiteral("127.0.0.1"), host.port()));
     ASSERT_NE(connection, nullptr);
     EXPECT_TRUE(connection->IsSessionOpen());
-    EXPECT_TRUE(connection->AppReady());
+    EXPECT_TRUE(pmtest::Await(connection->AppReady()));
 }
 
 // --- Reply lines ----------------------------------------------------------
@@ -375,13 +381,13 @@ void expectReplies(const QList<ReplyCase>& cases, const TasHostTimeouts& timeout
         });
         auto client = connectTo(host, timeouts);
         QString value = QStringLiteral("untouched");
-        EXPECT_EQ(client->ChartGetValue(Chart, QStringLiteral("DaysToLoad"), 0, value), test.Ok);
+        EXPECT_EQ(pmtest::Await(client->ChartGetValue(Chart, QStringLiteral("DaysToLoad"), 0, value)), test.Ok);
         EXPECT_EQ(value, test.Ok ? test.Text : QStringLiteral("untouched"));
         // Whatever was left of the first reply must never pass for a later
         // one; a line left open costs the next reply too.
         if (client->IsConnected()) {
-            const bool next = client->ChartGetValue(Chart, QStringLiteral("DaysToLoad"), 0, value)
-                || client->ChartGetValue(Chart, QStringLiteral("DaysToLoad"), 0, value);
+            const bool next = pmtest::Await(client->ChartGetValue(Chart, QStringLiteral("DaysToLoad"), 0, value))
+                || pmtest::Await(client->ChartGetValue(Chart, QStringLiteral("DaysToLoad"), 0, value));
             EXPECT_TRUE(next);
             EXPECT_EQ(value, next ? QStringLiteral("next") : QStringLiteral("untouched"));
         }
@@ -402,8 +408,8 @@ TEST(QuorvantaTCPCommand, TheLateRestOfAGivenUpReplyIsNotTheNextReply)
     });
     auto client = connectTo(host);
     QString value;
-    EXPECT_FALSE(client->ChartGetValue(Chart, QStringLiteral("DaysToLoad"), 0, value));
-    EXPECT_TRUE(client->ChartGetValue(Chart, QStringLiteral("DaysToLoad"), 0, value));
+    EXPECT_FALSE(pmtest::Await(client->ChartGetValue(Chart, QStringLiteral("DaysToLoad"), 0, value)));
+    EXPECT_TRUE(pmtest::Await(client->ChartGetValue(Chart, QStringLiteral("DaysToLoad"), 0, value)));
     EXPECT_EQ(value, QStringLiteral("next"));
 }
 
@@ -417,12 +423,12 @@ TEST(QuorvantaTCPCommand, ReadReplyGivesTextOrNothing)
         return {};
     });
     auto client = connectTo(host);
-    ASSERT_TRUE(client->SendLine("PING"));
+    ASSERT_TRUE(pmtest::Await(client->SendLine("PING")));
     QString text;
-    EXPECT_TRUE(client->ReadReply(text));
+    EXPECT_TRUE(pmtest::Await(client->ReadReply(text)));
     EXPECT_EQ(text, QStringLiteral("PONG"));
     text = QStringLiteral("stale");
-    EXPECT_FALSE(client->ReadReply(text));
+    EXPECT_FALSE(pmtest::Await(client->ReadReply(text)));
     EXPECT_TRUE(text.isEmpty());
 }
 
@@ -432,7 +438,7 @@ TEST(QuorvantaTCPCommand, SilenceCostsTheTotalWaitPlusAtMostOneSlice)
     auto client = connectTo(host);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(client->AppReady());
+    EXPECT_FALSE(pmtest::Await(client->AppReady()));
     EXPECT_GT(clock.elapsed(), Quick.ReplyTotalMs);
     EXPECT_LT(clock.elapsed(), Quick.ReplyTotalMs + Quick.ReplySliceMs + 1000);
 }
@@ -443,7 +449,7 @@ TEST(QuorvantaTCPCommand, EmptyLineEndsTheWaitAtOnce)
     auto client = connectTo(host, TasHostTimeouts{10000, 30000, 2000});
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(client->AppReady());
+    EXPECT_FALSE(pmtest::Await(client->AppReady()));
     EXPECT_LT(clock.elapsed(), 5000);
 }
 
@@ -473,18 +479,18 @@ TEST(QuorvantaTCPCommand, SingleLineResultsFollowEachCommandsRule)
         ScriptedHost host(answerAll(test.Reply));
         auto client = connectTo(host);
         bool busy = !test.Busy;
-        EXPECT_EQ(client->ChartBusy(Chart, busy), test.BusyOk);
+        EXPECT_EQ(pmtest::Await(client->ChartBusy(Chart, busy)), test.BusyOk);
         EXPECT_EQ(busy, test.Busy);
         bool exists = !test.Exists;
-        EXPECT_EQ(client->ChartExists(Chart, exists), test.ExistsOk);
+        EXPECT_EQ(pmtest::Await(client->ChartExists(Chart, exists)), test.ExistsOk);
         EXPECT_EQ(exists, test.Exists);
         bool blocked = !test.Blocked;
-        EXPECT_EQ(client->AppWindowBlocked(Chart, 4, blocked), test.BlockedOk);
+        EXPECT_EQ(pmtest::Await(client->AppWindowBlocked(Chart, 4, blocked)), test.BlockedOk);
         EXPECT_EQ(blocked, test.Blocked);
         bool opened = !test.PlainOk;
-        EXPECT_EQ(client->AppOpenCreateWindow(QString(), Chart, 4, opened), test.PlainOk);
+        EXPECT_EQ(pmtest::Await(client->AppOpenCreateWindow(QString(), Chart, 4, opened)), test.PlainOk);
         EXPECT_EQ(opened, test.PlainOk);
-        EXPECT_EQ(client->ChartSetValue(Chart, QStringLiteral("Symbol"), 0, QStringLiteral("ES")), test.PlainOk);
+        EXPECT_EQ(pmtest::Await(client->ChartSetValue(Chart, QStringLiteral("Symbol"), 0, QStringLiteral("ES"))), test.PlainOk);
     }
 }
 
@@ -505,10 +511,10 @@ TEST(QuorvantaTCPCommand, NumericRepliesMustBeNonNegativeIntegers)
         ScriptedHost host(answerAll(test.Reply));
         auto client = connectTo(host);
         int index = 99;
-        EXPECT_EQ(client->ChartIndicatorNameToIndex(Chart, QStringLiteral("[3] System"), index), test.Ok);
+        EXPECT_EQ(pmtest::Await(client->ChartIndicatorNameToIndex(Chart, QStringLiteral("[3] System"), index)), test.Ok);
         EXPECT_EQ(index, test.Ok ? test.Value : 99);
         int count = 99;
-        EXPECT_EQ(client->ChartIndicatorCount(Chart, count), test.Ok);
+        EXPECT_EQ(pmtest::Await(client->ChartIndicatorCount(Chart, count)), test.Ok);
         EXPECT_EQ(count, test.Ok ? test.Value : 99);
     }
 }
@@ -554,13 +560,13 @@ TEST(QuorvantaTCPCommand, ParameterListsAreJoinedAndTrimmedPerCommand)
         auto client = connectTo(host);
         const QStringList old = {QStringLiteral("old")};
         QStringList params = old, names = old, types = old, defaults = old;
-        EXPECT_EQ(client->ChartIndicatorParams(Chart, 1, params), test.Ok);
+        EXPECT_EQ(pmtest::Await(client->ChartIndicatorParams(Chart, 1, params)), test.Ok);
         EXPECT_EQ(params, test.Params);
-        EXPECT_EQ(client->ChartIndicatorParamNames(Chart, 1, names), test.Ok);
+        EXPECT_EQ(pmtest::Await(client->ChartIndicatorParamNames(Chart, 1, names)), test.Ok);
         EXPECT_EQ(names, test.Names);
-        EXPECT_EQ(client->ChartIndicatorParamTypes(Chart, 1, types), test.Ok);
+        EXPECT_EQ(pmtest::Await(client->ChartIndicatorParamTypes(Chart, 1, types)), test.Ok);
         EXPECT_EQ(types, test.Types);
-        EXPECT_EQ(client->ChartIndicatorParamDefaults(Chart, 1, 0, defaults), test.Ok);
+        EXPECT_EQ(pmtest::Await(client->ChartIndicatorParamDefaults(Chart, 1, 0, defaults)), test.Ok);
         EXPECT_EQ(defaults, test.Defaults);
     }
 }
@@ -593,7 +599,7 @@ TEST(QuorvantaTCPCommand, StatisticsNeedACountAndReadBadValuesAsDefaults)
         ScriptedHost host(answerAll(test.Reply));
         auto client = connectTo(host);
         QVector<TasStatRecord> stats = {TasStatRecord{}};
-        EXPECT_EQ(client->ChartGetAllStats(Chart, 3, stats), test.Ok);
+        EXPECT_EQ(pmtest::Await(client->ChartGetAllStats(Chart, 3, stats)), test.Ok);
         EXPECT_EQ(stats, test.Stats);
     }
 }
@@ -638,18 +644,72 @@ TEST(QuorvantaTCPCommand, ReceivesContentStreamsUpToTheEndMarker)
             });
             auto client = connectTo(host);
             QStringList lines = {QStringLiteral("old")};
-            const bool ok = QByteArray(command) == "APPGETWINDOW" ? client->AppGetWindow(Chart, 4, lines)
-                                                                 : client->AppGetWindowList(4, lines);
+            const bool ok = QByteArray(command) == "APPGETWINDOW" ? pmtest::Await(client->AppGetWindow(Chart, 4, lines))
+                                                                 : pmtest::Await(client->AppGetWindowList(4, lines));
             EXPECT_EQ(ok, test.Ok);
             EXPECT_EQ(lines, test.Lines);
             // The rest of a cut stream must not pass for the next reply.
             if (client->IsConnected()) {
                 QString value;
-                EXPECT_TRUE(client->ChartGetValue(Chart, QStringLiteral("DaysToLoad"), 0, value));
+                EXPECT_TRUE(pmtest::Await(client->ChartGetValue(Chart, QStringLiteral("DaysToLoad"), 0, value)));
                 EXPECT_EQ(value, QStringLiteral("120"));
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// --- How a command ended, and what happens while it waits -----------------
+
+struct StatusCase {
+    const char* Name;
+    HostAnswer Answer;
+    TasCommandStatus Status;
+};
+
+TEST(QuorvantaTCPCommand, ReportsHowTheLastCommandEnded)
+{
+    const QList<StatusCase> cases = {
+        {"a value", {Send("3\r\n")}, TasCommandStatus::Replied},
+        {"FAILED", {Send("FAILED\r\n")}, TasCommandStatus::Refused},
+        {"not a number", {Send("three\r\n")}, TasCommandStatus::BadReply},
+        {"silence", {}, TasCommandStatus::NoReply},
+        {"hung up", {CloseConnection()}, TasCommandStatus::NoReply},
+    };
+    for (const StatusCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        ScriptedHost host(byCommand({{"CHARTINDICATORCOUNT", test.Answer}}));
+        auto client = connectTo(host);
+        int count = 0;
+        pmtest::Await(client->ChartIndicatorCount(Chart, count));
+        EXPECT_EQ(client->LastStatus(), test.Status);
+    }
+    ScriptedHost refusing(byCommand({{"OPEN", {Send("REFUSED\r\n")}}}));
+    auto client = connectTo(refusing);
+    pmtest::Await(client->AppReady());
+    EXPECT_EQ(client->LastStatus(), TasCommandStatus::NotSent);
+}
+
+TEST(QuorvantaTCPCommand, AWaitingCommandLetsTheEventLoopGoOnAndTakesNoSecondOne)
+{
+    ScriptedHost host(byCommand({{"APPREADY", {Pause(300), Send("OK\r\n")}}, {"CHARTBUSY", {Send("READY\r\n")}}}));
+    {
+        auto client = connectTo(host, TasHostTimeouts{1000, 5000, 2000});
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(20);
+        QCoro::Task<bool> ready = client->AppReady();
+        bool busy = true;
+        EXPECT_FALSE(pmtest::Await(client->ChartBusy(Chart, busy)));
+        EXPECT_EQ(client->LastStatus(), TasCommandStatus::NotSent);
+        EXPECT_TRUE(pmtest::Await(std::move(ready)));
+        EXPECT_GE(ticks, 5);
+    }
+    EXPECT_EQ(host.received(), transcript({"OPEN", "APPREADY", "CLOSE"}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // client through whole case cycles, with faults injected on request.
 #include "host/quorvantatcpcommand.h"
 #include "node/statisticscalculator.h"
+#include "tests/support/await.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,9 @@ public:
 
     std::unique_ptr<TasQuorvantaTCPCommand> Connect(const TasHostTimeouts& timeouts = { 1000, 5000, 5000 }) const
     {
-        return std::make_unique<TasQuorvantaTCPCommand>(QStringLiteral("127.0.0.1"), m_port, timeouts);
+        auto client = std::make_unique<TasQuorvantaTCPCommand>(QStringLiteral("127.0.0.1"), m_port, timeouts);
+        pmtest::Await(client->OpenSession());
+        return client;
     }
 
 private:
@@ -75,7 +78,7 @@ bool waitUntilIdle(TasHostConnection& node, const QString& chart)
     timer.start();
     while (timer.elapsed() < 20000) {
         bool busy = true;
-        if (!node.ChartBusy(chart, busy))
+        if (!pmtest::Await(node.ChartBusy(chart, busy)))
             return false;
         if (!busy)
             return true;
@@ -123,33 +126,33 @@ TEST(NodeProcess, FullCaseCycleWithWalkForward)
     ASSERT_TRUE(node.Running()) << node.Log().constData();
     auto run = node.Connect();
     ASSERT_TRUE(run->IsSessionOpen());
-    ASSERT_TRUE(run->AppReady());
+    ASSERT_TRUE(pmtest::Await(run->AppReady()));
     bool exists = false;
-    ASSERT_TRUE(run->ChartExists(maChart, exists));
+    ASSERT_TRUE(pmtest::Await(run->ChartExists(maChart, exists)));
     ASSERT_TRUE(exists);
     int system = -1;
-    ASSERT_TRUE(run->ChartIndicatorNameToIndex(maChart, QStringLiteral("[1] MA Cross"), system));
+    ASSERT_TRUE(pmtest::Await(run->ChartIndicatorNameToIndex(maChart, QStringLiteral("[1] MA Cross"), system)));
     ASSERT_EQ(system, 1);
 
     // Preparation and first case as a run does it.
     bool blocked = false;
-    ASSERT_TRUE(run->AppBlockWindow(maChart, chartKind));
-    ASSERT_TRUE(run->AppWindowBlocked(maChart, chartKind, blocked));
+    ASSERT_TRUE(pmtest::Await(run->AppBlockWindow(maChart, chartKind)));
+    ASSERT_TRUE(pmtest::Await(run->AppWindowBlocked(maChart, chartKind, blocked)));
     EXPECT_TRUE(blocked);
-    ASSERT_TRUE(run->ChartStopProcessing(maChart));
-    ASSERT_TRUE(run->ChartSetValue(maChart, QStringLiteral("IndicatorParam1"), 0, QStringLiteral("12")));
+    ASSERT_TRUE(pmtest::Await(run->ChartStopProcessing(maChart)));
+    ASSERT_TRUE(pmtest::Await(run->ChartSetValue(maChart, QStringLiteral("IndicatorParam1"), 0, QStringLiteral("12"))));
     ASSERT_TRUE(
-        run->ChartSetValue(maChart, QStringLiteral("IndicatorSystem1"), 2, QStringLiteral("**FLATRATE,1,1,@10")));
-    EXPECT_FALSE(run->ChartSetValue(maChart, QStringLiteral("BarType"), 0, QStringLiteral("**BarTypeMin,1,0,5")));
-    ASSERT_TRUE(run->ChartStartProcessing(maChart));
-    ASSERT_TRUE(run->AppBlockWindowMessage(maChart, chartKind, QStringLiteral("Paramora - test.opj"),
-        QStringLiteral("Completion Time - N/A"), QStringLiteral("Complete Recalc")));
-    ASSERT_TRUE(run->ChartCompleteRecalc(maChart));
+        pmtest::Await(run->ChartSetValue(maChart, QStringLiteral("IndicatorSystem1"), 2, QStringLiteral("**FLATRATE,1,1,@10"))));
+    EXPECT_FALSE(pmtest::Await(run->ChartSetValue(maChart, QStringLiteral("BarType"), 0, QStringLiteral("**BarTypeMin,1,0,5"))));
+    ASSERT_TRUE(pmtest::Await(run->ChartStartProcessing(maChart)));
+    ASSERT_TRUE(pmtest::Await(run->AppBlockWindowMessage(maChart, chartKind, QStringLiteral("Paramora - test.opj"),
+        QStringLiteral("Completion Time - N/A"), QStringLiteral("Complete Recalc"))));
+    ASSERT_TRUE(pmtest::Await(run->ChartCompleteRecalc(maChart)));
     ASSERT_TRUE(waitUntilIdle(*run, maChart));
 
-    ASSERT_TRUE(run->ChartSnapshotSystemResult(maChart, system));
+    ASSERT_TRUE(pmtest::Await(run->ChartSnapshotSystemResult(maChart, system)));
     QVector<TasStatRecord> whole;
-    ASSERT_TRUE(run->ChartGetAllStats(maChart, system, whole));
+    ASSERT_TRUE(pmtest::Await(run->ChartGetAllStats(maChart, system, whole)));
     EXPECT_EQ(whole.size(), QuorvantaNode::TasStatisticsCalculator::Names().size());
     EXPECT_GT(combo(whole, "TotalTrades"), 0);
     EXPECT_NEAR(combo(whole, "TotalCommission"), 20.0 * combo(whole, "TotalTrades"), 1e-6);
@@ -157,8 +160,8 @@ TEST(NodeProcess, FullCaseCycleWithWalkForward)
     // Walk-forward "last 365 days" as the run splits it.
     QString firstText;
     QString lastText;
-    ASSERT_TRUE(run->ChartGetValue(maChart, QStringLiteral("SystemFirstDate"), system, firstText));
-    ASSERT_TRUE(run->ChartGetValue(maChart, QStringLiteral("SystemLastDate"), system, lastText));
+    ASSERT_TRUE(pmtest::Await(run->ChartGetValue(maChart, QStringLiteral("SystemFirstDate"), system, firstText)));
+    ASSERT_TRUE(pmtest::Await(run->ChartGetValue(maChart, QStringLiteral("SystemLastDate"), system, lastText)));
     EXPECT_EQ(firstText, QStringLiteral("@D20000103"));
     EXPECT_EQ(lastText, QStringLiteral("@D20201231"));
     const QDate first(2000, 1, 3);
@@ -166,24 +169,24 @@ TEST(NodeProcess, FullCaseCycleWithWalkForward)
     const QDate cut = last.addDays(-365);
     QVector<TasStatRecord> inSample;
     QVector<TasStatRecord> outOfSample;
-    ASSERT_TRUE(run->ChartSnapshotSystemResultByDateRange(maChart, system, first, cut));
-    ASSERT_TRUE(run->ChartGetAllStats(maChart, system, inSample));
-    ASSERT_TRUE(run->ChartSnapshotSystemResultByDateRange(maChart, system, cut.addDays(1), last));
-    ASSERT_TRUE(run->ChartGetAllStats(maChart, system, outOfSample));
+    ASSERT_TRUE(pmtest::Await(run->ChartSnapshotSystemResultByDateRange(maChart, system, first, cut)));
+    ASSERT_TRUE(pmtest::Await(run->ChartGetAllStats(maChart, system, inSample)));
+    ASSERT_TRUE(pmtest::Await(run->ChartSnapshotSystemResultByDateRange(maChart, system, cut.addDays(1), last)));
+    ASSERT_TRUE(pmtest::Await(run->ChartGetAllStats(maChart, system, outOfSample)));
     EXPECT_EQ(combo(inSample, "TotalTrades") + combo(outOfSample, "TotalTrades"), combo(whole, "TotalTrades"));
     EXPECT_NEAR(combo(inSample, "NetProfit") + combo(outOfSample, "NetProfit"), combo(whole, "NetProfit"), 1e-6);
 
     // Next case: only the changed value, then a reload.
-    ASSERT_TRUE(run->ChartSetValue(maChart, QStringLiteral("BarType"), 0, QStringLiteral("**BarTypeWeekly,1,0,1")));
-    ASSERT_TRUE(run->ChartCompleteReload(maChart));
+    ASSERT_TRUE(pmtest::Await(run->ChartSetValue(maChart, QStringLiteral("BarType"), 0, QStringLiteral("**BarTypeWeekly,1,0,1"))));
+    ASSERT_TRUE(pmtest::Await(run->ChartCompleteReload(maChart)));
     ASSERT_TRUE(waitUntilIdle(*run, maChart));
-    ASSERT_TRUE(run->ChartSnapshotSystemResult(maChart, system));
+    ASSERT_TRUE(pmtest::Await(run->ChartSnapshotSystemResult(maChart, system)));
     QVector<TasStatRecord> weekly;
-    ASSERT_TRUE(run->ChartGetAllStats(maChart, system, weekly));
+    ASSERT_TRUE(pmtest::Await(run->ChartGetAllStats(maChart, system, weekly)));
     EXPECT_NE(combo(weekly, "TotalTrades"), combo(whole, "TotalTrades"));
 
-    ASSERT_TRUE(run->AppUnblockWindow(maChart, chartKind));
-    ASSERT_TRUE(run->AppWindowBlocked(maChart, chartKind, blocked));
+    ASSERT_TRUE(pmtest::Await(run->AppUnblockWindow(maChart, chartKind)));
+    ASSERT_TRUE(pmtest::Await(run->AppWindowBlocked(maChart, chartKind, blocked)));
     EXPECT_FALSE(blocked);
 }
 
@@ -192,9 +195,9 @@ TEST(NodeProcess, SyncsTheDefinitionIntoAPrefixedCopy)
     NodeProcess node;
     ASSERT_TRUE(node.Running()) << node.Log().constData();
     auto run = node.Connect();
-    ASSERT_TRUE(run->ChartSetValue(maChart, QStringLiteral("IndicatorParam1"), 1, QStringLiteral("45")));
+    ASSERT_TRUE(pmtest::Await(run->ChartSetValue(maChart, QStringLiteral("IndicatorParam1"), 1, QStringLiteral("45"))));
     QStringList snapshot;
-    ASSERT_TRUE(run->AppGetWindow(maChart, chartKind, snapshot));
+    ASSERT_TRUE(pmtest::Await(run->AppGetWindow(maChart, chartKind, snapshot)));
     ASSERT_FALSE(snapshot.isEmpty());
 
     // A short-lived second connection while the run's stays open.
@@ -203,22 +206,22 @@ TEST(NodeProcess, SyncsTheDefinitionIntoAPrefixedCopy)
     {
         auto other = node.Connect();
         bool exists = true;
-        ASSERT_TRUE(other->ChartExists(remoteName, exists));
+        ASSERT_TRUE(pmtest::Await(other->ChartExists(remoteName, exists)));
         EXPECT_FALSE(exists);
         bool opened = false;
-        ASSERT_TRUE(other->AppOpenCreateWindow(prefix, remoteName, chartKind, opened));
+        ASSERT_TRUE(pmtest::Await(other->AppOpenCreateWindow(prefix, remoteName, chartKind, opened)));
         EXPECT_TRUE(opened);
         QString count;
-        ASSERT_TRUE(other->ChartGetValue(remoteName, QStringLiteral("DataCount"), 0, count));
+        ASSERT_TRUE(pmtest::Await(other->ChartGetValue(remoteName, QStringLiteral("DataCount"), 0, count)));
         EXPECT_EQ(count, QStringLiteral("0"));
     }
-    ASSERT_TRUE(run->AppSyncWindow(remoteName, chartKind, false, snapshot));
+    ASSERT_TRUE(pmtest::Await(run->AppSyncWindow(remoteName, chartKind, false, snapshot)));
     ASSERT_TRUE(waitUntilIdle(*run, remoteName));
     QStringList copied;
-    ASSERT_TRUE(run->AppGetWindow(remoteName, chartKind, copied));
+    ASSERT_TRUE(pmtest::Await(run->AppGetWindow(remoteName, chartKind, copied)));
     EXPECT_EQ(copied, snapshot);
     QStringList windows;
-    ASSERT_TRUE(run->AppGetWindowList(chartKind, windows));
+    ASSERT_TRUE(pmtest::Await(run->AppGetWindowList(chartKind, windows)));
     EXPECT_TRUE(windows.contains(remoteName));
     EXPECT_TRUE(windows.contains(maChart));
 }
@@ -230,7 +233,7 @@ TEST(NodeProcess, InjectedFaults)
         ASSERT_TRUE(node.Running());
         auto client = node.Connect();
         EXPECT_FALSE(client->IsSessionOpen());
-        EXPECT_FALSE(client->AppReady());
+        EXPECT_FALSE(pmtest::Await(client->AppReady()));
     }
     {
         NodeProcess node(
@@ -238,8 +241,8 @@ TEST(NodeProcess, InjectedFaults)
         ASSERT_TRUE(node.Running());
         auto client = node.Connect({ 100, 300, 3000 });
         bool busy = true;
-        EXPECT_FALSE(client->ChartBusy(maChart, busy));
-        EXPECT_TRUE(client->AppReady()); // the session goes on after a silent command
+        EXPECT_FALSE(pmtest::Await(client->ChartBusy(maChart, busy)));
+        EXPECT_TRUE(pmtest::Await(client->AppReady())); // the session goes on after a silent command
     }
     {
         NodeProcess node({ QStringLiteral("--fault-busy-forever"), QStringLiteral("--fault-garbage"),
@@ -247,18 +250,18 @@ TEST(NodeProcess, InjectedFaults)
         ASSERT_TRUE(node.Running());
         auto client = node.Connect();
         bool busy = false;
-        ASSERT_TRUE(client->ChartBusy(maChart, busy));
+        ASSERT_TRUE(pmtest::Await(client->ChartBusy(maChart, busy)));
         EXPECT_TRUE(busy);
         QVector<TasStatRecord> stats;
-        EXPECT_FALSE(client->ChartGetAllStats(maChart, 1, stats));
+        EXPECT_FALSE(pmtest::Await(client->ChartGetAllStats(maChart, 1, stats)));
     }
     {
         NodeProcess node({ QStringLiteral("--fault-drop-after"), QStringLiteral("2") });
         ASSERT_TRUE(node.Running());
         auto client = node.Connect({ 100, 1000, 3000 });
         ASSERT_TRUE(client->IsSessionOpen()); // request 1
-        EXPECT_TRUE(client->AppReady()); // request 2
-        EXPECT_FALSE(client->AppReady()); // dropped
+        EXPECT_TRUE(pmtest::Await(client->AppReady())); // request 2
+        EXPECT_FALSE(pmtest::Await(client->AppReady())); // dropped
         EXPECT_FALSE(client->IsConnected());
     }
 }
@@ -287,7 +290,7 @@ TEST(NodeProcess, BoundsOnLinesAndConnections)
     ASSERT_TRUE(first->IsSessionOpen());
     auto second = node.Connect({ 100, 1000, 3000 });
     EXPECT_FALSE(second->IsSessionOpen());
-    EXPECT_TRUE(first->AppReady());
+    EXPECT_TRUE(pmtest::Await(first->AppReady()));
 }
 
 TEST(NodeProcess, AnnouncesItselfOnLoopback)

@@ -1,8 +1,11 @@
 #include "run/casedispatch.h"
 #include "tests/run/fakehost.h"
 #include "tests/run/runfakes.h"
+#include "tests/support/await.h"
 
 #include <gtest/gtest.h>
+
+using pmtest::Await;
 
 namespace {
 
@@ -32,7 +35,7 @@ TOptimizationSetupItem symbolRule(bool enabled)
     rule.PropertyId = QStringLiteral("0");
     rule.OpType = otString;
     rule.OpBy = obList;
-    rule.OpList = {QStringLiteral("SPX"), QStringLiteral("NDX")};
+    rule.OpList = { QStringLiteral("SPX"), QStringLiteral("NDX") };
     return rule;
 }
 
@@ -46,7 +49,7 @@ struct DispatchFixture {
         for (int i = 0; i < setup.ItemCount(); ++i)
             generator.Item(i)->OriginalValue = QStringLiteral("orig%1").arg(i);
         node = &global.AddNode(local ? QStringLiteral("PC1") : QStringLiteral("NODE2"), QStringLiteral("127.0.0.1"),
-                               QStringLiteral("PC1"), local, local ? 0 : 9200);
+            QStringLiteral("PC1"), local, local ? 0 : 9200);
         node->ResetFromSetup(setup);
         TasCaseSourceContext context;
         context.Setup = &setup;
@@ -58,31 +61,35 @@ struct DispatchFixture {
         context.TickCount = [this] { return clock; };
         source = std::make_unique<TasCaseSource>(context);
         TasCaseSource::ComputeTotalCases(setup, sequences, global);
+        snapshot.Exists = true;
+        snapshot.Lines = { QStringLiteral("a"), QStringLiteral("b") };
         TasDispatchServices services;
         services.Connector = &connector;
         services.TcpPort = [] { return 9123; };
-        services.Wait = [this](int ms) { clock += quint64(ms); };
+        services.Wait = [this](int ms) { return AdvanceClock(clock, ms); };
         services.TickCount = [this] { return clock; };
         services.Now = [this] { return 41000.0 + double(clock) / 86400000.0; };
         services.BlockTitle = [] { return QStringLiteral("Paramora - test.opj"); };
         services.BlockStatus = [] { return QStringLiteral("N/A"); };
-        services.CompletionCheck = [this] { ++completionChecks; };
         dispatch = std::make_unique<TasCaseDispatch>(setup, global, *source, &results, &snapshot, services);
         connection = std::make_unique<FakeConnection>(host);
     }
+
+    TasExchangeResult Prepare() { return Await(dispatch->PrepareFirstCase(*connection, *node)); }
+    TasExchangeResult Next() { return Await(dispatch->SendNextCase(*connection, *node)); }
+    TasExchangeResult Collect() { return Await(dispatch->CollectResult(*connection, *node)); }
 
     TOptimizationSetupObject setup;
     TasSetupSequences sequences;
     TOptimizationGlobalStateObject global;
     TOptimizationStateObject generator;
     TOptimizationStateObject* node = nullptr;
-    TasRandomGenerator random{1};
+    TasRandomGenerator random { 1 };
     FakeRunResults results;
     FakeHost host;
     FakeConnector connector;
-    QStringList snapshot = {QStringLiteral("a"), QStringLiteral("b")};
+    TasChartSnapshot snapshot;
     quint64 clock = 1000;
-    int completionChecks = 0;
     std::unique_ptr<TasCaseSource> source;
     std::unique_ptr<TasCaseDispatch> dispatch;
     std::unique_ptr<FakeConnection> connection;
@@ -98,6 +105,20 @@ TOptimizationSetupObject baseSetup()
     return setup;
 }
 
+// Both rules enabled, nothing to synchronise: cases (5, SPX), (6, SPX),
+// (5, NDX), (6, NDX).
+TOptimizationSetupObject twoRuleSetup()
+{
+    TOptimizationSetupObject setup;
+    setup.Chart = QStringLiteral("Chart");
+    setup.System = QStringLiteral("[1] Sys");
+    setup.SyncChart = false;
+    setup.SyncIndicator = false;
+    setup.AddItem(parameterRule());
+    setup.AddItem(symbolRule(true));
+    return setup;
+}
+
 } // namespace
 
 TEST(CaseDispatch, PrepareFirstCaseSequence)
@@ -107,17 +128,15 @@ TEST(CaseDispatch, PrepareFirstCaseSequence)
     setup.TimeRangeFrom = DateTime::FromDate(QDate(2012, 1, 1));
     setup.TimeRangeTo = DateTime::FromDate(QDate(2012, 3, 31));
     DispatchFixture f(setup);
-    ASSERT_TRUE(f.dispatch->PrepareFirstCase(*f.connection, *f.node));
+    ASSERT_FALSE(f.Prepare().Failed);
     EXPECT_EQ(f.host.Commands,
-              (QStringList{"CHARTEXISTS Chart", "CHARTBUSY Chart", "APPBLOCKWINDOW Chart 4", "APPWINDOWBLOCKED Chart 4",
-                           "CHARTSTOPPROCESSING Chart", "APPSYNCWINDOW Chart 4 Y 2", "CHARTBUSY Chart",
-                           "CHARTSYNCINDICATOR Chart", "CHARTINDICATORNAMETOINDEX Chart [1] Sys",
-                           "CHARTSETVALUE Chart LastDate 0 @D20120331", "CHARTSETVALUE Chart CalendarDate 0 1",
-                           "CHARTSETVALUE Chart DaysToLoad 0 96", "CHARTSETVALUE Chart SystemStartDate 1 @D20120101",
-                           "CHARTSETVALUE Chart SystemEndDate 1 @D20120331", "CHARTSETVALUE Chart IndicatorParam1 0 5",
-                           "CHARTSTARTPROCESSING Chart",
-                           "APPBLOCKWINDOWMESSAGE Chart 4 Paramora - test.opj Complete Reload",
-                           "CHARTCOMPLETERELOAD Chart"}));
+        (QStringList { "CHARTEXISTS Chart", "CHARTBUSY Chart", "APPBLOCKWINDOW Chart 4", "APPWINDOWBLOCKED Chart 4",
+            "CHARTSTOPPROCESSING Chart", "APPSYNCWINDOW Chart 4 Y 2", "CHARTBUSY Chart", "CHARTSYNCINDICATOR Chart",
+            "CHARTINDICATORNAMETOINDEX Chart [1] Sys", "CHARTSETVALUE Chart LastDate 0 @D20120331",
+            "CHARTSETVALUE Chart CalendarDate 0 1", "CHARTSETVALUE Chart DaysToLoad 0 96",
+            "CHARTSETVALUE Chart SystemStartDate 1 @D20120101", "CHARTSETVALUE Chart SystemEndDate 1 @D20120331",
+            "CHARTSETVALUE Chart IndicatorParam1 0 5", "CHARTSTARTPROCESSING Chart",
+            "APPBLOCKWINDOWMESSAGE Chart 4 Paramora - test.opj Complete Reload", "CHARTCOMPLETERELOAD Chart" }));
     EXPECT_TRUE(f.node->RecalcRequested);
     EXPECT_TRUE(f.node->ResultPending);
     // The disabled rule is only noted, with its original value.
@@ -129,51 +148,61 @@ TEST(CaseDispatch, WithoutSnapshotOrSyncACaseOfParametersRecalculates)
     TOptimizationSetupObject setup = baseSetup();
     setup.SyncIndicator = false;
     DispatchFixture f(setup);
-    f.dispatch->SetSnapshot(nullptr);
-    ASSERT_TRUE(f.dispatch->PrepareFirstCase(*f.connection, *f.node));
+    f.snapshot.Clear();
+    ASSERT_FALSE(f.Prepare().Failed);
     EXPECT_FALSE(f.host.Commands.contains(QStringLiteral("APPSYNCWINDOW Chart 4 Y 2")));
     EXPECT_EQ(f.host.Commands.last(), QStringLiteral("CHARTCOMPLETERECALC Chart"));
+}
+
+// A snapshot taken with "Update" during a run is used from the next
+// preparation on.
+TEST(CaseDispatch, ASnapshotTakenDuringTheRunIsUsedAtTheNextPreparation)
+{
+    DispatchFixture f(baseSetup());
+    f.snapshot.Clear();
+    ASSERT_FALSE(f.Prepare().Failed);
+    EXPECT_FALSE(f.host.Commands.join(QLatin1Char('\n')).contains(QStringLiteral("APPSYNCWINDOW")));
+
+    f.snapshot.Exists = true;
+    f.snapshot.Lines = { QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z") };
+    f.node->RecalcRequested = false;
+    f.host.Commands.clear();
+    ASSERT_FALSE(f.Prepare().Failed);
+    EXPECT_TRUE(f.host.Commands.contains(QStringLiteral("APPSYNCWINDOW Chart 4 Y 3")));
 }
 
 TEST(CaseDispatch, RemoteNodeWithoutChartGetsItsWindowFirst)
 {
     DispatchFixture f(baseSetup(), false);
-    ASSERT_TRUE(f.dispatch->PrepareFirstCase(*f.connection, *f.node));
-    EXPECT_EQ(f.host.Commands, (QStringList{"CHARTEXISTS __PC1__Chart",
-                                            "APPOPENCREATEWINDOW __PC1__ __PC1__Chart 4"}));
+    ASSERT_FALSE(f.Prepare().Failed);
+    EXPECT_EQ(
+        f.host.Commands, (QStringList { "CHARTEXISTS __PC1__Chart", "APPOPENCREATEWINDOW __PC1__ __PC1__Chart 4" }));
     EXPECT_FALSE(f.node->RecalcRequested);
     f.host.Commands.clear();
-    ASSERT_TRUE(f.dispatch->PrepareFirstCase(*f.connection, *f.node));
+    ASSERT_FALSE(f.Prepare().Failed);
     EXPECT_TRUE(f.host.Commands.contains(QStringLiteral("APPSYNCWINDOW __PC1__Chart 4 N 2")));
     EXPECT_TRUE(f.node->ResultPending);
 }
 
 TEST(CaseDispatch, NextCaseSendsOnlyChangedValues)
 {
-    TOptimizationSetupObject setup;
-    setup.Chart = QStringLiteral("Chart");
-    setup.System = QStringLiteral("[1] Sys");
-    setup.SyncChart = false;
-    setup.SyncIndicator = false;
-    setup.AddItem(parameterRule());
-    setup.AddItem(symbolRule(true));
-    DispatchFixture f(setup);
-    ASSERT_TRUE(f.dispatch->PrepareFirstCase(*f.connection, *f.node)); // (5, SPX)
+    DispatchFixture f(twoRuleSetup());
+    ASSERT_FALSE(f.Prepare().Failed); // (5, SPX)
     f.host.Commands.clear();
-    ASSERT_TRUE(f.dispatch->SendNextCase(*f.connection, *f.node)); // (6, SPX): a parameter only
-    EXPECT_EQ(f.host.Commands, (QStringList{"CHARTSTOPPROCESSING Chart", "CHARTSETVALUE Chart IndicatorParam1 0 6",
-                                            "CHARTSTARTPROCESSING Chart",
-                                            "APPBLOCKWINDOWMESSAGE Chart 4 Paramora - test.opj Complete Recalc",
-                                            "CHARTCOMPLETERECALC Chart"}));
+    ASSERT_FALSE(f.Next().Failed); // (6, SPX): a parameter only
+    EXPECT_EQ(f.host.Commands,
+        (QStringList { "CHARTSTOPPROCESSING Chart", "CHARTSETVALUE Chart IndicatorParam1 0 6",
+            "CHARTSTARTPROCESSING Chart", "APPBLOCKWINDOWMESSAGE Chart 4 Paramora - test.opj Complete Recalc",
+            "CHARTCOMPLETERECALC Chart" }));
     f.host.Commands.clear();
-    ASSERT_TRUE(f.dispatch->SendNextCase(*f.connection, *f.node)); // (5, NDX): a symbol too
-    EXPECT_EQ(f.host.Commands, (QStringList{"CHARTSTOPPROCESSING Chart", "CHARTSETVALUE Chart IndicatorParam1 0 5",
-                                            "CHARTSETVALUE Chart Symbol 0 NDX", "CHARTSTARTPROCESSING Chart",
-                                            "APPBLOCKWINDOWMESSAGE Chart 4 Paramora - test.opj Complete Reload",
-                                            "CHARTCOMPLETERELOAD Chart"}));
-    ASSERT_TRUE(f.dispatch->SendNextCase(*f.connection, *f.node)); // (6, NDX)
+    ASSERT_FALSE(f.Next().Failed); // (5, NDX): a symbol too
+    EXPECT_EQ(f.host.Commands,
+        (QStringList { "CHARTSTOPPROCESSING Chart", "CHARTSETVALUE Chart IndicatorParam1 0 5",
+            "CHARTSETVALUE Chart Symbol 0 NDX", "CHARTSTARTPROCESSING Chart",
+            "APPBLOCKWINDOWMESSAGE Chart 4 Paramora - test.opj Complete Reload", "CHARTCOMPLETERELOAD Chart" }));
+    ASSERT_FALSE(f.Next().Failed); // (6, NDX)
     f.host.Commands.clear();
-    ASSERT_TRUE(f.dispatch->SendNextCase(*f.connection, *f.node)); // no case left
+    ASSERT_FALSE(f.Next().Failed); // no case left
     EXPECT_TRUE(f.host.Commands.isEmpty());
     EXPECT_FALSE(f.node->ResultPending);
     EXPECT_TRUE(f.global.LastIterationComplete);
@@ -188,12 +217,12 @@ TEST(CaseDispatch, TickReplayEndsEveryCase)
     setup.TickPreciseLastNDays = 5;
     setup.TickPreciseFromDate = int(DateTime::FromDate(QDate(2012, 2, 1)));
     DispatchFixture f(setup);
-    ASSERT_TRUE(f.dispatch->PrepareFirstCase(*f.connection, *f.node));
+    ASSERT_FALSE(f.Prepare().Failed);
     EXPECT_EQ(f.host.Commands.mid(f.host.Commands.size() - 2),
-              (QStringList{"APPBLOCKWINDOWMESSAGE Chart 4 Paramora - test.opj Tick Replay",
-                           "CHARTTICKREPLAY Chart 1 5 20120201"}));
+        (QStringList {
+            "APPBLOCKWINDOWMESSAGE Chart 4 Paramora - test.opj Tick Replay", "CHARTTICKREPLAY Chart 1 5 20120201" }));
     f.host.Commands.clear();
-    ASSERT_TRUE(f.dispatch->SendNextCase(*f.connection, *f.node));
+    ASSERT_FALSE(f.Next().Failed);
     EXPECT_EQ(f.host.Commands.last(), QStringLiteral("CHARTTICKREPLAY Chart 1 5 20120201"));
 }
 
@@ -203,21 +232,29 @@ TEST(CaseDispatch, ReplayAfterReloadWaitsWithALimit)
     setup.TickPreciseStyle = 1;
     DispatchFixture settles(setup);
     settles.host.BusyAfterUnblock = 3;
-    ASSERT_TRUE(settles.dispatch->PrepareFirstCase(*settles.connection, *settles.node));
+    ASSERT_FALSE(settles.Prepare().Failed);
     const QStringList& commands = settles.host.Commands;
     const qsizetype unblock = commands.indexOf(QStringLiteral("APPUNBLOCKWINDOW Chart 4"));
     ASSERT_GE(unblock, 0);
-    EXPECT_EQ(commands.mid(unblock + 1, 4), (QStringList{"CHARTBUSY Chart", "CHARTBUSY Chart", "CHARTBUSY Chart",
-                                                         "CHARTBUSY Chart"}));
-    EXPECT_EQ(commands.last(), QStringLiteral("CHARTTICKREPLAY Chart 0 5 ") + DateTime::ToDate(setup.TickPreciseFromDate).toString(QStringLiteral("yyyyMMdd")));
+    EXPECT_EQ(commands.mid(unblock + 1, 4),
+        (QStringList { "CHARTBUSY Chart", "CHARTBUSY Chart", "CHARTBUSY Chart", "CHARTBUSY Chart" }));
+    EXPECT_EQ(commands.last(),
+        QStringLiteral("CHARTTICKREPLAY Chart 0 5 ")
+            + DateTime::ToDate(setup.TickPreciseFromDate).toString(QStringLiteral("yyyyMMdd")));
 
-    // A chart that never settles makes the node count as failing after the
-    // limit instead of holding the run for ever.
+    // A chart that never settles fails the node after the limit; its case
+    // goes back, never to be collected from a plain reload, and the node's
+    // chart (its window left unblocked) is prepared again.
     DispatchFixture stuck(setup);
     stuck.host.BusyAfterUnblock = 1000000;
     const quint64 before = stuck.clock;
-    EXPECT_FALSE(stuck.dispatch->PrepareFirstCase(*stuck.connection, *stuck.node));
+    const TasExchangeResult result = stuck.Prepare();
+    EXPECT_TRUE(result.Failed);
     EXPECT_GE(stuck.clock - before, 60000u);
+    EXPECT_EQ(result.Back, TasExchangeResult::Handback::Returned);
+    EXPECT_EQ(result.Case, (QStringList { "5", "orig1" }));
+    EXPECT_FALSE(stuck.node->ResultPending);
+    EXPECT_FALSE(stuck.node->RecalcRequested);
     EXPECT_FALSE(stuck.host.Commands.last().startsWith(QStringLiteral("CHARTTICKREPLAY")));
 }
 
@@ -227,26 +264,169 @@ TEST(CaseDispatch, CollectResultSplitsWalkForward)
     setup.WalkForward = 1;
     setup.WFWFLastN = 30;
     DispatchFixture f(setup);
+    f.node->ResultPending = true;
     f.node->Item(0)->LastValue = QStringLiteral("5");
     f.node->Item(1)->LastValue = QStringLiteral("orig1");
-    f.dispatch->CollectResult(*f.connection, *f.node);
+    const TasExchangeResult result = f.Collect();
+    EXPECT_TRUE(result.Collected);
     EXPECT_EQ(f.host.Commands,
-              (QStringList{"CHARTINDICATORNAMETOINDEX Chart [1] Sys", "CHARTGETVALUE Chart SystemFirstDate 1",
-                           "CHARTGETVALUE Chart SystemLastDate 1",
-                           "CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE Chart 1 20120101 20120301", "CHARTGETALLSTATS Chart 1",
-                           "CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE Chart 1 20120302 20120331",
-                           "CHARTGETALLSTATS Chart 1"}));
-    EXPECT_EQ(f.results.Stored, (QVector<QStringList>{{"5", "orig1"}}));
+        (QStringList { "CHARTINDICATORNAMETOINDEX Chart [1] Sys", "CHARTGETVALUE Chart SystemFirstDate 1",
+            "CHARTGETVALUE Chart SystemLastDate 1", "CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE Chart 1 20120101 20120301",
+            "CHARTGETALLSTATS Chart 1", "CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE Chart 1 20120302 20120331",
+            "CHARTGETALLSTATS Chart 1" }));
+    EXPECT_EQ(f.results.Stored, (QVector<QStringList> { { "5", "orig1" } }));
+    EXPECT_FALSE(f.node->ResultPending);
+}
 
-    // A command refused by a host that still answers loses the case.
-    DispatchFixture lost(baseSetup());
-    lost.host.StopAnswering = true;
-    EXPECT_TRUE(lost.dispatch->CollectResult(*lost.connection, *lost.node));
-    EXPECT_TRUE(lost.results.Stored.isEmpty());
+// Every way a fetch of statistics can end: a refusal or an unusable result
+// loses the case (to be computed once more), a missed reply leaves it with
+// the node, a table that cannot take rows hands it back.
+TEST(CaseDispatch, CollectResultOutcomes)
+{
+    using Back = TasExchangeResult::Handback;
+    struct Case {
+        const char* Name;
+        std::function<void(DispatchFixture&)> Arrange;
+        bool Collected, Failed, Drop, StoreFailed, StillPending;
+        Back Handback;
+    };
+    const QList<Case> cases = {
+        { "stored", [](DispatchFixture&) {}, true, false, false, false, false, Back::None },
+        { "already recorded",
+            [](DispatchFixture& f) {
+                f.results.Table.Store({ "5", "orig1" });
+            },
+            true, false, false, false, false, Back::None },
+        { "statistics refused", [](DispatchFixture& f) { f.host.Refuse.insert("CHARTGETALLSTATS"); }, false, true,
+            false, false, false, Back::Lost },
+        { "system snapshot refused", [](DispatchFixture& f) { f.host.Refuse.insert("CHARTSNAPSHOTSYSTEMRESULT"); },
+            false, true, false, false, false, Back::Lost },
+        { "statistics unanswered", [](DispatchFixture& f) { f.host.Silent.insert("CHARTGETALLSTATS"); }, false, true,
+            true, false, true, Back::None },
+        { "node gone", [](DispatchFixture& f) { f.host.StopAnswering = true; }, false, true, true, false, true,
+            Back::None },
+        { "row unusable",
+            [](DispatchFixture& f) {
+                f.results.Outcome = [](const QStringList&) { return TasStoreOutcome::Unusable; };
+            },
+            false, true, false, false, false, Back::Lost },
+        { "table failed",
+            [](DispatchFixture& f) { f.results.Outcome = [](const QStringList&) { return TasStoreOutcome::Failed; }; },
+            false, false, false, true, false, Back::Returned },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DispatchFixture f(baseSetup());
+        f.node->ResultPending = true;
+        f.node->Item(0)->LastValue = QStringLiteral("5");
+        f.node->Item(1)->LastValue = QStringLiteral("orig1");
+        c.Arrange(f);
+        const TasExchangeResult result = f.Collect();
+        EXPECT_EQ(result.Collected, c.Collected);
+        EXPECT_EQ(result.Failed, c.Failed);
+        EXPECT_EQ(result.DropConnection, c.Drop);
+        EXPECT_EQ(result.StoreFailed, c.StoreFailed);
+        EXPECT_EQ(f.node->ResultPending, c.StillPending);
+        EXPECT_EQ(result.Back, c.Handback);
+        if (c.Handback != Back::None)
+            EXPECT_EQ(result.Case, (QStringList { "5", "orig1" }));
+        EXPECT_EQ(f.results.Stored.size(), c.Collected && QLatin1String(c.Name) == QLatin1String("stored") ? 1 : 0);
+    }
+}
 
-    // A node gone with its finished case keeps the case: the node fails.
-    DispatchFixture gone(baseSetup());
-    gone.host.Dead = true;
-    EXPECT_FALSE(gone.dispatch->CollectResult(*gone.connection, *gone.node));
-    EXPECT_TRUE(gone.results.Stored.isEmpty());
+// A case must not be computed under values the chart did not take, nor
+// collected from a computation the node refused.
+TEST(CaseDispatch, RefusedValuesOrComputationLoseTheCaseBeforeItRuns)
+{
+    struct Case {
+        const char* Name;
+        const char* Refused;
+        bool FirstCase; // refused while preparing, else on the next case
+        bool PreparedAfter; // the node keeps its prepared chart
+    };
+    const QList<Case> cases = {
+        { "value refused while preparing", "CHARTSETVALUE", true, false },
+        { "value refused on the next case", "CHARTSETVALUE", false, false },
+        { "recalculation refused", "CHARTCOMPLETERECALC", false, true },
+        { "reload refused while preparing", "CHARTCOMPLETERELOAD", true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DispatchFixture f(twoRuleSetup());
+        if (!c.FirstCase) {
+            ASSERT_FALSE(f.Prepare().Failed); // (5, SPX)
+            f.node->ResultPending = false;
+        }
+        f.host.Refuse.insert(QLatin1String(c.Refused));
+        const int computations = f.host.Computations;
+        const TasExchangeResult result = c.FirstCase ? f.Prepare() : f.Next();
+        EXPECT_TRUE(result.Failed);
+        EXPECT_FALSE(result.DropConnection);
+        EXPECT_EQ(result.Back, TasExchangeResult::Handback::Lost);
+        EXPECT_EQ(result.Case, c.FirstCase ? QStringList({ "5", "SPX" }) : QStringList({ "6", "SPX" }));
+        EXPECT_FALSE(f.node->ResultPending);
+        EXPECT_EQ(f.node->RecalcRequested, c.PreparedAfter);
+        EXPECT_EQ(f.host.Computations, computations);
+        if (QLatin1String(c.Refused) == QLatin1String("CHARTSETVALUE"))
+            EXPECT_FALSE(f.host.Commands.last().startsWith(QStringLiteral("CHARTCOMPLETE")));
+    }
+}
+
+// A node that stops answering fails where it stops; the connection is to be
+// replaced, and a case it held stays with it (to be handed back when the
+// connection is replaced) or comes back at once when the preparation had
+// not yet handed it over.
+TEST(CaseDispatch, UnansweredCommandsFailTheNodeAndDropTheConnection)
+{
+    struct Case {
+        const char* Name;
+        const char* Silent;
+        bool FirstCase;
+        bool StillPending;
+        TasExchangeResult::Handback Back;
+    };
+    const QList<Case> cases = {
+        { "exists", "CHARTEXISTS", true, false, TasExchangeResult::Handback::None },
+        { "busy", "CHARTBUSY", true, false, TasExchangeResult::Handback::None },
+        { "value while preparing", "CHARTSETVALUE", true, false, TasExchangeResult::Handback::Returned },
+        { "value on the next case", "CHARTSETVALUE", false, true, TasExchangeResult::Handback::None },
+        { "recalculation", "CHARTCOMPLETERECALC", false, true, TasExchangeResult::Handback::None },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DispatchFixture f(twoRuleSetup());
+        if (!c.FirstCase) {
+            ASSERT_FALSE(f.Prepare().Failed);
+            f.node->ResultPending = false;
+        }
+        f.host.Silent.insert(QLatin1String(c.Silent));
+        const TasExchangeResult result = c.FirstCase ? f.Prepare() : f.Next();
+        EXPECT_TRUE(result.Failed);
+        EXPECT_TRUE(result.DropConnection);
+        EXPECT_EQ(result.Failure, QStringLiteral("no reply to ") + QLatin1String(c.Silent));
+        EXPECT_EQ(f.node->ResultPending, c.StillPending);
+        EXPECT_EQ(result.Back, c.Back);
+        EXPECT_TRUE(f.host.Commands.last().startsWith(QLatin1String(c.Silent)));
+    }
+}
+
+// "FAILED" to CHARTBUSY does not say the chart is idle: no preparation on
+// a chart in an unknown state.
+TEST(CaseDispatch, BusyRefusedStopsThePreparation)
+{
+    DispatchFixture f(baseSetup());
+    f.host.Refuse.insert(QStringLiteral("CHARTBUSY"));
+    const TasExchangeResult result = f.Prepare();
+    EXPECT_TRUE(result.Failed);
+    EXPECT_EQ(result.Failure, QStringLiteral("CHARTBUSY refused"));
+    EXPECT_EQ(f.host.Commands, (QStringList { "CHARTEXISTS Chart", "CHARTBUSY Chart" }));
+}
+
+TEST(CaseDispatch, ReleaseUnblocksTheWindowAndFreesTheConnection)
+{
+    DispatchFixture f(baseSetup(), false);
+    f.node->Connection = std::make_unique<FakeConnection>(f.host);
+    Await(TasCaseDispatch::ReleaseNode(*f.node, QStringLiteral("Chart")));
+    EXPECT_EQ(f.host.Commands, (QStringList { "APPUNBLOCKWINDOW __PC1__Chart 4" }));
+    EXPECT_EQ(f.node->Connection, nullptr);
 }

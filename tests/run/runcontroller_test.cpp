@@ -1,15 +1,22 @@
-#include "run/runcontroller.h"
 #include "host/discovery/networksettings.h"
 #include "host/discovery/nodelist.h"
 #include "host/discovery/nodeselection.h"
+#include "run/runcontroller.h"
 #include "tests/run/fakehost.h"
 #include "tests/run/runfakes.h"
+#include "tests/support/await.h"
 #include "ui/runlog.h"
 #include "ui/scriptedmessagedialog.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSet>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+using pmtest::Await;
 
 namespace {
 
@@ -19,6 +26,24 @@ public:
     int Period = 0;
     void SetEnabled(bool enabled) override { Enabled = enabled; }
     void SetPeriod(int milliseconds) override { Period = milliseconds; }
+};
+
+// A modal question as the window asks it: its own event loop runs (the
+// run's steps go on inside it) before the answer comes.
+class ModalDialog final : public TasMessageDialog {
+public:
+    int Answer = MessageResult::Yes;
+    int ModalMs = 100;
+    QStringList Asked;
+
+    int ShowMessageDialog(const QString& text, int, int, int) override
+    {
+        Asked.append(text);
+        QEventLoop loop;
+        QTimer::singleShot(ModalMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        return Answer;
+    }
 };
 
 TOptimizationSetupItem integerRule(const char* id, int first, int last)
@@ -37,14 +62,26 @@ TOptimizationSetupItem integerRule(const char* id, int first, int last)
     return rule;
 }
 
+struct RunOptions {
+    bool TwoNodes = false;
+    int FailureWindowMs = 60000;
+    // Real pauses and a real clock (the hosts answer with real delays);
+    // otherwise the clock moves only when the run waits or a tick passes,
+    // and every exchange ends inside the tick that starts it.
+    bool RealTime = false;
+    TasMessageDialog* Dialog = nullptr;
+};
+
 // A run over fake nodes: the local one on 127.0.0.1:9123 and, when asked
-// for, a network node on 127.0.0.1:9200. The clock moves only when the run
-// waits or a tick passes.
+// for, a network node on 127.0.0.1:9200. Nine cases: parameter 0 from 1 to
+// 3 and parameter 1 from 10 to 12 of indicator 1.
 struct RunFixture {
-    explicit RunFixture(bool twoNodes, int failureWindowMs = 60000)
-        : nodes(network, [] { return QStringLiteral("PC1"); })
+    explicit RunFixture(const RunOptions& options = {})
+        : realTime(options.RealTime)
+        , nodes(network, [] { return QStringLiteral("PC1"); })
         , selection(nodes)
     {
+        steady.start();
         setup.Chart = QStringLiteral("Chart");
         setup.System = QStringLiteral("[1] Sys");
         setup.SyncChart = false;
@@ -53,16 +90,16 @@ struct RunFixture {
         setup.AddItem(integerRule("1", 10, 12));
         connector.Hosts.insert(QStringLiteral("127.0.0.1:9123"), &local);
         connector.Hosts.insert(QStringLiteral("127.0.0.1:9200"), &remote);
-        remote.Charts = {QStringLiteral("Chart")};
+        remote.Charts = { QStringLiteral("Chart") };
         local.BusyPolls = 1;
         remote.BusyPolls = 2;
-        if (twoNodes) {
+        if (options.TwoNodes) {
             selection.SetEnabled(true);
             selection.SetAllVisible(false);
             selection.AddCustom(QStringLiteral("NODE2"), QStringLiteral("127.0.0.1"), 9200);
         }
         TasRunServices services;
-        services.Dialog = &dialog;
+        services.Dialog = options.Dialog ? options.Dialog : &dialog;
         services.Log = &log;
         services.Connector = &connector;
         services.Ticker = &ticker;
@@ -70,16 +107,15 @@ struct RunFixture {
         services.TcpPort = [] { return 9123; };
         services.LocalComputerName = [] { return QStringLiteral("PC1"); };
         services.CaptureSetup = [this] { return setup; };
-        services.TickCount = [this] { return clock; };
-        services.Now = [this] { return 41000.0 + double(clock) / 86400000.0; };
-        services.Wait = [this](int ms) {
-            clock += quint64(ms);
-            if (OnWait)
-                OnWait();
-        };
+        services.TickCount = [this] { return now(); };
+        services.Now = [this] { return 41000.0 + double(now()) / 86400000.0; };
+        services.Wait = [this](int ms) { return wait(ms); };
+        services.TickCommitted = [this] { ++tickCommits; };
         services.Format = TasValueFormat(QLocale::c());
-        services.FailureWindowMs = failureWindowMs;
+        services.FailureWindowMs = options.FailureWindowMs;
+        services.ReplayWaitLimitMs = 3000;
         controller = std::make_unique<TasRunController>(services);
+        QObject::connect(controller.get(), &TasRunController::Settled, [this] { ++settled; });
         TasRunWorkspace workspace;
         workspace.Snapshot = &snapshot;
         workspace.Global = &global;
@@ -92,26 +128,83 @@ struct RunFixture {
         dialog.SetFallbackAnswer(MessageResult::Yes);
     }
 
-    // Ticks every 250 ms until the run ends or the limit.
+    quint64 now() const { return realTime ? quint64(steady.elapsed()) + 100000 : clock; }
+
+    QCoro::Task<> wait(int ms)
+    {
+        if (realTime) {
+            co_await TasAsync::Sleep(ms);
+        } else {
+            clock += quint64(qMax(0, ms));
+            if (OnWait)
+                OnWait();
+        }
+    }
+
+    void Start() { Await(controller->Start()); }
+
+    // Ticks every 250 ms (of the test's clock) until the run ends or the
+    // limit.
     int Tick(int limit)
     {
         int ticks = 0;
         while (controller->IsRunning() && !controller->IsSuspended() && ticks < limit) {
             clock += 250;
             controller->OnRunTick();
+            QCoreApplication::processEvents();
             ++ticks;
         }
         return ticks;
     }
 
-    bool Logged(const char* text) const
+    // Ticks every 20 real milliseconds until done() or limitMs.
+    void TickFor(int limitMs, const std::function<bool()>& done)
     {
-        for (const QString& line : log.Lines())
-            if (line.endsWith(QLatin1String(text)))
-                return true;
-        return false;
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < limitMs) {
+            controller->OnRunTick();
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
     }
 
+    // Lets the event loop run until nothing is in flight any more (at most
+    // 5 s).
+    void Settle()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (controller->HasStepsInFlight() && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+    }
+
+    bool Logged(const QString& text) const { return LogCount(text) > 0; }
+    int LogCount(const QString& text) const
+    {
+        int count = 0;
+        for (const QString& line : log.Lines())
+            if (line.contains(text))
+                ++count;
+        return count;
+    }
+
+    // Every stored row holds the statistics of its own values.
+    void ExpectRowsMatchTheirValues() const
+    {
+        ASSERT_EQ(results.Stored.size(), results.StoredStats.size());
+        for (qsizetype i = 0; i < results.Stored.size(); ++i) {
+            const QStringList& values = results.Stored[i];
+            EXPECT_EQ(results.StoredStats[i].value(QStringLiteral("Profit")),
+                FakeHost::ProfitOf(values.value(0), values.value(1)))
+                << values.join(QLatin1Char(',')).toStdString();
+        }
+    }
+
+    bool realTime = false;
+    QElapsedTimer steady;
     TasNetworkSettings network;
     TasNodeList nodes;
     TasNodeSelection selection;
@@ -125,10 +218,12 @@ struct RunFixture {
     TOptimizationSetupObject snapshot;
     TOptimizationGlobalStateObject global;
     TOptimizationStateObject generator;
-    TasRandomGenerator random{7};
+    TasRandomGenerator random { 7 };
     FakeRunResults results;
     TasChartSnapshot chartSnapshot;
     quint64 clock = 100000;
+    int tickCommits = 0;
+    int settled = 0;
     std::function<void()> OnWait;
     std::unique_ptr<TasRunController> controller;
 };
@@ -143,10 +238,12 @@ QSet<QString> asSet(const QVector<QStringList>& cases)
 
 } // namespace
 
+// --- Runs without faults --------------------------------------------------
+
 TEST(RunController, TwoNodesRecordEveryCaseOnce)
 {
-    RunFixture run(true);
-    run.controller->Start();
+    RunFixture run({ .TwoNodes = true });
+    run.Start();
     ASSERT_TRUE(run.controller->IsRunning());
     EXPECT_TRUE(run.ticker.Enabled);
     EXPECT_TRUE(run.chartSnapshot.Exists);
@@ -156,76 +253,97 @@ TEST(RunController, TwoNodesRecordEveryCaseOnce)
     // Original values come from the reference chart on the local node.
     EXPECT_EQ(run.generator.Item(0)->OriginalValue, QStringLiteral("10"));
     run.Tick(200);
+    run.Settle();
     EXPECT_FALSE(run.controller->IsRunning());
     EXPECT_FALSE(run.ticker.Enabled);
     EXPECT_EQ(run.results.Stored.size(), 9);
     EXPECT_EQ(asSet(run.results.Stored).size(), 9);
+    run.ExpectRowsMatchTheirValues();
     EXPECT_EQ(run.generator.IterationCount, 9);
     EXPECT_GT(run.global.Node(0)->IterationCount, 0);
     EXPECT_GT(run.global.Node(1)->IterationCount, 0);
-    EXPECT_TRUE(run.Logged("Optimization completed."));
+    EXPECT_EQ(run.LogCount(QStringLiteral("Optimization completed.")), 1);
+    EXPECT_EQ(run.controller->LostCases(), 0);
     EXPECT_TRUE(run.remote.Commands.contains(QStringLiteral("APPUNBLOCKWINDOW __PC1__Chart 4")));
+    EXPECT_EQ(run.settled, 1);
+    EXPECT_FALSE(run.controller->HasStepsInFlight());
+    // Every commit of the run is announced for the checkpoint.
+    EXPECT_GT(run.tickCommits, 0);
+    EXPECT_EQ(run.tickCommits, run.results.Commits);
 }
 
 TEST(RunController, FailingNodeIsGivenUpAndItsCaseComputedElsewhere)
 {
-    RunFixture run(true, 5000);
-    run.controller->Start();
+    RunFixture run({ .TwoNodes = true, .FailureWindowMs = 5000 });
+    run.setup.Item(0)->OpLast = QStringLiteral("20"); // 60 cases: longer than the failure window
+    run.Start();
     run.Tick(6); // both nodes prepared and working
     run.remote.StopAnswering = true;
     run.Tick(400);
     EXPECT_FALSE(run.controller->IsRunning());
     EXPECT_TRUE(run.global.Node(1)->BadNode);
-    EXPECT_EQ(asSet(run.results.Stored).size(), 9);
-    EXPECT_EQ(run.results.Stored.size(), 9);
-    EXPECT_TRUE(run.Logged("Optimization completed."));
+    EXPECT_EQ(asSet(run.results.Stored).size(), 60);
+    EXPECT_EQ(run.results.Stored.size(), 60);
+    run.ExpectRowsMatchTheirValues();
+    EXPECT_TRUE(run.Logged(QStringLiteral("Optimization completed.")));
+    // The run log names the node and what failed, once, and the giving up.
+    EXPECT_EQ(run.LogCount(QStringLiteral("Node NODE2_9200 (127.0.0.1:9200): no reply to CHARTBUSY")), 1);
+    EXPECT_TRUE(run.Logged(QStringLiteral("Node NODE2_9200 (127.0.0.1:9200): given up after failing for")));
 }
 
 TEST(RunController, SingleNodeThatStopsAnsweringSuspendsAndResumes)
 {
-    RunFixture run(false, 5000);
-    run.controller->Start();
+    RunFixture run({ .FailureWindowMs = 5000 });
+    run.Start();
     run.Tick(3);
     run.local.StopAnswering = true;
     const quint64 before = run.clock;
     run.Tick(1000);
+    run.Settle();
     EXPECT_TRUE(run.controller->IsSuspended());
     EXPECT_GT(run.clock - before, 5000u);
     EXPECT_LE(run.global.PendingCount(), 1);
+    EXPECT_TRUE(run.Logged(QStringLiteral("No node can work: optimization suspended.")));
     run.local.StopAnswering = false;
     run.controller->ToggleSuspend();
-    EXPECT_TRUE(run.Logged("Resume optimization by user request."));
+    EXPECT_TRUE(run.Logged(QStringLiteral("Resume optimization by user request.")));
     run.Tick(400);
     EXPECT_FALSE(run.controller->IsRunning());
     EXPECT_EQ(run.results.Stored.size(), 9);
     EXPECT_EQ(asSet(run.results.Stored).size(), 9);
+    run.ExpectRowsMatchTheirValues();
 }
 
 TEST(RunController, SuspendRequeuesCasesInFlightOnly)
 {
-    RunFixture run(true);
+    RunFixture run({ .TwoNodes = true });
     run.remote.Dead = true; // never gets a case
-    run.controller->Start();
+    run.Start();
     run.Tick(2);
     ASSERT_TRUE(run.global.Node(0)->ResultPending);
     const QStringList inFlight = run.global.Node(0)->CurrentCase(run.generator);
     run.controller->ToggleSuspend();
-    EXPECT_TRUE(run.Logged("Suspend optimization by user request."));
+    run.Settle();
+    EXPECT_TRUE(run.Logged(QStringLiteral("Suspend optimization by user request.")));
     EXPECT_TRUE(run.controller->IsSuspended());
     ASSERT_EQ(run.global.PendingCount(), 1);
     EXPECT_EQ(run.global.PendingAt(0), inFlight);
     EXPECT_FALSE(run.ticker.Enabled);
+    EXPECT_EQ(run.settled, 1);
 
     // Start while suspended aborts the run.
-    run.controller->Start();
+    run.Start();
+    run.Settle();
     EXPECT_FALSE(run.controller->IsRunning());
-    EXPECT_TRUE(run.Logged("Abort optimization by user request."));
+    EXPECT_TRUE(run.Logged(QStringLiteral("Abort optimization by user request.")));
 }
+
+// --- The tick and the steps in flight ----------------------------------------
 
 TEST(RunController, TickWhileATickIsUnderWayReturnsAtOnce)
 {
-    RunFixture run(false);
-    run.controller->Start();
+    RunFixture run;
+    run.Start();
     run.Tick(3); // the node has a case running
     int nested = 0;
     qsizetype changedByNestedTicks = 0;
@@ -246,66 +364,486 @@ TEST(RunController, TickWhileATickIsUnderWayReturnsAtOnce)
     EXPECT_EQ(run.results.Stored.size(), 9);
 }
 
-TEST(RunController, SuspendDuringATickWaitsForTheTickToEnd)
+// Ticks far faster than the hosts answer: a node with a step in flight is
+// skipped, so no host ever sees two commands at once.
+TEST(RunController, ANodeWithAStepInFlightGetsNoSecondStep)
 {
-    RunFixture run(false);
-    run.controller->Start();
+    RunFixture run({ .TwoNodes = true, .RealTime = true });
+    run.local.ReplyDelayMs = 15;
+    run.remote.ReplyDelayMs = 5;
+    run.Start();
+    ASSERT_TRUE(run.controller->IsRunning());
+    run.TickFor(20000, [&] { return !run.controller->IsRunning(); });
+    run.Settle();
+    EXPECT_FALSE(run.controller->IsRunning());
+    EXPECT_EQ(run.local.MaxInFlight, 1);
+    EXPECT_EQ(run.remote.MaxInFlight, 1);
+    EXPECT_EQ(asSet(run.results.Stored).size(), 9);
+    EXPECT_EQ(run.results.Stored.size(), 9);
+    run.ExpectRowsMatchTheirValues();
+}
+
+// A node whose replies do not come holds up no other: while its first step
+// waits out the silence, the others go on storing results.
+TEST(RunController, ASilentNodeDoesNotHoldUpTheOthers)
+{
+    RunFixture run({ .TwoNodes = true, .FailureWindowMs = 60000, .RealTime = true });
+    run.setup.Item(0)->OpLast = QStringLiteral("40"); // 120 cases
+    run.local.ReplyDelayMs = 1;
+    run.local.BusyPolls = 0;
+    run.remote.Silent.insert(QStringLiteral("CHARTEXISTS"));
+    run.remote.SilentDelayMs = 1500;
+    run.Start();
+    run.TickFor(10000, [&] { return run.Logged(QStringLiteral("no reply to CHARTEXISTS")); });
+    EXPECT_TRUE(run.Logged(QStringLiteral("Node NODE2_9200 (127.0.0.1:9200): no reply to CHARTEXISTS")));
+    EXPECT_GE(run.results.Stored.size(), 5);
+    run.controller->Abort();
+    run.Settle();
+}
+
+TEST(RunController, SuspendDuringAStepLetsItEndThenReleasesTheNode)
+{
+    RunFixture run;
+    run.Start();
     run.Tick(3);
     bool asked = false;
+    bool inFlightDuringStep = false;
     run.OnWait = [&] {
         if (!asked) {
             asked = true;
-            run.controller->Suspend(); // e.g. the user, while events are processed
-            EXPECT_FALSE(run.controller->IsSuspended());
+            run.controller->Suspend(); // e.g. the user, while the step waits
+            inFlightDuringStep = run.controller->HasStepsInFlight() && run.controller->IsSuspended()
+                && run.global.Node(0)->Connection != nullptr;
         }
     };
     run.Tick(5);
+    run.Settle();
     EXPECT_TRUE(asked);
+    EXPECT_TRUE(inFlightDuringStep);
     EXPECT_TRUE(run.controller->IsSuspended());
+    EXPECT_FALSE(run.controller->HasStepsInFlight());
     EXPECT_EQ(run.global.Node(0)->Connection, nullptr);
+    EXPECT_EQ(run.local.Commands.last(), QStringLiteral("APPUNBLOCKWINDOW Chart 4"));
+    EXPECT_EQ(run.settled, 1);
+}
+
+// Suspend, Resume and Abort while steps are in flight: the flags change at
+// once, nothing new starts, the steps end, the cases in flight go back (or
+// are dropped on Abort), the nodes are released, and Settled follows.
+TEST(RunController, StopsWithStepsInFlightSettleBeforeTheNodesAreReleased)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(TasRunController&)> Stop;
+        bool Running, Suspended;
+    };
+    const QList<Case> cases = {
+        { "suspend", [](TasRunController& c) { c.Suspend(); }, true, true },
+        { "abort", [](TasRunController& c) { c.Abort(); }, false, false },
+        { "suspend, then resume at once",
+            [](TasRunController& c) {
+                c.Suspend();
+                c.Resume();
+            },
+            true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RunFixture run({ .TwoNodes = true, .RealTime = true });
+        run.local.ReplyDelayMs = 20;
+        run.remote.ReplyDelayMs = 20;
+        run.Start();
+        run.TickFor(5000, [&] { return run.global.Node(0)->ResultPending && run.global.Node(1)->ResultPending; });
+        run.controller->OnRunTick(); // both nodes have a step in flight now
+        ASSERT_TRUE(run.controller->HasStepsInFlight());
+        c.Stop(*run.controller);
+        EXPECT_EQ(run.controller->IsRunning(), c.Running);
+        EXPECT_EQ(run.controller->IsSuspended(), c.Suspended);
+        EXPECT_TRUE(run.controller->HasStepsInFlight());
+        EXPECT_FALSE(run.ticker.Enabled); // until the stop has settled, even when resumed
+        run.Settle();
+        EXPECT_FALSE(run.controller->HasStepsInFlight());
+        if (!c.Running || c.Suspended) {
+            EXPECT_EQ(run.settled, 1);
+            EXPECT_EQ(run.local.Commands.last(), QStringLiteral("APPUNBLOCKWINDOW Chart 4"));
+            EXPECT_EQ(run.remote.Commands.last(), QStringLiteral("APPUNBLOCKWINDOW __PC1__Chart 4"));
+        }
+        // Abort drops the cases in flight.
+        if (!c.Running)
+            EXPECT_EQ(run.global.PendingCount(), 0);
+        if (c.Running) {
+            if (c.Suspended)
+                run.controller->Resume();
+            run.TickFor(20000, [&] { return !run.controller->IsRunning(); });
+            run.Settle();
+            EXPECT_EQ(asSet(run.results.Stored).size(), 9);
+            EXPECT_EQ(run.results.Stored.size(), 9);
+            run.ExpectRowsMatchTheirValues();
+        }
+    }
+}
+
+// --- The questions of a start -------------------------------------------------
+
+TEST(RunController, StartQuestions)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(RunFixture&)> Arrange;
+        QList<int> Answers;
+        QStringList Asked;
+        bool Running;
+        bool Erased;
+        const char* Logged;
+    };
+    const QString incompatible = QStringLiteral(
+        "New optimization settings not compatible with existing recorded results. Erase all to proceed?");
+    const QString erase = QStringLiteral(
+        "Previous results will be erased. YES to erase. NO to keep existing records. CANCEL to abort.");
+    const QString limit = QStringLiteral("Number of cases to process exceeded limitation. Abort.");
+    auto threeRules = [](RunFixture& run) { run.setup.AddItem(integerRule("2", 1, 2)); };
+    auto clearToStart = [](RunFixture& run) { run.setup.ClearToStart = true; };
+    const QList<Case> cases = {
+        { "incompatible, erase", threeRules, { MessageResult::Yes }, { incompatible }, true, true,
+            "Start optimization." },
+        { "incompatible, keep", threeRules, { MessageResult::No }, { incompatible }, false, false,
+            "Start optimization." },
+        { "previous results erased", clearToStart, { MessageResult::Yes }, { erase }, true, true,
+            "Start optimization." },
+        { "previous results kept", clearToStart, { MessageResult::No }, { erase }, true, false, "Start optimization." },
+        { "previous results, cancel", clearToStart, { MessageResult::Cancel }, { erase }, false, false,
+            "Start optimization." },
+        { "snapshot fails",
+            [](RunFixture& run) {
+                run.setup.UpdateChart = true;
+                run.local.Refuse.insert(QStringLiteral("APPGETWINDOW"));
+            },
+            {}, {}, false, false, "Failed to obtain snapshot from reference chart" },
+        { "too many cases",
+            [](RunFixture& run) {
+                for (TOptimizationSetupItem* rule : { run.setup.Item(0), run.setup.Item(1) })
+                    rule->OpLast = QStringLiteral("2000000000");
+                run.setup.AddItem(integerRule("2", 1, 2000000000));
+                run.snapshot = run.setup;
+            },
+            { MessageResult::Yes }, { limit }, false, false, "Number of cases to process exceeded limitation. Abort." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RunFixture run;
+        run.setup.ClearToStart = false;
+        run.results.Table.Store({ QStringLiteral("7"), QStringLiteral("70") });
+        run.chartSnapshot.Exists = true;
+        run.chartSnapshot.Lines = { QStringLiteral("old") };
+        c.Arrange(run);
+        for (int answer : c.Answers)
+            run.dialog.Answer(answer);
+        run.Start();
+        run.Settle();
+        QStringList asked;
+        for (const TasScriptedMessageDialog::Question& question : run.dialog.Questions())
+            asked.append(question.Text);
+        EXPECT_EQ(asked, c.Asked);
+        EXPECT_EQ(run.controller->IsRunning(), c.Running);
+        EXPECT_EQ(run.results.Table.RowCount() == 0, c.Erased);
+        EXPECT_TRUE(run.Logged(QLatin1String(c.Logged)));
+        if (!c.Running) {
+            EXPECT_FALSE(run.ticker.Enabled);
+            EXPECT_EQ(run.settled, 1);
+        }
+        // A snapshot that could not be taken leaves the old one.
+        if (QLatin1String(c.Name) == QLatin1String("snapshot fails"))
+            EXPECT_EQ(run.chartSnapshot.Lines, QStringList { QStringLiteral("old") });
+    }
 }
 
 TEST(RunController, StartRefusedWithoutLocalNodeOrWithZeroValues)
 {
-    RunFixture unreachable(false);
+    RunFixture unreachable;
     unreachable.local.Dead = true;
-    unreachable.controller->Start();
+    unreachable.Start();
     EXPECT_FALSE(unreachable.controller->IsRunning());
-    EXPECT_TRUE(unreachable.Logged("Verification of data failure. Optimization not started."));
+    EXPECT_TRUE(unreachable.Logged(QStringLiteral("Verification of data failure. Optimization not started.")));
     EXPECT_EQ(unreachable.dialog.Questions().value(0).Text, QStringLiteral("Quorvanta not accessible"));
 
-    RunFixture empty(false);
+    RunFixture empty;
     empty.setup.Item(1)->OpStart = QStringLiteral("12");
     empty.setup.Item(1)->OpLast = QStringLiteral("10");
     empty.setup.Item(1)->OpInc = QStringLiteral("-1");
-    empty.controller->Start();
+    empty.Start();
     EXPECT_FALSE(empty.controller->IsRunning());
     EXPECT_EQ(empty.dialog.Questions().value(0).Text, QStringLiteral("Rule 2 has zero combination."));
 }
 
+// An interrupt (SIGTERM, Ctrl+C) while the start verifies calls the start
+// off: no run, nothing more asked, Settled; a later start works.
+TEST(RunController, InterruptDuringVerificationCallsTheStartOff)
+{
+    RunFixture run;
+    run.local.Charts.clear();
+    run.local.OpensWindows = false; // the chart takes its time to open
+    run.OnWait = [&] { run.controller->Suspend(); };
+    run.Start();
+    run.Settle();
+    EXPECT_FALSE(run.controller->IsRunning());
+    EXPECT_FALSE(run.controller->IsSuspended());
+    EXPECT_EQ(run.settled, 1);
+    EXPECT_TRUE(run.Logged(QStringLiteral("Start of optimization aborted by user request.")));
+    ASSERT_EQ(run.dialog.Questions().size(), 1); // "Open it now?", but no "Chart not opened"
+    EXPECT_EQ(run.global.NodeCount(), 0);
+
+    run.OnWait = nullptr;
+    run.local.Charts = { QStringLiteral("Chart") };
+    run.Start();
+    EXPECT_TRUE(run.controller->IsRunning());
+    run.Tick(200);
+    EXPECT_EQ(run.results.Stored.size(), 9);
+}
+
+// --- Refinement ---------------------------------------------------------------
+
 TEST(RunController, RefineAnsweredNo)
 {
-    RunFixture run(false);
-    run.global.AppendPending({QStringLiteral("1"), QStringLiteral("10")});
+    RunFixture run;
+    run.global.AppendPending({ QStringLiteral("1"), QStringLiteral("10") });
     run.dialog.SetFallbackAnswer(MessageResult::No);
-    run.controller->Refine();
+    Await(run.controller->Refine());
     EXPECT_EQ(run.global.PendingCount(), 0);
 
-    RunFixture none(false);
-    none.controller->Refine();
+    RunFixture none;
+    Await(none.controller->Refine());
     EXPECT_EQ(none.dialog.Questions().value(0).Text, QStringLiteral("No new cases generated for refinement"));
 }
 
 TEST(RunController, RefinementRunServesThePendingCasesWithoutCompletionLine)
 {
-    RunFixture run(false);
-    run.global.AppendPending({QStringLiteral("2"), QStringLiteral("11")});
-    run.global.AppendPending({QStringLiteral("3"), QStringLiteral("12")});
-    run.controller->Refine();
+    RunFixture run;
+    run.global.AppendPending({ QStringLiteral("2"), QStringLiteral("11") });
+    run.global.AppendPending({ QStringLiteral("3"), QStringLiteral("12") });
+    Await(run.controller->Refine());
     ASSERT_TRUE(run.controller->IsRunning());
     EXPECT_EQ(run.global.TotalCases, 2);
     run.Tick(100);
     EXPECT_FALSE(run.controller->IsRunning());
-    EXPECT_EQ(asSet(run.results.Stored), (QSet<QString>{"2,11", "3,12"}));
-    EXPECT_FALSE(run.Logged("Optimization completed."));
+    EXPECT_EQ(asSet(run.results.Stored), (QSet<QString> { "2,11", "3,12" }));
+    EXPECT_FALSE(run.Logged(QStringLiteral("Optimization completed.")));
+}
+
+// "Refine optimization?" while a run is running, asked in a modal dialog
+// whose event loop lets the run's steps go on: No changes nothing; Yes lets
+// the steps in flight end and replaces the run by the refinement.
+TEST(RunController, RefineWhileRunning)
+{
+    for (int answer : { MessageResult::No, MessageResult::Yes }) {
+        SCOPED_TRACE(answer == MessageResult::Yes ? "yes" : "no");
+        ModalDialog modal;
+        RunFixture run({ .TwoNodes = true, .RealTime = true, .Dialog = &modal });
+        run.local.ReplyDelayMs = 5;
+        run.remote.ReplyDelayMs = 5;
+        run.setup.Item(0)->OpLast = QStringLiteral("20"); // 60 cases
+        run.Start();
+        run.TickFor(5000, [&] { return run.results.Stored.size() >= 2; });
+        run.controller->OnRunTick();
+        ASSERT_TRUE(run.controller->HasStepsInFlight());
+        run.global.AppendPending({ QStringLiteral("99"), QStringLiteral("98") });
+        modal.Answer = answer;
+        Await(run.controller->Refine());
+        EXPECT_EQ(modal.Asked, QStringList { QStringLiteral("Refine optimization?") });
+        ASSERT_TRUE(run.controller->IsRunning());
+        if (answer == MessageResult::Yes) {
+            // The refinement: its case, and the cases the replaced run had in
+            // flight (one of them may be the refinement's own).
+            EXPECT_TRUE(run.snapshot.InternalMode);
+            EXPECT_GE(run.global.TotalCases, 1);
+            EXPECT_LE(run.global.TotalCases, 3);
+        } else {
+            EXPECT_FALSE(run.snapshot.InternalMode);
+            EXPECT_EQ(run.global.TotalCases, 60);
+        }
+        run.TickFor(30000, [&] { return !run.controller->IsRunning(); });
+        run.Settle();
+        EXPECT_FALSE(run.controller->IsRunning());
+        EXPECT_TRUE(asSet(run.results.Stored).contains(QStringLiteral("99,98")));
+        EXPECT_EQ(asSet(run.results.Stored).size(), run.results.Stored.size());
+        run.ExpectRowsMatchTheirValues();
+        if (answer == MessageResult::No)
+            EXPECT_EQ(run.results.Stored.size(), 61);
+    }
+}
+
+// --- Faults of the nodes --------------------------------------------------------
+
+// A host restarted inside the failure window (its connection lost, its
+// charts back at their workspace values or gone) has its chart prepared
+// again, and the case it held goes to the next free node: no row holds the
+// statistics of other values.
+TEST(RunController, HostRestartedInsideTheFailureWindowIsPreparedAgain)
+{
+    for (bool keepWorkspace : { true, false }) {
+        SCOPED_TRACE(keepWorkspace ? "with its workspace" : "without its workspace");
+        RunFixture run({ .TwoNodes = true });
+        run.Start();
+        run.Tick(5);
+        ASSERT_TRUE(run.global.Node(1)->ResultPending);
+        run.remote.Restart(keepWorkspace);
+        run.Tick(400);
+        run.Settle();
+        EXPECT_FALSE(run.controller->IsRunning());
+        EXPECT_EQ(run.results.Stored.size(), 9);
+        EXPECT_EQ(asSet(run.results.Stored).size(), 9);
+        run.ExpectRowsMatchTheirValues();
+        EXPECT_TRUE(run.Logged(QStringLiteral(
+            "Node NODE2_9200 (127.0.0.1:9200): connection lost; its case goes back to the pending list and its chart is "
+            "prepared again")));
+        EXPECT_EQ(run.remote.Commands.count(QStringLiteral("APPBLOCKWINDOW __PC1__Chart 4")), 2);
+        // Without its workspace the host gets its copy of the chart again.
+        EXPECT_EQ(run.remote.Commands.count(QStringLiteral("APPOPENCREATEWINDOW __PC1__ __PC1__Chart 4")),
+            keepWorkspace ? 1 : 2);
+        EXPECT_TRUE(run.Logged(QStringLiteral("Optimization completed.")));
+    }
+}
+
+// A chart that does not settle before its tick replay: the case goes back,
+// the node is prepared again, and no row comes from a plain reload.
+TEST(RunController, TickReplayWaitThatTimesOutHandsTheCaseBack)
+{
+    RunFixture run;
+    run.setup.TickPreciseStyle = 1;
+    run.setup.TimeRangeMode = 1; // every preparation reloads
+    run.setup.TimeRangeFrom = DateTime::FromDate(QDate(2012, 1, 1));
+    run.setup.TimeRangeTo = DateTime::FromDate(QDate(2012, 3, 31));
+    run.local.BusyAfterUnblock = 1000000;
+    run.Start();
+    for (int tick = 0; tick < 400 && run.controller->IsRunning(); ++tick) {
+        run.Tick(1);
+        if (run.local.BusyAfterUnblock > 0 && run.Logged(QStringLiteral("chart still busy before the tick replay"))) {
+            run.local.BusyAfterUnblock = 0;
+            run.local.m_busyLeft = 0;
+        }
+    }
+    run.Settle();
+    EXPECT_TRUE(run.Logged(QStringLiteral("Node PC1 (127.0.0.1:9123): chart still busy before the tick replay")));
+    EXPECT_FALSE(run.controller->IsRunning());
+    EXPECT_EQ(run.results.Stored.size(), 9);
+    EXPECT_EQ(asSet(run.results.Stored).size(), 9);
+    run.ExpectRowsMatchTheirValues();
+    for (const QHash<QString, double>& stats : run.results.StoredStats)
+        EXPECT_EQ(stats.value(QStringLiteral("Replayed")), 1.0);
+    EXPECT_EQ(run.local.Commands.count(QStringLiteral("APPBLOCKWINDOW Chart 4")), 3); // two preparations
+}
+
+// One node of two misbehaves, once or always: every case ends up stored
+// once under its own statistics, or, when a node that still answers spoils
+// the same case twice, logged with its values and counted as lost.
+TEST(RunController, FaultsOfOneNodeNeverStoreAWrongRowNorLoseACaseUnseen)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(FakeHost&)> Fault;
+        bool GivenUp; // the faulty node ends up given up
+    };
+    const QList<Case> cases = {
+        { "OPEN refused", [](FakeHost& h) { h.Dead = true; }, true },
+        { "CHARTBUSY silent", [](FakeHost& h) { h.Silent.insert(QStringLiteral("CHARTBUSY")); }, true },
+        { "CHARTBUSY refused", [](FakeHost& h) { h.Refuse.insert(QStringLiteral("CHARTBUSY")); }, true },
+        { "CHARTBUSY silent once", [](FakeHost& h) { h.SilentNext.insert(QStringLiteral("CHARTBUSY"), 1); }, false },
+        { "CHARTSETVALUE silent", [](FakeHost& h) { h.Silent.insert(QStringLiteral("CHARTSETVALUE")); }, true },
+        { "CHARTSETVALUE refused", [](FakeHost& h) { h.Refuse.insert(QStringLiteral("CHARTSETVALUE")); }, true },
+        { "CHARTSETVALUE refused once", [](FakeHost& h) { h.RefuseNext.insert(QStringLiteral("CHARTSETVALUE"), 1); },
+            false },
+        { "CHARTCOMPLETERECALC silent", [](FakeHost& h) { h.Silent.insert(QStringLiteral("CHARTCOMPLETERECALC")); },
+            true },
+        { "CHARTCOMPLETERECALC refused", [](FakeHost& h) { h.Refuse.insert(QStringLiteral("CHARTCOMPLETERECALC")); },
+            true },
+        { "CHARTGETALLSTATS silent", [](FakeHost& h) { h.Silent.insert(QStringLiteral("CHARTGETALLSTATS")); }, true },
+        { "CHARTGETALLSTATS refused", [](FakeHost& h) { h.Refuse.insert(QStringLiteral("CHARTGETALLSTATS")); }, true },
+        { "CHARTGETALLSTATS refused once",
+            [](FakeHost& h) { h.RefuseNext.insert(QStringLiteral("CHARTGETALLSTATS"), 1); }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RunFixture run({ .TwoNodes = true, .FailureWindowMs = 2000 });
+        run.setup.Item(0)->OpLast = QStringLiteral("6"); // 18 cases
+        run.Start();
+        run.Tick(4);
+        c.Fault(run.remote);
+        run.Tick(2000);
+        run.Settle();
+        EXPECT_FALSE(run.controller->IsRunning());
+        EXPECT_TRUE(run.Logged(QStringLiteral("Optimization completed.")));
+        EXPECT_EQ(asSet(run.results.Stored).size(), run.results.Stored.size());
+        run.ExpectRowsMatchTheirValues();
+        const int lost = run.LogCount(QStringLiteral("Case lost"));
+        EXPECT_EQ(run.controller->LostCases(), lost);
+        EXPECT_EQ(run.results.Stored.size() + lost, 18);
+        EXPECT_EQ(run.global.Node(1)->BadNode, c.GivenUp);
+        EXPECT_TRUE(run.Logged(QStringLiteral("Node NODE2_9200 (127.0.0.1:9200): ")));
+    }
+}
+
+// A case whose statistics the table cannot take is computed once more, then
+// logged as lost; the run still completes.
+TEST(RunController, UnusableRowIsComputedOnceMoreThenLost)
+{
+    RunFixture run;
+    int offered = 0;
+    run.results.Outcome = [&offered](const QStringList& values) {
+        if (values == QStringList { QStringLiteral("2"), QStringLiteral("11") }) {
+            ++offered;
+            return TasStoreOutcome::Unusable;
+        }
+        return TasStoreOutcome::Stored;
+    };
+    run.Start();
+    run.Tick(400);
+    run.Settle();
+    EXPECT_EQ(offered, 2);
+    EXPECT_EQ(run.results.Stored.size(), 8);
+    EXPECT_EQ(run.controller->LostCases(), 1);
+    EXPECT_TRUE(run.Logged(QStringLiteral("the second time): 2, 11")));
+    EXPECT_TRUE(run.Logged(QStringLiteral("Optimization completed.")));
+    EXPECT_EQ(run.generator.IterationCount, 9);
+}
+
+// A table that cannot take rows, or a commit that fails, stops the run:
+// suspended, with its case (or the uncommitted ones) pending again, and no
+// completion line; resumed once the table works, every case is stored.
+TEST(RunController, ResultsThatCannotBeWrittenStopTheRun)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(FakeRunResults&)> Break;
+        const char* Logged;
+    };
+    const QList<Case> cases = {
+        { "store fails",
+            [](FakeRunResults& r) { r.Outcome = [](const QStringList&) { return TasStoreOutcome::Failed; }; },
+            "The results table cannot take rows: optimization suspended." },
+        { "commit fails", [](FakeRunResults& r) { r.CommitFails = true; },
+            "The results cannot be committed: optimization suspended." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RunFixture run;
+        run.Start();
+        run.Tick(4);
+        const qsizetype before = run.results.Stored.size();
+        c.Break(run.results);
+        run.Tick(20);
+        run.Settle();
+        EXPECT_TRUE(run.controller->IsSuspended());
+        EXPECT_TRUE(run.controller->ResultsFailed());
+        EXPECT_TRUE(run.Logged(QLatin1String(c.Logged)));
+        EXPECT_FALSE(run.Logged(QStringLiteral("Optimization completed.")));
+        EXPECT_GE(run.global.PendingCount(), 1);
+        // Only what was committed counts; the rest is computed again.
+        EXPECT_EQ(run.generator.IterationCount, before);
+        run.results.Outcome = nullptr;
+        run.results.CommitFails = false;
+        run.controller->Resume();
+        run.Tick(400);
+        run.Settle();
+        EXPECT_TRUE(run.Logged(QStringLiteral("Optimization completed.")));
+        EXPECT_EQ(asSet(run.results.Stored).size(), 9);
+    }
 }

@@ -1,5 +1,7 @@
 #include "run/setupverification.h"
 #include "tests/run/fakehost.h"
+#include "tests/run/runfakes.h"
+#include "tests/support/await.h"
 #include "ui/scriptedmessagedialog.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +15,12 @@ struct VerifyFixture {
         services.Connector = &connector;
         services.TcpPort = 9123;
         services.Dialog = &dialog;
-        services.Wait = [this](int ms) { clock += quint64(ms); };
+        services.Wait = [this](int ms) { return AdvanceClock(clock, ms); };
         services.TickCount = [this] { return clock; };
         services.Format = TasValueFormat(QLocale::c());
         setup.Chart = QStringLiteral(" Chart ");
     }
-    bool Verify() { return VerifySetupBeforeStart(setup, services); }
+    bool Verify() { return pmtest::Await(VerifySetupBeforeStart(setup, services)); }
     QString Shown() const { return dialog.Questions().isEmpty() ? QString() : dialog.Questions().last().Text; }
 
     FakeHost host;

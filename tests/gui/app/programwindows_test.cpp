@@ -93,9 +93,10 @@ protected:
     bool NodeChartIndicators(const QString& chart, int& count)
     {
         TasQuorvantaConnector connector(TasHostTimeouts{200, 2000, 2000});
-        std::unique_ptr<TasHostConnection> connection = connector.Connect("127.0.0.1", Node.Port());
+        std::unique_ptr<TasHostConnection> connection = QCoro::waitFor(connector.Connect("127.0.0.1", Node.Port()));
         bool exists = false;
-        return connection->ChartExists(chart, exists) && exists && connection->ChartIndicatorCount(chart, count);
+        return QCoro::waitFor(connection->ChartExists(chart, exists)) && exists
+            && QCoro::waitFor(connection->ChartIndicatorCount(chart, count));
     }
 
     e2e::NodeProcess Node;

@@ -13,6 +13,7 @@
 #include "tests/gui/support/printers.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/testsupport.h"
+#include "threads/asyncwait.h"
 #include "threads/schedule.h"
 #include "ui/scriptedmessagedialog.h"
 
@@ -369,7 +370,7 @@ protected:
         Access.Connector = &Connector;
         Access.TcpPort = [this] { return Node.Port(); };
         // The node opens a chart at once; the fixed pauses need not be long.
-        Access.Wait = [](int ms) { TasOptimizerSession::Wait(std::min(ms, 50)); };
+        Access.Wait = [](int ms) { return TasAsync::Sleep(std::min(ms, 50)); };
         Access.TickCount = &TasOptimizerSession::TickCount;
         Access.Now = [] { return TDateTime(45000.5); };
         Access.Dialog = &Dialog;
@@ -377,9 +378,10 @@ protected:
 
     bool NodeHasChart(const QString& chart, int& indicators)
     {
-        std::unique_ptr<TasHostConnection> connection = Connector.Connect("127.0.0.1", Node.Port());
+        std::unique_ptr<TasHostConnection> connection = QCoro::waitFor(Connector.Connect("127.0.0.1", Node.Port()));
         bool exists = false;
-        return connection->ChartExists(chart, exists) && exists && connection->ChartIndicatorCount(chart, indicators);
+        return QCoro::waitFor(connection->ChartExists(chart, exists)) && exists
+            && QCoro::waitFor(connection->ChartIndicatorCount(chart, indicators));
     }
 
     e2e::NodeProcess Node;
@@ -395,7 +397,7 @@ TEST_F(DebugWindowOnNode, SyncChartCopiesTheSnapshotToTheNamedNode)
 {
     ASSERT_TRUE(Node.Started()) << Node.Log().toStdString();
     TasChartSnapshot snapshot;
-    ASSERT_TRUE(TasSnapshotOperations(Access).TakeSnapshot(snapshot, "Mixed Systems"));
+    ASSERT_TRUE(QCoro::waitFor(TasSnapshotOperations(Access).TakeSnapshot(snapshot, "Mixed Systems")));
     // The node is entered by hand on its own port; the TCP port setting
     // points elsewhere.
     ASSERT_TRUE(Selection.AddCustom("remote", "127.0.0.1", Node.Port()));
@@ -433,7 +435,7 @@ TEST_F(DebugWindowOnNode, TellsWhyNothingWasSent)
     child<QPushButton>(window, "Button_SyncChart")->click();
     EXPECT_EQ(window.LastResult(), TasNodeChartSync::Result::NoSnapshot);
 
-    ASSERT_TRUE(TasSnapshotOperations(Access).TakeSnapshot(snapshot, "Mixed Systems"));
+    ASSERT_TRUE(QCoro::waitFor(TasSnapshotOperations(Access).TakeSnapshot(snapshot, "Mixed Systems")));
     current = &snapshot;
     child<QLineEdit>(window, "Edit_NodeID")->setText("TRADER9_9123");
     child<QPushButton>(window, "Button_SyncChart")->click();

@@ -123,10 +123,10 @@ TEST(NodeTableModel, ShowsKeyAndAddressAndFindsRowsByKey)
 class RecordingConnector final : public TasHostConnector {
 public:
     QStringList Targets;
-    std::unique_ptr<TasHostConnection> Connect(const QString& address, int port) override
+    QCoro::Task<std::unique_ptr<TasHostConnection>> Connect(const QString& address, int port) override
     {
         Targets.append(address + QLatin1Char(':') + QString::number(port));
-        return std::make_unique<NullHostConnection>();
+        co_return std::unique_ptr<TasHostConnection>(std::make_unique<NullHostConnection>());
     }
 };
 
@@ -160,7 +160,7 @@ TEST(NodeChartSync, ReachesTheNamedNodeOnItsOwnPortOrTellsWhyNot)
         TasLocalNodeAccess access;
         access.Connector = &connector;
         access.TcpPort = [] { return 9123; };
-        access.Wait = [](int) {};
+        access.Wait = [](int) -> QCoro::Task<> { co_return; };
         access.TickCount = [] { return quint64(0); };
         access.Dialog = &dialog;
         TasChartSnapshot snapshot;

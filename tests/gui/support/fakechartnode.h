@@ -40,68 +40,70 @@ public:
 
     bool IsConnected() override { return m_node.Answers(); }
     bool IsSessionOpen() const override { return m_node.Running; }
+    TasCommandStatus LastStatus() const override { return m_status; }
 
-    bool AppReady() override { return request(QStringLiteral("APPREADY")); }
-    bool AppGetWindowList(int kind, QStringList& names) override
+    QCoro::Task<bool> AppReady() override { co_return request(QStringLiteral("APPREADY")); }
+    QCoro::Task<bool> AppGetWindowList(int kind, QStringList& names) override
     {
         names.clear();
         if (!request(QStringLiteral("APPGETWINDOWLIST %1").arg(kind)))
-            return false;
+            co_return false;
         names = m_node.Charts;
-        return true;
+        co_return true;
     }
-    bool ChartExists(const QString& chart, bool& exists) override
+    QCoro::Task<bool> ChartExists(const QString& chart, bool& exists) override
     {
         exists = false;
         if (!request(QStringLiteral("CHARTEXISTS ") + chart))
-            return false;
+            co_return false;
         if (m_node.Openable.contains(chart) && m_opening.contains(chart) && --m_opening[chart] <= 0) {
             m_node.Charts.append(chart);
             m_node.Openable.remove(chart);
         }
         exists = m_node.Charts.contains(chart);
-        return true;
+        co_return true;
     }
-    bool AppOpenWindow(const QString& chart, int kind) override
+    QCoro::Task<bool> AppOpenWindow(const QString& chart, int kind) override
     {
         if (!request(QStringLiteral("APPOPENWINDOW %1 %2").arg(chart).arg(kind)))
-            return false;
+            co_return false;
         if (m_node.Openable.contains(chart))
             m_opening.insert(chart, m_node.Openable.value(chart));
-        return true;
+        co_return true;
     }
-    bool ChartIndicatorCount(const QString& chart, int& count) override
+    QCoro::Task<bool> ChartIndicatorCount(const QString& chart, int& count) override
     {
         if (!request(QStringLiteral("CHARTINDICATORCOUNT ") + chart) || !m_node.Charts.contains(chart))
-            return false;
+            co_return false;
         count = int(m_node.Indicators.value(chart).size());
-        return true;
+        co_return true;
     }
-    bool ChartIndicatorName(const QString& chart, int indicator, QString& name) override
+    QCoro::Task<bool> ChartIndicatorName(const QString& chart, int indicator, QString& name) override
     {
         if (!request(QStringLiteral("CHARTINDICATORNAME %1 %2").arg(chart).arg(indicator)))
-            return false;
+            co_return false;
         const FakeChartNode::Indicator* found = find(chart, indicator);
         if (!found || found->NameFails)
-            return false;
+            co_return false;
         name = found->Name;
-        return true;
+        co_return true;
     }
-    bool ChartGetValue(const QString& chart, const QString& name, int index, QString& value) override
+    QCoro::Task<bool> ChartGetValue(const QString& chart, const QString& name, int index, QString& value) override
     {
         if (!request(QStringLiteral("CHARTGETVALUE %1 %2 %3").arg(chart, name).arg(index)))
-            return false;
+            co_return false;
         const FakeChartNode::Indicator* found = find(chart, index);
         if (!found || name != QLatin1String("IndicatorIsSystem"))
-            return false;
+            co_return false;
         value = found->IsSystem ? QStringLiteral("1") : QStringLiteral("0");
-        return true;
+        co_return true;
     }
 
 private:
     bool request(const QString& line)
     {
         m_node.Requests.append(line);
+        m_status = m_node.Answers() ? TasCommandStatus::Replied : TasCommandStatus::NoReply;
         if (!m_node.Answers())
             return false;
         ++m_node.Answered;
@@ -117,15 +119,16 @@ private:
 
     FakeChartNode& m_node;
     QHash<QString, int> m_opening;
+    TasCommandStatus m_status = TasCommandStatus::Replied;
 };
 
 class FakeChartConnector final : public TasHostConnector {
 public:
     explicit FakeChartConnector(FakeChartNode& node) : m_node(node) {}
-    std::unique_ptr<TasHostConnection> Connect(const QString& address, int port) override
+    QCoro::Task<std::unique_ptr<TasHostConnection>> Connect(const QString& address, int port) override
     {
         m_node.Connections.append(address + QLatin1Char(':') + QString::number(port));
-        return std::make_unique<FakeChartConnection>(m_node);
+        co_return std::unique_ptr<TasHostConnection>(std::make_unique<FakeChartConnection>(m_node));
     }
 
 private:
@@ -140,11 +143,14 @@ struct FakeClock {
     {
         return [this] { return Now; };
     }
-    std::function<void(int)> Wait()
+    std::function<QCoro::Task<>(int)> Wait()
     {
-        return [this](int ms) {
-            Now += quint64(ms);
-            ++Waits;
-        };
+        return [this](int ms) { return wait(ms); };
+    }
+    QCoro::Task<> wait(int ms)
+    {
+        Now += quint64(ms);
+        ++Waits;
+        co_return;
     }
 };
