@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <memory>
+
 namespace {
 
 // Bounds every wait of the host, so that a test whose client misbehaves
@@ -38,8 +40,9 @@ HostStep CloseConnection()
     return {HostStep::Kind::Close, {}, 0};
 }
 
-ScriptedHost::ScriptedHost(Script script)
+ScriptedHost::ScriptedHost(Script script, int connections)
     : m_script(std::move(script))
+    , m_connections(connections)
 {
     std::promise<quint16> listening;
     std::future<quint16> port = listening.get_future();
@@ -72,21 +75,29 @@ void ScriptedHost::run(std::promise<quint16> listening)
 
     QElapsedTimer clock;
     clock.start();
-    while (!m_stop && clock.elapsed() < GiveUpMs && !server.hasPendingConnections())
-        server.waitForNewConnection(20);
-    QTcpSocket* socket = server.nextPendingConnection();
-    if (!socket)
-        return;
+    for (int served = 0; served < m_connections && !m_stop; ++served) {
+        while (!m_stop && clock.elapsed() < GiveUpMs && !server.hasPendingConnections())
+            server.waitForNewConnection(20);
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        if (!socket)
+            return;
+        serve(*socket, clock);
+        clock.restart();
+    }
+}
 
+// Answers the lines of one connection until it ends.
+void ScriptedHost::serve(QTcpSocket& socket, QElapsedTimer& clock)
+{
     QByteArray pending;
     bool closed = false;
     while (!closed && !m_stop && clock.elapsed() < GiveUpMs) {
-        if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(20)) {
-            if (socket->state() != QAbstractSocket::ConnectedState)
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(20)) {
+            if (socket.state() != QAbstractSocket::ConnectedState)
                 break;
             continue;
         }
-        const QByteArray data = socket->readAll();
+        const QByteArray data = socket.readAll();
         m_received += data;
         pending += data;
         for (qsizetype lf = pending.indexOf('\n'); lf >= 0 && !closed; lf = pending.indexOf('\n')) {
@@ -96,20 +107,20 @@ void ScriptedHost::run(std::promise<quint16> listening)
                 line.chop(1);
             for (const HostStep& step : m_script(line)) {
                 if (step.What == HostStep::Kind::Send) {
-                    sendAll(*socket, step.Bytes);
+                    sendAll(socket, step.Bytes);
                 } else if (step.What == HostStep::Kind::Pause) {
                     QThread::msleep(step.Ms);
                 } else {
-                    socket->disconnectFromHost();
-                    if (socket->state() != QAbstractSocket::UnconnectedState)
-                        socket->waitForDisconnected(1000);
+                    socket.disconnectFromHost();
+                    if (socket.state() != QAbstractSocket::UnconnectedState)
+                        socket.waitForDisconnected(1000);
                     closed = true;
                     break;
                 }
             }
         }
     }
-    m_received += socket->readAll();
+    m_received += socket.readAll();
 }
 
 QByteArray commandWord(const QByteArray& line)

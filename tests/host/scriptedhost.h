@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QList>
 #include <QMap>
 
@@ -23,15 +25,15 @@ HostStep Pause(int ms);
 HostStep CloseConnection();
 
 // A stand-in for a node: listens on 127.0.0.1 (port 0) on a thread of its
-// own, accepts one connection, records every byte it receives and answers
-// each received line (up to LF, a CR before it dropped) with what the script
-// returns for that line. The blocking client under test runs on the main
-// thread meanwhile.
+// own, accepts connections one after another (one unless told more), records
+// every byte it receives and answers each received line (up to LF, a CR
+// before it dropped) with what the script returns for that line. The client
+// under test runs on the main thread meanwhile.
 class ScriptedHost {
 public:
     using Script = std::function<HostAnswer(const QByteArray& line)>;
 
-    explicit ScriptedHost(Script script);
+    explicit ScriptedHost(Script script, int connections = 1);
     ~ScriptedHost();
 
     ScriptedHost(const ScriptedHost&) = delete;
@@ -39,14 +41,16 @@ public:
 
     quint16 port() const { return m_port; }
 
-    // Every byte received. Waits until the connection has ended, so call it
-    // once the client is gone (the host gives up after a few seconds).
+    // Every byte received. Waits until the last connection has ended, so call
+    // it once the client is gone (the host gives up after a few seconds).
     QByteArray received();
 
 private:
     void run(std::promise<quint16> listening);
+    void serve(QTcpSocket& socket, QElapsedTimer& clock);
 
     Script m_script;
+    int m_connections = 1;
     std::atomic<bool> m_stop{false};
     quint16 m_port = 0;
     QByteArray m_received;
