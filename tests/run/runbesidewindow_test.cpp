@@ -8,6 +8,7 @@
 #include "run/runcontroller.h"
 #include "tests/host/scriptedhost.h"
 #include "tests/run/runfakes.h"
+#include "tests/run/scriptednode.h"
 #include "tests/support/await.h"
 #include "ui/runlog.h"
 #include "ui/scriptedmessagedialog.h"
@@ -22,8 +23,6 @@
 #include <memory>
 #include <vector>
 
-namespace P = QuorvantaProtocol;
-
 namespace {
 
 constexpr int NodeCount = 16;
@@ -34,45 +33,6 @@ public:
     void SetEnabled(bool) override { }
     void SetPeriod(int) override { }
 };
-
-QByteArray line(const QByteArray& text)
-{
-    return text + "\r\n";
-}
-
-// A node as the run sees it: every command accepted, a computation that
-// keeps the chart busy for ComputeMs, statistics naming the node.
-ScriptedHost::Script nodeScript(int node)
-{
-    auto busyUntil = std::make_shared<QElapsedTimer>();
-    auto computing = std::make_shared<bool>(false);
-    return [=](const QByteArray& request) -> HostAnswer {
-        const QByteArray word = commandWord(request);
-        if (word == "OPEN")
-            return { Send(line("REGULAR")) };
-        if (word == "CLOSE")
-            return {};
-        if (word == "CHARTEXISTS")
-            return { Send(line("READY")) };
-        if (word == "CHARTBUSY")
-            return { Send(line(*computing && busyUntil->elapsed() < ComputeMs ? "READY" : "IDLE")) };
-        if (word == "APPWINDOWBLOCKED")
-            return { Send(line("1")) };
-        if (word == "CHARTINDICATORNAMETOINDEX")
-            return { Send(line("1")) };
-        if (word == "CHARTINDICATORPARAMS")
-            return { Send(line(P::Base64Encode("COUNT=2\r\nPARAM_0_COUNT=1\r\nPARAM_0_LINE_0=10\r\n"
-                                               "PARAM_1_COUNT=1\r\nPARAM_1_LINE_0=20\r\n"))) };
-        if (word == "CHARTGETALLSTATS")
-            return { Send(line(P::Base64Encode(
-                "STAT_COUNT=1\r\nSTAT_0_NAME=Node\r\nSTAT_0_COMBO=" + QByteArray::number(node) + "\r\n"))) };
-        if (word == "CHARTCOMPLETERECALC" || word == "CHARTCOMPLETERELOAD") {
-            *computing = true;
-            busyUntil->start();
-        }
-        return { Send(line("OK")) };
-    };
-}
 
 TOptimizationSetupItem integerRule(const char* id, int first, int last)
 {
@@ -99,7 +59,7 @@ TEST(RunBesideWindow, ATimerKeepsItsPaceWhileSixteenNodesRun)
     // The local node also answers the verification's connection.
     std::vector<std::unique_ptr<ScriptedHost>> hosts;
     for (int i = 0; i < NodeCount; ++i)
-        hosts.push_back(std::make_unique<ScriptedHost>(nodeScript(i), i == 0 ? 2 : 1));
+        hosts.push_back(std::make_unique<ScriptedHost>(ScriptedNode(i, ComputeMs), i == 0 ? 2 : 1));
 
     TasNetworkSettings network;
     TasNodeList nodes(network, [] { return QStringLiteral("PC1"); });
