@@ -316,6 +316,7 @@ void TasRunController::finishStop()
         return;
     }
     releaseAll(false);
+    commit();
     if (m_workspace.Results)
         m_workspace.Results->RefreshResultsTable();
     stateChanged();
