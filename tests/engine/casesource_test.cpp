@@ -237,3 +237,36 @@ TEST(CaseSource, RealListInEitherStorageFormGivesTheSameCases)
             EXPECT_GE(reals.size(), 3);
     }
 }
+
+// Skipping many recorded cases, the run's case source lets the event loop
+// run; a run stopped meanwhile gets no case, and none is lost: the next
+// request continues where the skipping stopped.
+TEST(CaseSource, NextCaseYieldsWhileSkippingAndLosesNoCaseWhenTheRunStops)
+{
+    RunFixture run(withRules({IntegerRange(1, 10, 1)}));
+    run.computeTotal();
+    for (int v = 1; v <= 6; ++v)
+        run.results.Store(row({QByteArray::number(v).constData()}));
+    quint64 clock = 0;
+    int yields = 0;
+    bool active = true;
+    TasCaseSourceContext context = run.source->Context();
+    context.TickCount = [&clock] { return clock += 100; };
+    context.Yield = [&]() -> QCoro::Task<> {
+        // The user suspends the run while the first yield lets events in.
+        if (++yields == 1)
+            active = false;
+        co_return;
+    };
+    context.RunActive = [&active] { return active; };
+    TasCaseSource source(context);
+
+    const TasServedCase stopped = QCoro::waitFor(source.NextCase(run.node));
+    EXPECT_FALSE(stopped.Dispatch);
+    EXPECT_EQ(yields, 1);
+    active = true; // resumed
+    const TasServedCase next = QCoro::waitFor(source.NextCase(run.node));
+    ASSERT_TRUE(next.Dispatch);
+    EXPECT_EQ(next.Values, row({"7"}));
+    EXPECT_EQ(run.generator.IterationCount, 6); // every recorded case counted once
+}
