@@ -134,6 +134,33 @@ QCoro::Task<> TasCaseDispatch::ReleaseNode(TOptimizationStateObject& node, QStri
         co_await connection->AppUnblockWindow(window, ChartWindow);
 }
 
+QCoro::Task<TasCaseDispatch::Poll> TasCaseDispatch::pollUntil(
+    TasHostConnection& connection, QString chart, Ask ask, int pollMs, int limitMs)
+{
+    const quint64 start = m_services.TickCount();
+    for (;;) {
+        bool ready = false;
+        if (ask == Ask::Idle) {
+            bool busy = true;
+            const bool answered = co_await connection.ChartBusy(chart, busy);
+            ready = answered && !busy;
+        } else {
+            bool blocked = false;
+            const bool answered = co_await connection.AppWindowBlocked(chart, ChartWindow, blocked);
+            ready = answered && blocked;
+        }
+        if (missed(connection))
+            co_return Poll::Missed;
+        if (ready)
+            co_return Poll::Ready;
+        if (m_services.TickCount() - start >= quint64(limitMs))
+            co_return Poll::TimedOut;
+        if (stopping())
+            co_return Poll::Stopped;
+        co_await m_services.Wait(pollMs);
+    }
+}
+
 QCoro::Task<> TasCaseDispatch::blockMessage(TasHostConnection& connection, QString chart, QString action)
 {
     const QString title = m_services.BlockTitle ? m_services.BlockTitle() : QString();
@@ -164,37 +191,25 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::startComputation(TasHostConnecti
             co_await connection.AppUnblockWindow(chart, ChartWindow);
             if (missed(connection))
                 co_return failedAt(connection, "APPUNBLOCKWINDOW");
-            const quint64 start = m_services.TickCount();
-            for (;;) {
-                bool busy = true;
-                const bool answered = co_await connection.ChartBusy(chart, busy);
-                if (missed(connection))
-                    co_return failedAt(connection, "CHARTBUSY");
-                if (answered && !busy)
-                    break;
-                if (m_services.TickCount() - start >= quint64(m_services.ReplayWaitLimitMs))
-                    co_return timedOut(QStringLiteral("chart still busy before the tick replay"));
-                if (stopping())
-                    co_return TasExchangeResult();
-                co_await m_services.Wait(ReplayPollMs);
-            }
+            const Poll idle
+                = co_await pollUntil(connection, chart, Ask::Idle, ReplayPollMs, m_services.ReplayWaitLimitMs);
+            if (idle == Poll::Missed)
+                co_return failedAt(connection, "CHARTBUSY");
+            if (idle == Poll::TimedOut)
+                co_return timedOut(QStringLiteral("chart still busy before the tick replay"));
+            if (idle == Poll::Stopped)
+                co_return TasExchangeResult();
             co_await connection.AppBlockWindow(chart, ChartWindow);
             if (missed(connection))
                 co_return failedAt(connection, "APPBLOCKWINDOW");
-            const quint64 blockStart = m_services.TickCount();
-            for (;;) {
-                bool blocked = false;
-                const bool answered = co_await connection.AppWindowBlocked(chart, ChartWindow, blocked);
-                if (missed(connection))
-                    co_return failedAt(connection, "APPWINDOWBLOCKED");
-                if (answered && blocked)
-                    break;
-                if (m_services.TickCount() - blockStart >= quint64(m_services.ReplayWaitLimitMs))
-                    co_return timedOut(QStringLiteral("chart window not blocked before the tick replay"));
-                if (stopping())
-                    co_return TasExchangeResult();
-                co_await m_services.Wait(ReplayPollMs);
-            }
+            const Poll blocked
+                = co_await pollUntil(connection, chart, Ask::Blocked, ReplayPollMs, m_services.ReplayWaitLimitMs);
+            if (blocked == Poll::Missed)
+                co_return failedAt(connection, "APPWINDOWBLOCKED");
+            if (blocked == Poll::TimedOut)
+                co_return timedOut(QStringLiteral("chart window not blocked before the tick replay"));
+            if (blocked == Poll::Stopped)
+                co_return TasExchangeResult();
         }
         co_await blockMessage(connection, chart, QStringLiteral("Tick Replay"));
         if (missed(connection))
@@ -291,18 +306,12 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::PrepareFirstCase(
     co_await connection.AppBlockWindow(chart, ChartWindow);
     if (missed(connection))
         co_return failedAt(connection, "APPBLOCKWINDOW");
-    const quint64 blockStart = m_services.TickCount();
-    for (;;) {
-        bool blocked = false;
-        const bool answered = co_await connection.AppWindowBlocked(chart, ChartWindow, blocked);
-        if (missed(connection))
-            co_return failedAt(connection, "APPWINDOWBLOCKED");
-        if ((answered && blocked) || m_services.TickCount() - blockStart >= quint64(BlockedWaitMs))
-            break;
-        if (stopping())
-            co_return TasExchangeResult();
-        co_await m_services.Wait(BlockedPollMs);
-    }
+    // A window that does not report blocked in time is used all the same.
+    const Poll blocked = co_await pollUntil(connection, chart, Ask::Blocked, BlockedPollMs, BlockedWaitMs);
+    if (blocked == Poll::Missed)
+        co_return failedAt(connection, "APPWINDOWBLOCKED");
+    if (blocked == Poll::Stopped)
+        co_return TasExchangeResult();
 
     bool reload = false;
     co_await connection.ChartStopProcessing(chart);

@@ -112,7 +112,14 @@ public:
     void SetSnapshot(const TasChartSnapshot* snapshot) { m_snapshot = snapshot; }
 
 private:
+    // What a poll asks the node: is the chart idle, is its window blocked.
+    enum class Ask { Idle, Blocked };
+    enum class Poll { Ready, TimedOut, Stopped, Missed };
+
     bool stopping() const;
+    // Asks every pollMs until the node reports ready, limitMs have passed,
+    // the run is being stopped or a reply goes missing.
+    QCoro::Task<Poll> pollUntil(TasHostConnection& connection, QString chart, Ask ask, int pollMs, int limitMs);
     QCoro::Task<> blockMessage(TasHostConnection& connection, QString chart, QString action);
     QCoro::Task<TasExchangeResult> startComputation(TasHostConnection& connection, TOptimizationStateObject& node,
         bool reload, bool waitBeforeReplay, TOptimizationStateArray values);

@@ -34,22 +34,6 @@ public:
     void SetPeriod(int) override { }
 };
 
-TOptimizationSetupItem integerRule(const char* id, int first, int last)
-{
-    TOptimizationSetupItem rule;
-    rule.Enable = true;
-    rule.ItemType = itIndicator;
-    rule.ItemId = QStringLiteral("1");
-    rule.Property = QStringLiteral("Parameter");
-    rule.PropertyId = QLatin1String(id);
-    rule.OpType = otInteger;
-    rule.OpBy = obRange;
-    rule.OpStart = QString::number(first);
-    rule.OpLast = QString::number(last);
-    rule.OpInc = QStringLiteral("1");
-    return rule;
-}
-
 } // namespace
 
 // The run's every wait is a co_await: with sixteen nodes at work, a timer of
@@ -75,8 +59,8 @@ TEST(RunBesideWindow, ATimerKeepsItsPaceWhileSixteenNodesRun)
     setup.SyncChart = false;
     setup.SyncIndicator = false;
     setup.UpdateChart = false;
-    setup.AddItem(integerRule("0", 1, 40));
-    setup.AddItem(integerRule("1", 10, 19));
+    setup.AddItem(ParameterRule("0", 1, 40));
+    setup.AddItem(ParameterRule("1", 10, 19));
 
     TasScriptedMessageDialog dialog;
     dialog.SetFallbackAnswer(MessageResult::Yes);

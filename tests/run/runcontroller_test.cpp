@@ -46,22 +46,6 @@ public:
     }
 };
 
-TOptimizationSetupItem integerRule(const char* id, int first, int last)
-{
-    TOptimizationSetupItem rule;
-    rule.Enable = true;
-    rule.ItemType = itIndicator;
-    rule.ItemId = QStringLiteral("1");
-    rule.Property = QStringLiteral("Parameter");
-    rule.PropertyId = QLatin1String(id);
-    rule.OpType = otInteger;
-    rule.OpBy = obRange;
-    rule.OpStart = QString::number(first);
-    rule.OpLast = QString::number(last);
-    rule.OpInc = QStringLiteral("1");
-    return rule;
-}
-
 struct RunOptions {
     bool TwoNodes = false;
     int FailureWindowMs = 60000;
@@ -86,8 +70,8 @@ struct RunFixture {
         setup.System = QStringLiteral("[1] Sys");
         setup.SyncChart = false;
         setup.SyncIndicator = false;
-        setup.AddItem(integerRule("0", 1, 3));
-        setup.AddItem(integerRule("1", 10, 12));
+        setup.AddItem(ParameterRule("0", 1, 3));
+        setup.AddItem(ParameterRule("1", 10, 12));
         connector.Hosts.insert(QStringLiteral("127.0.0.1:9123"), &local);
         connector.Hosts.insert(QStringLiteral("127.0.0.1:9200"), &remote);
         remote.Charts = { QStringLiteral("Chart") };
@@ -501,7 +485,7 @@ TEST(RunController, StartQuestions)
     const QString erase = QStringLiteral(
         "Previous results will be erased. YES to erase. NO to keep existing records. CANCEL to abort.");
     const QString limit = QStringLiteral("Number of cases to process exceeded limitation. Abort.");
-    auto threeRules = [](RunFixture& run) { run.setup.AddItem(integerRule("2", 1, 2)); };
+    auto threeRules = [](RunFixture& run) { run.setup.AddItem(ParameterRule("2", 1, 2)); };
     auto clearToStart = [](RunFixture& run) { run.setup.ClearToStart = true; };
     const QList<Case> cases = {
         { "incompatible, erase", threeRules, { MessageResult::Yes }, { incompatible }, true, true,
@@ -523,7 +507,7 @@ TEST(RunController, StartQuestions)
             [](RunFixture& run) {
                 for (TOptimizationSetupItem* rule : { run.setup.Item(0), run.setup.Item(1) })
                     rule->OpLast = QStringLiteral("2000000000");
-                run.setup.AddItem(integerRule("2", 1, 2000000000));
+                run.setup.AddItem(ParameterRule("2", 1, 2000000000));
                 run.snapshot = run.setup;
             },
             { MessageResult::Yes }, { limit }, false, false, "Number of cases to process exceeded limitation. Abort." },

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/optimizationsetupitem.h"
 #include "engine/resultsaccess.h"
+#include "engine/valueforms.h"
 #include "tests/engine/fakeresults.h"
 
 #include <QCoroTask>
@@ -69,4 +71,21 @@ inline QCoro::Task<> AdvanceClock(quint64& clock, int ms)
 {
     clock += quint64(qMax(0, ms));
     co_return;
+}
+
+// A range rule over parameter id of indicator 1, from first to last by 1.
+inline TOptimizationSetupItem ParameterRule(const char* id, int first, int last)
+{
+    TOptimizationSetupItem rule;
+    rule.Enable = true;
+    rule.ItemType = itIndicator;
+    rule.ItemId = QStringLiteral("1");
+    rule.Property = QStringLiteral("Parameter");
+    rule.PropertyId = QLatin1String(id);
+    rule.OpType = otInteger;
+    rule.OpBy = obRange;
+    rule.OpStart = QString::number(first);
+    rule.OpLast = QString::number(last);
+    rule.OpInc = QStringLiteral("1");
+    return rule;
 }

@@ -2,6 +2,7 @@
 // scripted node on a loopback socket.
 #include "run/optimizersession.h"
 #include "tests/run/scriptednode.h"
+#include "tests/run/runfakes.h"
 #include "tests/support/await.h"
 #include "ui/scriptedmessagedialog.h"
 
@@ -15,22 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TOptimizationSetupItem integerRule(const char* id, int first, int last)
-{
-    TOptimizationSetupItem rule;
-    rule.Enable = true;
-    rule.ItemType = itIndicator;
-    rule.ItemId = QStringLiteral("1");
-    rule.Property = QStringLiteral("Parameter");
-    rule.PropertyId = QLatin1String(id);
-    rule.OpType = otInteger;
-    rule.OpBy = obRange;
-    rule.OpStart = QString::number(first);
-    rule.OpLast = QString::number(last);
-    rule.OpInc = QStringLiteral("1");
-    return rule;
-}
 
 QStringList asked(const TasScriptedMessageDialog& dialog)
 {
@@ -67,8 +52,8 @@ TEST(OptimizerSession, ClosingDuringARunWaitsForItToSettleThenSaves)
     setup.SyncChart = false;
     setup.SyncIndicator = false;
     setup.UpdateChart = false;
-    setup.AddItem(integerRule("0", 1, 20));
-    setup.AddItem(integerRule("1", 10, 19));
+    setup.AddItem(ParameterRule("0", 1, 20));
+    setup.AddItem(ParameterRule("1", 10, 19));
     session.SetSetupSource([setup] { return setup; });
 
     TasRunController& run = session.Run();
