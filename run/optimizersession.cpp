@@ -285,9 +285,21 @@ bool TasOptimizerSession::askBeforeLeaving(Leaving command)
         : command == Leaving::Open
         ? QStringLiteral("Optimization aborted by user request while processing Open Project command")
         : QStringLiteral("Optimization aborted by user request while processing Open Previous Project command");
-    // The project is saved only once the suspended run's cases are back in
-    // the pending list and its nodes released.
-    return askAboutRunningRun(line) && !m_controller->HasStepsInFlight() && askToSaveAndEndRun();
+    if (!askAboutRunningRun(line))
+        return false;
+    waitUntilSettled();
+    return askToSaveAndEndRun();
+}
+
+// The project is saved only once a suspended run's cases in flight are back
+// in the pending list and its nodes released; the event loop goes on.
+void TasOptimizerSession::waitUntilSettled()
+{
+    if (!m_controller->HasStepsInFlight())
+        return;
+    QEventLoop loop;
+    connect(m_controller.get(), &TasRunController::Settled, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool TasOptimizerSession::NewProject(const QString& name, QString* error)
@@ -313,9 +325,9 @@ bool TasOptimizerSession::OpenPreviousProject(QString* error)
         return false;
     }
     if (!askAboutRunningRun(QStringLiteral(
-            "Optimization aborted by user request while processing Open Previous Project command"))
-        || m_controller->HasStepsInFlight())
+            "Optimization aborted by user request while processing Open Previous Project command")))
         return false;
+    waitUntilSettled();
     if (m_project->IsOpen() && m_project->FileName() == QFileInfo(last).absoluteFilePath()) {
         if (m_dialog.ShowMessageDialog(
                 QStringLiteral("You are working on that project now. Restore? (All current changes will be lost)"),

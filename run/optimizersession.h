@@ -94,7 +94,7 @@ public:
     // cannot be read now opens with the project: Project().Results()
     // tells (ResultsCondition, Problem), and a run stops at its first
     // result. A run must not have steps in flight (the File commands below
-    // see to it).
+    // see to it; otherwise the open waits for them).
     bool OpenProject(const QString& path, QString* error = nullptr,
                      TasOptimizerProject::DamagedResults damaged = TasOptimizerProject::DamagedResults::Refuse);
     // How the last open ended (ResultsDamaged: the caller may offer to set
@@ -103,9 +103,9 @@ public:
     // The "File" commands with their questions: "New ..." and "Open ...".
     // name: the chosen file (New replaces its extension by ".opj"). False
     // when the user kept the current project, or, with *error set as by
-    // OpenProject, when the chosen one cannot be opened. Like Close, each
-    // returns false while a run it suspended is still settling: call it
-    // again on Run().Settled().
+    // OpenProject, when the chosen one cannot be opened. A run they suspend
+    // is waited for (its steps in flight to end and its nodes released, the
+    // event loop going on) before the current project is saved.
     bool NewProject(const QString& name, QString* error = nullptr);
     bool OpenExistingProject(const QString& path, QString* error = nullptr);
     bool OpenPreviousProject(QString* error = nullptr);
@@ -143,6 +143,7 @@ private:
     bool askToSave();
     bool askToSaveAndEndRun();
     bool askAboutRunningRun(const QString& logLine);
+    void waitUntilSettled();
     void attachProject();
     void endRunState();
     void saveProjectFlags();
