@@ -48,26 +48,41 @@ QString TasCaseSource::randomValue(int rule)
     return m_context.Sequences->Rule(rule).ValueAt(m_context.Random->Draw(range));
 }
 
+int TasCaseSource::pendingFor(const TOptimizationStateObject& node) const
+{
+    const TOptimizationGlobalStateObject& global = *m_context.Global;
+    if (global.PendingCount() == 0)
+        return -1;
+    if (!m_context.MayTake)
+        return 0;
+    for (int i = 0; i < global.PendingCount(); ++i)
+        if (m_context.MayTake(node, global.PendingAt(i)))
+            return i;
+    // Nothing else to come: better this node than none.
+    return global.LastIterationComplete || m_context.Setup->InternalMode ? 0 : -1;
+}
+
 TasCaseSource::Candidate TasCaseSource::nextCandidate(TOptimizationStateObject& node,
                                                       TOptimizationStateArray& values)
 {
     TOptimizationGlobalStateObject& global = *m_context.Global;
     if (global.LastIterationComplete && global.PendingCount() == 0)
         return Candidate::None;
+    const int pending = pendingFor(node);
     if (m_context.Setup->InternalMode) {
         // A refinement run works through its prepared cases alone.
-        if (global.PendingCount() == 0) {
+        if (pending < 0) {
             complete();
             return Candidate::None;
         }
-        values = global.TakeFirstPending();
+        values = global.TakePendingAt(pending);
         for (int i = 0; i < m_context.Generator->ItemCount(); ++i) {
             TOptimizationStateItem* item = m_context.Generator->Item(i);
             item->LastValue = values.value(i);
             item->FirstUse = false;
         }
-    } else if (global.PendingCount() > 0) {
-        values = global.TakeFirstPending();
+    } else if (pending >= 0) {
+        values = global.TakePendingAt(pending);
     } else {
         values = fromStrategy();
         if (global.LastIterationComplete)

@@ -30,6 +30,10 @@ struct TasCaseSourceContext {
     std::function<quint64()> TickCount;
     // False once the run has stopped (it may stop while NextCase yields).
     std::function<bool()> RunActive;
+    // Whether node may take this pending case now: a case a node could not
+    // compute a moment ago goes to another node first, and comes back to it
+    // only when nothing else is left. May be empty (any node takes any).
+    std::function<bool(const TOptimizationStateObject& node, const TOptimizationStateArray& values)> MayTake;
     // The run log. May be empty.
     std::function<void(const QString&)> Log;
     // Folder of the Smart Search strategy files.
@@ -88,6 +92,9 @@ private:
     // Takes the next candidate into values: one to serve, one already
     // recorded (counted as done), or none left.
     Candidate nextCandidate(TOptimizationStateObject& node, TOptimizationStateArray& values);
+    // The first pending case node may take (else the first of all when no
+    // other case is to come); -1 for none.
+    int pendingFor(const TOptimizationStateObject& node) const;
     TOptimizationStateArray emptyCase() const;
     TOptimizationStateArray fromStrategy();
     void give(TOptimizationStateArray& values, int rule, const QString& value);

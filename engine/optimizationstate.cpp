@@ -275,6 +275,13 @@ TOptimizationStateArray TOptimizationGlobalStateObject::TakeFirstPending()
     return m_pending.takeFirst();
 }
 
+TOptimizationStateArray TOptimizationGlobalStateObject::TakePendingAt(int index)
+{
+    if (index < 0 || index >= m_pending.size())
+        return TOptimizationStateArray();
+    return m_pending.takeAt(index);
+}
+
 void TOptimizationGlobalStateObject::WriteKeys(TasKeyValueList& list, const QString& prefix) const
 {
     writeCounters(list, prefix);

@@ -152,6 +152,9 @@ public:
     // Removes and returns the first pending case; an empty case when there is
     // none.
     TOptimizationStateArray TakeFirstPending();
+    // Removes and returns the pending case at index; an empty case outside
+    // the list.
+    TOptimizationStateArray TakePendingAt(int index);
     void ClearPending() { m_pending.clear(); }
 
     void WriteKeys(TasKeyValueList& list, const QString& prefix) const;

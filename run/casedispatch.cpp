@@ -27,12 +27,6 @@ bool missed(const TasHostConnection& connection)
     return status == TasCommandStatus::NoReply || status == TasCommandStatus::NotSent;
 }
 
-bool refused(const TasHostConnection& connection)
-{
-    const TasCommandStatus status = connection.LastStatus();
-    return status == TasCommandStatus::Refused || status == TasCommandStatus::BadReply;
-}
-
 // The node failed at command: what went wrong, for the run log.
 TasExchangeResult failedAt(const TasHostConnection& connection, const char* command)
 {
@@ -248,21 +242,22 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::applyValues(TasHostConnection& c
     TOptimizationStateObject& node, const TOptimizationStateArray& values, bool onlyChanged, bool& reload)
 {
     const QString chart = node.NodeChartName(m_setup.Chart);
+    // The whole case is noted as the node's values before the first is sent:
+    // a checkpoint taken while they go finds the case whole.
+    QVector<int> send;
     for (int i = 0; i < m_setup.ItemCount() && i < node.ItemCount(); ++i) {
-        const TOptimizationSetupItem& rule = *m_setup.Item(i);
-        const QString value = values.value(i);
         TOptimizationStateItem* item = node.Item(i);
-        if (onlyChanged) {
-            if (item->LastValue == value)
-                continue;
-        } else if (!rule.Enable) {
-            item->LastValue = value;
-            continue;
-        }
+        const QString value = values.value(i);
+        const bool differs = item->LastValue != value;
         item->LastValue = value;
+        if (onlyChanged ? differs : m_setup.Item(i)->Enable)
+            send.append(i);
+    }
+    for (int i : std::as_const(send)) {
+        const TOptimizationSetupItem& rule = *m_setup.Item(i);
         if (rule.NeedsReload())
             reload = true;
-        const bool applied = co_await rule.ApplyValue(connection, chart, value);
+        const bool applied = co_await rule.ApplyValue(connection, chart, values.value(i));
         if (!applied) {
             // The chart holds values other than the case's: the case cannot
             // run here, and the node's chart is prepared again from scratch.
@@ -374,11 +369,15 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::PrepareFirstCase(
     const TasServedCase served = co_await m_source.NextCase(node);
     if (!served.Dispatch)
         co_return TasExchangeResult();
-    TasExchangeResult applied = co_await applyValues(connection, node, served.Values, false, reload);
-    if (applied.Failed)
-        co_return applied;
-    node.RecalcRequested = true;
+    // From here the case is the node's (ResultPending), so that a suspension
+    // or a checkpoint meanwhile hands it back.
     node.ResultPending = true;
+    TasExchangeResult applied = co_await applyValues(connection, node, served.Values, false, reload);
+    if (applied.Failed) {
+        node.ResultPending = false;
+        co_return applied;
+    }
+    node.RecalcRequested = true;
     node.CurrentStart = m_services.Now();
     co_await connection.ChartStartProcessing(chart);
     if (missed(connection))

@@ -10,16 +10,30 @@ QString keyOf(const TOptimizationStateArray& values)
 
 } // namespace
 
-bool TasLostCases::NoteFailure(const TOptimizationStateArray& values)
+bool TasLostCases::NoteFailure(const TOptimizationStateArray& values, const TOptimizationStateObject* node)
 {
     const QString key = keyOf(values);
     if (!m_failedOnce.contains(key)) {
-        m_failedOnce.insert(key);
+        m_failedOnce.insert(key, node);
         return true;
     }
     m_failedOnce.remove(key);
     ++m_lost;
     return false;
+}
+
+bool TasLostCases::MayTake(const TOptimizationStateArray& values, const TOptimizationStateObject* node) const
+{
+    if (m_failedOnce.isEmpty())
+        return true;
+    const auto it = m_failedOnce.constFind(keyOf(values));
+    return it == m_failedOnce.constEnd() || it.value() != node;
+}
+
+void TasLostCases::ForgetNodes()
+{
+    for (auto it = m_failedOnce.begin(); it != m_failedOnce.end(); ++it)
+        it.value() = nullptr;
 }
 
 void TasLostCases::Clear()

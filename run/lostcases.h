@@ -2,7 +2,7 @@
 
 #include "engine/optimizationstate.h"
 
-#include <QSet>
+#include <QHash>
 #include <QString>
 
 // The cases of a run whose exchange went wrong on a node that still
@@ -11,10 +11,16 @@
 // wrong a second time it is given up as lost.
 class TasLostCases final {
 public:
-    // Notes that values went wrong; true when this was the first time (the
-    // case is to be computed again), false when the case is lost now.
-    bool NoteFailure(const TOptimizationStateArray& values);
+    // Notes that values went wrong on node; true when this was the first
+    // time (the case is to be computed again), false when the case is lost
+    // now.
+    bool NoteFailure(const TOptimizationStateArray& values, const TOptimizationStateObject* node);
+    // Whether node may take values from the pending list: not the node on
+    // which they just went wrong.
+    bool MayTake(const TOptimizationStateArray& values, const TOptimizationStateObject* node) const;
     qint64 LostCount() const { return m_lost; }
+    // The node states were made anew: no case is kept from any of them.
+    void ForgetNodes();
     // A new run: nothing went wrong yet.
     void Clear();
 
@@ -22,6 +28,8 @@ public:
     static QString Describe(const TOptimizationStateArray& values);
 
 private:
-    QSet<QString> m_failedOnce;
+    // The cases that went wrong once, with the node they went wrong on (null
+    // once the node states are made anew).
+    QHash<QString, const TOptimizationStateObject*> m_failedOnce;
     qint64 m_lost = 0;
 };

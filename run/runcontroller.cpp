@@ -14,6 +14,7 @@
 #include <QMetaObject>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -316,7 +317,10 @@ void TasRunController::finishStop()
         return;
     }
     releaseAll(false);
-    commit();
+    // A run that completed commits once more, now ended: its last
+    // checkpoint says so. An abort leaves the checkpoints as they were.
+    if (std::exchange(m_completing, false))
+        commit();
     if (m_workspace.Results)
         m_workspace.Results->RefreshResultsTable();
     stateChanged();
@@ -549,6 +553,9 @@ void TasRunController::prepareRun()
     context.Yield = [this] { return m_services.Wait(0); };
     context.TickCount = m_services.TickCount;
     context.RunActive = [this] { return !stopping(); };
+    context.MayTake = [this](const TOptimizationStateObject& node, const TOptimizationStateArray& values) {
+        return m_lost.MayTake(values, &node);
+    };
     context.Log = [this](const QString& line) { log(line); };
     context.StrategyDirectory = m_services.StrategyDirectory;
     m_source = std::make_unique<TasCaseSource>(context);
@@ -572,6 +579,7 @@ void TasRunController::buildNodeStates()
 {
     TOptimizationGlobalStateObject& global = *m_workspace.Global;
     m_loggedFailure.clear();
+    m_lost.ForgetNodes();
     const QString localName = m_services.LocalComputerName ? m_services.LocalComputerName() : QString();
     if (!localName.isEmpty())
         global.AddNode(localName, QStringLiteral("127.0.0.1"), localName, true, 0);
@@ -754,6 +762,8 @@ QCoro::Task<TasRunController::StepOutcome> TasRunController::runNodeStep(TOptimi
             co_return outcome;
         }
         note(collected);
+        // A case lost here goes back at once; this node takes others first.
+        handBack(node, collected);
         if (collected.DropConnection)
             co_return outcome;
     }
@@ -767,9 +777,6 @@ QCoro::Task<TasRunController::StepOutcome> TasRunController::runNodeStep(TOptimi
         note(dispatched);
         handBack(node, dispatched);
     }
-    // A case lost here goes back only now, so that this node does not take it
-    // again at once.
-    handBack(node, collected);
     co_return outcome;
 }
 
@@ -801,7 +808,7 @@ void TasRunController::handBack(TOptimizationStateObject& node, const TasExchang
         m_workspace.Global->AppendPending(result.Case);
         return;
     case TasExchangeResult::Handback::Lost:
-        if (m_lost.NoteFailure(result.Case)) {
+        if (m_lost.NoteFailure(result.Case, &node)) {
             m_workspace.Global->AppendPending(result.Case);
             return;
         }
@@ -860,6 +867,7 @@ void TasRunController::CompletionCheck()
     if (!commit())
         return;
     const bool refinement = m_workspace.Snapshot->InternalMode;
+    m_completing = true;
     endRun();
     if (!refinement)
         log(QStringLiteral("Optimization completed."));

@@ -248,6 +248,8 @@ private:
     QEventLoop* m_drainLoop = nullptr;
     bool m_settledPosted = false;
     bool m_resultsFailed = false;
+    // The run is ending because it completed.
+    bool m_completing = false;
     quint64 m_lastViewRefresh = 0;
     // Rows stored since the last commit: computed again if it fails.
     QVector<TOptimizationStateArray> m_uncommitted;

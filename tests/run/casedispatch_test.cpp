@@ -328,8 +328,9 @@ TEST(CaseDispatch, CollectResultOutcomes)
         EXPECT_EQ(result.StoreFailed, c.StoreFailed);
         EXPECT_EQ(f.node->ResultPending, c.StillPending);
         EXPECT_EQ(result.Back, c.Handback);
-        if (c.Handback != Back::None)
+        if (c.Handback != Back::None) {
             EXPECT_EQ(result.Case, (QStringList { "5", "orig1" }));
+        }
         EXPECT_EQ(f.results.Stored.size(), c.Collected && QLatin1String(c.Name) == QLatin1String("stored") ? 1 : 0);
     }
 }
@@ -367,8 +368,9 @@ TEST(CaseDispatch, RefusedValuesOrComputationLoseTheCaseBeforeItRuns)
         EXPECT_FALSE(f.node->ResultPending);
         EXPECT_EQ(f.node->RecalcRequested, c.PreparedAfter);
         EXPECT_EQ(f.host.Computations, computations);
-        if (QLatin1String(c.Refused) == QLatin1String("CHARTSETVALUE"))
+        if (QLatin1String(c.Refused) == QLatin1String("CHARTSETVALUE")) {
             EXPECT_FALSE(f.host.Commands.last().startsWith(QStringLiteral("CHARTCOMPLETE")));
+        }
     }
 }
 

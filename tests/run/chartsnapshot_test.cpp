@@ -97,8 +97,9 @@ TEST(ChartSnapshot, TakeWaitsForTheChartAndKeepsTheOldSnapshotOnFailure)
             EXPECT_EQ(snapshot.Lines, QStringList { QStringLiteral("old") });
             EXPECT_EQ(snapshot.Time, 40000);
         }
-        if (QLatin1String(c.Name) == QLatin1String("busy for ever"))
+        if (QLatin1String(c.Name) == QLatin1String("busy for ever")) {
             EXPECT_GE(f.clock, 30000u);
+        }
     }
 }
 

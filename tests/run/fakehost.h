@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // A node in memory: charts by name with their values, a computation that
@@ -34,6 +35,8 @@ public:
     // Real milliseconds an unanswered command takes to fail (the client's
     // reply time-out).
     int SilentDelayMs = 0;
+    // Called with every command as it arrives. May be empty.
+    std::function<void(const QString&)> OnCommand;
     // Commands under way on this host at once, now and at most.
     int InFlight = 0;
     int MaxInFlight = 0;
@@ -54,7 +57,12 @@ public:
     bool ComputedByReplay = false;
 
     QString Chart(const QString& name) const { return name; }
-    void Record(const QString& line) { Commands.append(line); }
+    void Record(const QString& line)
+    {
+        Commands.append(line);
+        if (OnCommand)
+            OnCommand(line);
+    }
     // The host process restarted: its connections are gone and its charts
     // hold the values of its workspace again; without its workspace the
     // charts are gone too.

@@ -453,8 +453,9 @@ TEST(RunController, StopsWithStepsInFlightSettleBeforeTheNodesAreReleased)
             EXPECT_EQ(run.remote.Commands.last(), QStringLiteral("APPUNBLOCKWINDOW __PC1__Chart 4"));
         }
         // Abort drops the cases in flight.
-        if (!c.Running)
+        if (!c.Running) {
             EXPECT_EQ(run.global.PendingCount(), 0);
+        }
         if (c.Running) {
             if (c.Suspended)
                 run.controller->Resume();
@@ -536,8 +537,9 @@ TEST(RunController, StartQuestions)
             EXPECT_EQ(run.settled, 1);
         }
         // A snapshot that could not be taken leaves the old one.
-        if (QLatin1String(c.Name) == QLatin1String("snapshot fails"))
+        if (QLatin1String(c.Name) == QLatin1String("snapshot fails")) {
             EXPECT_EQ(run.chartSnapshot.Lines, QStringList { QStringLiteral("old") });
+        }
     }
 }
 
@@ -650,8 +652,9 @@ TEST(RunController, RefineWhileRunning)
         EXPECT_TRUE(asSet(run.results.Stored).contains(QStringLiteral("99,98")));
         EXPECT_EQ(asSet(run.results.Stored).size(), run.results.Stored.size());
         run.ExpectRowsMatchTheirValues();
-        if (answer == MessageResult::No)
+        if (answer == MessageResult::No) {
             EXPECT_EQ(run.results.Stored.size(), 61);
+        }
     }
 }
 
@@ -676,9 +679,9 @@ TEST(RunController, HostRestartedInsideTheFailureWindowIsPreparedAgain)
         EXPECT_EQ(run.results.Stored.size(), 9);
         EXPECT_EQ(asSet(run.results.Stored).size(), 9);
         run.ExpectRowsMatchTheirValues();
-        EXPECT_TRUE(run.Logged(QStringLiteral(
-            "Node NODE2_9200 (127.0.0.1:9200): connection lost; its case goes back to the pending list and its chart is "
-            "prepared again")));
+        EXPECT_TRUE(run.Logged(QStringLiteral("Node NODE2_9200 (127.0.0.1:9200): connection lost; its case goes back "
+                                              "to the pending list and its chart is "
+                                              "prepared again")));
         EXPECT_EQ(run.remote.Commands.count(QStringLiteral("APPBLOCKWINDOW __PC1__Chart 4")), 2);
         // Without its workspace the host gets its copy of the chart again.
         EXPECT_EQ(run.remote.Commands.count(QStringLiteral("APPOPENCREATEWINDOW __PC1__ __PC1__Chart 4")),
@@ -757,9 +760,10 @@ TEST(RunController, FaultsOfOneNodeNeverStoreAWrongRowNorLoseACaseUnseen)
         EXPECT_TRUE(run.Logged(QStringLiteral("Optimization completed.")));
         EXPECT_EQ(asSet(run.results.Stored).size(), run.results.Stored.size());
         run.ExpectRowsMatchTheirValues();
-        const int lost = run.LogCount(QStringLiteral("Case lost"));
-        EXPECT_EQ(run.controller->LostCases(), lost);
-        EXPECT_EQ(run.results.Stored.size() + lost, 18);
+        // A case the faulty node spoiled goes to the healthy one first.
+        EXPECT_EQ(run.LogCount(QStringLiteral("Case lost")), 0);
+        EXPECT_EQ(run.controller->LostCases(), 0);
+        EXPECT_EQ(run.results.Stored.size(), 18);
         EXPECT_EQ(run.global.Node(1)->BadNode, c.GivenUp);
         EXPECT_TRUE(run.Logged(QStringLiteral("Node NODE2_9200 (127.0.0.1:9200): ")));
     }
@@ -830,4 +834,38 @@ TEST(RunController, ResultsThatCannotBeWrittenStopTheRun)
         EXPECT_TRUE(run.Logged(QStringLiteral("Optimization completed.")));
         EXPECT_EQ(asSet(run.results.Stored).size(), 9);
     }
+}
+
+// While a case's values go to a node, the case is the node's whole
+// (ResultPending, every value noted): a suspension or a checkpoint taken
+// meanwhile hands back the case the node is getting, not a mix of two.
+TEST(RunController, ACaseBeingSentIsTheNodesWholeAllAlong)
+{
+    RunFixture run({ .TwoNodes = true });
+    int computations = 0;
+    auto watch = [&](FakeHost& host, int index) {
+        auto seen = std::make_shared<QList<std::pair<bool, QStringList>>>();
+        host.OnCommand = [&run, &computations, index, seen](const QString& line) {
+            const TOptimizationStateObject* node = run.global.Node(index);
+            if (!node || !run.controller->IsRunning())
+                return;
+            if (line.startsWith(QStringLiteral("CHARTSETVALUE")))
+                seen->append({ node->ResultPending, node->CurrentCase(run.generator) });
+            if (!line.startsWith(QStringLiteral("CHARTCOMPLETE")))
+                return;
+            for (const auto& [pending, values] : std::as_const(*seen)) {
+                EXPECT_TRUE(pending) << line.toStdString();
+                EXPECT_EQ(values, node->CurrentCase(run.generator)) << line.toStdString();
+            }
+            seen->clear();
+            ++computations;
+        };
+    };
+    watch(run.local, 0);
+    watch(run.remote, 1);
+    run.Start();
+    run.Tick(200);
+    run.Settle();
+    EXPECT_EQ(computations, 9);
+    EXPECT_EQ(asSet(run.results.Stored).size(), 9);
 }
