@@ -125,7 +125,7 @@ int finish(TasOptimizerSession& session, bool interrupted)
         Out() << "Run suspended; project saved in " << project.FileName() << ". Run again to resume." << Qt::endl;
         return interrupted ? Suspended : NoNodeWorks;
     }
-    if (interrupted)
+    if (interrupted && !started)
         return Fail(QStringLiteral("the start was interrupted; no run was started"), Suspended);
     if (!started)
         return Fail(QStringLiteral("the run did not start (see the lines above)"), Failed);
