@@ -34,7 +34,9 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
         },
         [&form] { return form.CaptureSetup().Chart; });
 
-    m_resultViews = std::make_unique<TasResultViews>(ResultViewServicesOf(session, messages));
+    TasResultViewServices services = ResultViewServicesOf(session, messages);
+    services.ActivateCase = [&form](const QString& idText) { form.ActivateCase(idText); };
+    m_resultViews = std::make_unique<TasResultViews>(services);
     TasResultViews* views = m_resultViews.get();
     views->AttachToProject(&session.Project());
     form.SetTabContent(QStringLiteral("TabSheet_ColumnSettings"), views->VisualFrame());
@@ -52,8 +54,14 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
     hooks.ProjectChanged = [views] { views->RestoreViewSettings(); };
     hooks.NetworkSetup = [this] { m_networkSetup->ShowNetworkSetup(&m_form); };
     hooks.GridComputing = [this] { m_gridComputing->ShowGridComputing(&m_form); };
-    hooks.AskQuorvanta = [this](QString& chart, QString& system) {
-        return m_selector->AskQuorvanta(&m_form, chart, system);
+    // The captures are used before the first wait only: the hook may be
+    // replaced while the selector is up.
+    hooks.AskQuorvanta = [this](QString chart, QString system) -> QCoro::Task<std::optional<TasMainWindowHooks::ChartChoice>> {
+        const std::optional<TChartIndicatorSelectorForm::Choice> choice
+            = co_await m_selector->AskQuorvanta(&m_form, chart, system);
+        if (!choice)
+            co_return std::nullopt;
+        co_return TasMainWindowHooks::ChartChoice{choice->Chart, choice->System};
     };
     hooks.DebugTools = [this] { m_debugWindow->ShowDebugWindow(&m_form); };
     form.SetHooks(hooks);

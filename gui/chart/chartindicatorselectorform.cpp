@@ -9,6 +9,8 @@
 #include "ui/messagedialog.h"
 
 #include <QApplication>
+#include <QCoroSignal>
+#include <QPointer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,15 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The wait cursor while the window cannot answer, before it shows.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 TasLocalNodeAccess withClock(TasLocalNodeAccess access)
 {
@@ -122,46 +115,86 @@ void TChartIndicatorSelectorForm::buildControls()
     connect(m_charts, &QListWidget::currentRowChanged, this, &TChartIndicatorSelectorForm::chartPicked);
     connect(m_indicatorList, &QListWidget::currentRowChanged, this, &TChartIndicatorSelectorForm::indicatorPicked);
     connect(m_indicatorList, &QListWidget::itemDoubleClicked, this, [this] { takeChoice(); });
-    connect(m_systemsOnly, &QRadioButton::clicked, this, &TChartIndicatorSelectorForm::fillIndicators);
-    connect(m_allIndicators, &QRadioButton::clicked, this, &TChartIndicatorSelectorForm::fillIndicators);
+    connect(m_systemsOnly, &QRadioButton::clicked, this, &TChartIndicatorSelectorForm::requestIndicators);
+    connect(m_allIndicators, &QRadioButton::clicked, this, &TChartIndicatorSelectorForm::requestIndicators);
     connect(m_ok, &QPushButton::clicked, this, &TChartIndicatorSelectorForm::takeChoice);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TChartIndicatorSelectorForm::AskQuorvanta(QWidget* owner, QString& chart, QString& system)
+TChartIndicatorSelectorForm::~TChartIndicatorSelectorForm()
 {
-    QString typedChart = chart;
-    QString typedSystem = system;
-    if (TasChartPreparation(m_access).Prepare(typedChart, typedSystem) == TasChartPreparation::Outcome::Stop)
-        return false;
-    SetSelectorChart(typedChart);
-    SetSelectorSystem(typedSystem);
-    if (!ShowSelector(owner))
-        return false;
-    chart = m_chart;
-    system = m_system;
-    return true;
+    if (m_busyCursor)
+        QApplication::restoreOverrideCursor();
 }
 
-bool TChartIndicatorSelectorForm::ShowSelector(QWidget* owner)
+QCoro::Task<std::optional<TChartIndicatorSelectorForm::Choice>> TChartIndicatorSelectorForm::AskQuorvanta(
+    QWidget* owner, QString chart, QString system)
 {
-    bool running = false;
-    {
-        const BusyCursor busy;
-        running = m_reader.IsQuorvantaRunning();
+    if (m_asking)
+        co_return std::nullopt;
+    m_asking = true;
+    const QPointer<TChartIndicatorSelectorForm> self(this);
+    const TasChartPreparation preparation(m_access);
+    const TasChartPreparation::Result prepared = co_await preparation.Prepare(chart, system);
+    if (!self)
+        co_return std::nullopt;
+    if (prepared.Next == TasChartPreparation::Outcome::Stop) {
+        m_asking = false;
+        co_return std::nullopt;
     }
+    SetSelectorChart(prepared.Chart);
+    SetSelectorSystem(prepared.System);
+    const bool chosen = co_await showSelector(owner);
+    if (!self)
+        co_return std::nullopt;
+    m_asking = false;
+    if (!chosen)
+        co_return std::nullopt;
+    co_return Choice{m_chart, m_system};
+}
+
+QCoro::Task<bool> TChartIndicatorSelectorForm::ShowSelector(QWidget* owner)
+{
+    if (m_asking)
+        co_return false;
+    m_asking = true;
+    const QPointer<TChartIndicatorSelectorForm> self(this);
+    const bool chosen = co_await showSelector(owner);
+    if (self)
+        m_asking = false;
+    co_return chosen;
+}
+
+QCoro::Task<bool> TChartIndicatorSelectorForm::showSelector(QWidget* owner)
+{
+    const QPointer<TChartIndicatorSelectorForm> self(this);
+    const QPointer<QWidget> ownerLeft(owner);
+    // The wait cursor while nothing shows that the click was taken.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool running = co_await m_reader.IsQuorvantaRunning();
+    QApplication::restoreOverrideCursor();
+    if (!self)
+        co_return false;
     if (!running) {
         if (m_access.Dialog)
             m_access.Dialog->ShowMessageDialog(
                 QStringLiteral("Quorvanta not running"), MessageType::Information, MessageButton::Cancel);
-        return false;
+        co_return false;
     }
-    KeepAboveOwner(this, owner);
-    if (owner) {
-        const QPoint centre = owner->mapToGlobal(owner->rect().center());
+    KeepAboveOwner(this, ownerLeft);
+    if (ownerLeft) {
+        const QPoint centre = ownerLeft->mapToGlobal(ownerLeft->rect().center());
         move(centre - QPoint(width() / 2, height() / 2));
     }
-    return exec() == QDialog::Accepted;
+    setWindowModality(Qt::ApplicationModal);
+    setResult(QDialog::Rejected);
+    show();
+    co_await qCoro(this, &QDialog::finished);
+    // Away from inside the signal that ended the wait.
+    co_await TasAsync::NextPass();
+    if (!self)
+        co_return false;
+    co_return result() == QDialog::Accepted;
 }
 
 void TChartIndicatorSelectorForm::SetSelectorChart(const QString& chart)
@@ -170,7 +203,7 @@ void TChartIndicatorSelectorForm::SetSelectorChart(const QString& chart)
     m_chartEdit->setText(chart);
     // A hidden selector reads the chart's indicators when it shows.
     if (isVisible())
-        fillIndicators();
+        requestIndicators();
 }
 
 void TChartIndicatorSelectorForm::SetSelectorSystem(const QString& system)
@@ -184,64 +217,100 @@ void TChartIndicatorSelectorForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Read once the window is on the screen, so that its busy state shows.
-    QTimer::singleShot(0, this, &TChartIndicatorSelectorForm::fillLists);
+    QTimer::singleShot(0, this, &TChartIndicatorSelectorForm::requestLists);
 }
 
-void TChartIndicatorSelectorForm::fillLists()
+void TChartIndicatorSelectorForm::requestLists()
 {
     if (!isVisible())
         return;
-    fillCharts();
-    fillIndicators();
-    emit ListsRead();
+    m_chartsWanted = true;
+    m_indicatorsWanted = true;
+    m_announceLists = true;
+    if (!m_reading)
+        readWhatIsAsked();
 }
 
-void TChartIndicatorSelectorForm::fillCharts()
+void TChartIndicatorSelectorForm::requestIndicators()
 {
-    beginReading(QStringLiteral("Reading the charts of Quorvanta ..."));
-    QStringList names;
-    const bool complete = m_reader.ReadCharts(names);
+    m_indicatorsWanted = true;
+    if (!m_reading)
+        readWhatIsAsked();
+}
+
+QCoro::Task<> TChartIndicatorSelectorForm::readWhatIsAsked()
+{
+    const QPointer<TChartIndicatorSelectorForm> self(this);
+    beginReading();
+    bool complete = true;
+    // Each pass takes one wish; a wish comes only from the user or a new
+    // showing, so the passes end.
+    while (m_chartsWanted || m_indicatorsWanted) {
+        if (m_chartsWanted) {
+            m_chartsWanted = false;
+            m_status->setText(QStringLiteral("Reading the charts of Quorvanta ..."));
+            const TasChartListReader::Charts charts = co_await m_reader.ReadCharts();
+            if (!self)
+                co_return;
+            complete = complete && charts.Complete;
+            showCharts(charts);
+            continue;
+        }
+        m_indicatorsWanted = false;
+        m_status->setText(QStringLiteral("Reading the indicators of the chart ..."));
+        TasChartListReader::Indicators indicators;
+        indicators.Complete = true;
+        if (!m_chart.isEmpty())
+            indicators = co_await m_reader.ReadIndicators(m_chart, m_systemsOnly->isChecked());
+        if (!self)
+            co_return;
+        complete = complete && indicators.Complete;
+        showIndicators(std::move(indicators));
+        emit IndicatorsRead();
+        if (!self)
+            co_return;
+    }
+    endReading(complete);
+    const bool announce = m_announceLists;
+    m_announceLists = false;
+    emit ReadingEnded();
+    if (announce && self)
+        emit ListsRead();
+}
+
+void TChartIndicatorSelectorForm::showCharts(const TasChartListReader::Charts& charts)
+{
     {
         const QSignalBlocker blocker(m_charts);
         m_charts->clear();
-        m_charts->addItems(names);
+        m_charts->addItems(charts.Names);
     }
     markChosenChart();
-    endReading(complete);
 }
 
-void TChartIndicatorSelectorForm::fillIndicators()
+void TChartIndicatorSelectorForm::showIndicators(TasChartListReader::Indicators indicators)
 {
-    beginReading(QStringLiteral("Reading the indicators of the chart ..."));
-    bool complete = true;
-    if (m_chart.isEmpty())
-        m_indicators.Clear();
-    else
-        complete = m_reader.ReadIndicators(m_chart, m_systemsOnly->isChecked(), m_indicators);
+    m_indicators = std::move(indicators.List);
     {
         const QSignalBlocker blocker(m_indicatorList);
         m_indicatorList->clear();
         m_indicatorList->addItems(m_indicators.ListedNames());
     }
     markChosenSystem();
-    endReading(complete);
-    emit IndicatorsRead();
 }
 
-void TChartIndicatorSelectorForm::beginReading(const QString& text)
+void TChartIndicatorSelectorForm::beginReading()
 {
     m_reading = true;
     m_charts->setEnabled(false);
     m_indicatorList->setEnabled(false);
+    m_systemsOnly->setEnabled(false);
+    m_allIndicators->setEnabled(false);
     m_ok->setEnabled(false);
-    m_status->setText(text);
     if (!m_busyCursor) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_busyCursor = true;
     }
-    // The reading blocks this thread: paint the busy state first.
-    if (isVisible())
-        repaint();
 }
 
 void TChartIndicatorSelectorForm::endReading(bool complete)
@@ -249,6 +318,8 @@ void TChartIndicatorSelectorForm::endReading(bool complete)
     m_reading = false;
     m_charts->setEnabled(true);
     m_indicatorList->setEnabled(true);
+    m_systemsOnly->setEnabled(true);
+    m_allIndicators->setEnabled(true);
     m_ok->setEnabled(true);
     m_status->setText(complete ? QString() : QStringLiteral("Quorvanta did not answer: the lists may be incomplete."));
     if (m_busyCursor) {

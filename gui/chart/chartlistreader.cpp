@@ -1,11 +1,21 @@
 #include "gui/chart/chartlistreader.h"
 
-#include "gui/chart/indicatorlist.h"
 #include "host/discovery/networksettings.h"
 
 namespace {
 
 constexpr int ChartWindow = 4;
+
+// The connector is used before the first wait only; what follows lives in
+// the coroutine's frame.
+QCoro::Task<std::unique_ptr<TasHostConnection>> connectLocal(const TasLocalNodeAccess& access)
+{
+    if (!access.Connector)
+        co_return std::unique_ptr<TasHostConnection>();
+    const int port = access.TcpPort ? access.TcpPort() : TasNetworkSettings::DefaultTcpPort;
+    TasHostConnector* connector = access.Connector;
+    co_return co_await connector->Connect(QStringLiteral("127.0.0.1"), port);
+}
 
 } // namespace
 
@@ -14,49 +24,55 @@ TasChartListReader::TasChartListReader(const TasLocalNodeAccess& access)
 {
 }
 
-std::unique_ptr<TasHostConnection> TasChartListReader::connect() const
+QCoro::Task<bool> TasChartListReader::IsQuorvantaRunning() const
 {
-    if (!m_access.Connector)
-        return nullptr;
-    const int port = m_access.TcpPort ? m_access.TcpPort() : TasNetworkSettings::DefaultTcpPort;
-    return QCoro::waitFor(m_access.Connector->Connect(QStringLiteral("127.0.0.1"), port));
+    const std::unique_ptr<TasHostConnection> connection = co_await connectLocal(m_access);
+    if (!connection)
+        co_return false;
+    const bool ready = co_await connection->AppReady();
+    co_return ready;
 }
 
-bool TasChartListReader::IsQuorvantaRunning() const
+QCoro::Task<TasChartListReader::Charts> TasChartListReader::ReadCharts() const
 {
-    std::unique_ptr<TasHostConnection> connection = connect();
-    return connection && QCoro::waitFor(connection->AppReady());
+    Charts charts;
+    const std::unique_ptr<TasHostConnection> connection = co_await connectLocal(m_access);
+    if (!connection)
+        co_return charts;
+    charts.Complete = co_await connection->AppGetWindowList(ChartWindow, charts.Names);
+    co_return charts;
 }
 
-bool TasChartListReader::ReadCharts(QStringList& names) const
+QCoro::Task<TasChartListReader::Indicators> TasChartListReader::ReadIndicators(QString chart, bool systemsOnly) const
 {
-    names.clear();
-    std::unique_ptr<TasHostConnection> connection = connect();
-    return connection && QCoro::waitFor(connection->AppGetWindowList(ChartWindow, names));
-}
-
-bool TasChartListReader::ReadIndicators(const QString& chart, bool systemsOnly, TasIndicatorList& list) const
-{
-    list.Clear();
-    std::unique_ptr<TasHostConnection> connection = connect();
+    Indicators read;
+    const std::unique_ptr<TasHostConnection> connection = co_await connectLocal(m_access);
+    if (!connection)
+        co_return read;
     int count = 0;
-    if (!connection || !QCoro::waitFor(connection->ChartIndicatorCount(chart, count)))
-        return false;
+    const bool counted = co_await connection->ChartIndicatorCount(chart, count);
+    if (!counted)
+        co_return read;
     for (int i = 0; i < count; ++i) {
         QString name;
-        if (!QCoro::waitFor(connection->ChartIndicatorName(chart, i, name))) {
-            list.AppendUnreadable();
+        const bool named = co_await connection->ChartIndicatorName(chart, i, name);
+        if (!named) {
+            read.List.AppendUnreadable();
             // A name the host refuses is one bad indicator; a connection
             // that is gone would only cost every later indicator a time-out.
             if (!connection->IsConnected())
-                return false;
+                co_return read;
             continue;
         }
-        QString isSystem;
-        const bool listed = !systemsOnly
-            || (QCoro::waitFor(connection->ChartGetValue(chart, QStringLiteral("IndicatorIsSystem"), i, isSystem))
-                && isSystem == QLatin1String("1"));
-        list.AppendNamed(name, listed);
+        bool listed = true;
+        if (systemsOnly) {
+            QString isSystem;
+            const bool answered
+                = co_await connection->ChartGetValue(chart, QStringLiteral("IndicatorIsSystem"), i, isSystem);
+            listed = answered && isSystem == QLatin1String("1");
+        }
+        read.List.AppendNamed(name, listed);
     }
-    return true;
+    read.Complete = true;
+    co_return read;
 }

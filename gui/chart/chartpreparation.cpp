@@ -14,51 +14,71 @@ TasChartPreparation::TasChartPreparation(const TasLocalNodeAccess& access)
 {
 }
 
-void TasChartPreparation::inform(const QString& text) const
+namespace {
+
+void inform(const TasLocalNodeAccess& access, const QString& text)
 {
-    if (m_access.Dialog)
-        m_access.Dialog->ShowMessageDialog(text, MessageType::Information, MessageButton::OK);
+    if (access.Dialog)
+        access.Dialog->ShowMessageDialog(text, MessageType::Information, MessageButton::OK);
 }
 
-TasChartPreparation::Outcome TasChartPreparation::Prepare(QString& chart, QString& system) const
+} // namespace
+
+QCoro::Task<TasChartPreparation::Result> TasChartPreparation::Prepare(QString chart, QString system) const
 {
-    chart = chart.trimmed();
-    system = system.trimmed();
-    if (chart.isEmpty()) {
-        system.clear();
-        return Outcome::Select;
+    const TasLocalNodeAccess access = m_access;
+    Result result;
+    result.Chart = chart.trimmed();
+    result.System = system.trimmed();
+    if (result.Chart.isEmpty()) {
+        result.System.clear();
+        result.Next = Outcome::Select;
+        co_return result;
     }
-    const int port = m_access.TcpPort ? m_access.TcpPort() : TasNetworkSettings::DefaultTcpPort;
-    std::unique_ptr<TasHostConnection> connection
-        = m_access.Connector ? QCoro::waitFor(m_access.Connector->Connect(QStringLiteral("127.0.0.1"), port)) : nullptr;
-    if (!connection || !QCoro::waitFor(connection->AppReady())) {
-        inform(QStringLiteral("Quorvanta not accessible"));
-        return Outcome::Stop;
+    std::unique_ptr<TasHostConnection> connection;
+    if (access.Connector) {
+        const int port = access.TcpPort ? access.TcpPort() : TasNetworkSettings::DefaultTcpPort;
+        connection = co_await access.Connector->Connect(QStringLiteral("127.0.0.1"), port);
+    }
+    bool ready = false;
+    if (connection)
+        ready = co_await connection->AppReady();
+    if (!ready) {
+        inform(access, QStringLiteral("Quorvanta not accessible"));
+        co_return result;
     }
     bool exists = false;
-    if (!QCoro::waitFor(connection->ChartExists(chart, exists)) || exists)
-        return Outcome::Select;
+    const bool asked = co_await connection->ChartExists(result.Chart, exists);
+    if (!asked || exists) {
+        result.Next = Outcome::Select;
+        co_return result;
+    }
 
-    const int answer = m_access.Dialog
-        ? m_access.Dialog->ShowMessageDialog(
+    const int answer = access.Dialog
+        ? access.Dialog->ShowMessageDialog(
               QStringLiteral("Chart not opened yet. YES to open. NO to ignore. CANCEL to abort."),
               MessageType::Confirmation, MessageButton::YesNoCancel, MessageButton::Yes)
         : MessageResult::No;
-    if (answer == MessageResult::No)
-        return Outcome::Select;
+    if (answer == MessageResult::No) {
+        result.Next = Outcome::Select;
+        co_return result;
+    }
     if (answer != MessageResult::Yes)
-        return Outcome::Stop;
+        co_return result;
 
-    QCoro::waitFor(connection->AppOpenWindow(chart, ChartWindow));
-    const quint64 start = m_access.TickCount();
+    co_await connection->AppOpenWindow(result.Chart, ChartWindow);
+    const quint64 start = access.TickCount();
     for (;;) {
         bool opened = false;
-        if (QCoro::waitFor(connection->ChartExists(chart, opened)) && opened)
-            return Outcome::Select;
-        if (m_access.TickCount() - start >= quint64(OpenLimitMs))
+        const bool polled = co_await connection->ChartExists(result.Chart, opened);
+        if (polled && opened) {
+            result.Next = Outcome::Select;
+            co_return result;
+        }
+        if (access.TickCount() - start >= quint64(OpenLimitMs))
             break;
-        QCoro::waitFor(m_access.Wait(OpenPollMs));
+        co_await access.Wait(OpenPollMs);
     }
-    inform(QStringLiteral("Chart not opened"));
-    return Outcome::Stop;
+    inform(access, QStringLiteral("Chart not opened"));
+    co_return result;
 }

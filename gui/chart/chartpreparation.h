@@ -2,6 +2,7 @@
 
 #include "run/chartsnapshot.h"
 
+#include <QCoroTask>
 #include <QString>
 
 // The first half of the Setup tab's "..." button: before the selector opens
@@ -20,19 +21,24 @@ public:
         Stop,
     };
 
-    // access.Connector and access.Dialog must outlive the object; Wait and
-    // TickCount pace the wait for a chart being opened.
+    struct Result {
+        Outcome Next = Outcome::Stop;
+        QString Chart;
+        QString System;
+    };
+
+    // access.Connector and access.Dialog must be there when Prepare begins
+    // (the dialog to its end); Wait and TickCount pace the wait for a chart
+    // being opened.
     explicit TasChartPreparation(const TasLocalNodeAccess& access);
 
     // Trims chart and system. An empty chart clears both and asks the host
     // nothing. Otherwise the node must answer APPREADY ("Quorvanta not
     // accessible"); a chart that does not exist may be opened (asked with
     // Yes, No, Cancel) and is then waited for up to OpenLimitMs ("Chart not
-    // opened").
-    Outcome Prepare(QString& chart, QString& system) const;
-
-private:
-    void inform(const QString& text) const;
+    // opened"). A coroutine that keeps what it needs in its own frame: the
+    // object may go before it ends.
+    QCoro::Task<Result> Prepare(QString chart, QString system) const;
 
     TasLocalNodeAccess m_access;
 };

@@ -2,9 +2,11 @@
 
 #include "gui/main/rulespage.h"
 
+#include <QCoroTask>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -14,13 +16,20 @@ class QWidget;
 // a rule editor or list editor left empty is served by the window's plain
 // one. Set them with TOptimizerForm::SetHooks.
 struct TasMainWindowHooks {
+    // The chart and system ("[index] name") the user chose for the Setup tab.
+    struct ChartChoice {
+        QString Chart;
+        QString System;
+    };
+
     // "Option" menu.
     std::function<void()> NetworkSetup;          // "Network ..."
     std::function<void()> GridComputing;         // "Grid Computing ..."
     // Setup tab: "..." picks the chart and system. Called with the tab's
-    // texts; returns true when the user chose, chart and system then holding
-    // the choice for the tab.
-    std::function<bool(QString& chart, QString& system)> AskQuorvanta;
+    // texts; gives the user's choice, or nothing when the user did not
+    // choose. The window waits for it without holding the event loop up,
+    // and asks again only once it has come.
+    std::function<QCoro::Task<std::optional<ChartChoice>>(QString chart, QString system)> AskQuorvanta;
     // "Tool" menu.
     std::function<void()> ExportTableToExcel;
     std::function<void()> ExportTableToTextFile;

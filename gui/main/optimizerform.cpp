@@ -28,12 +28,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -294,17 +296,10 @@ QWidget* TOptimizerForm::createTabs()
     addTab(QStringLiteral("TabSheet_2DPlot"), QStringLiteral("2D Graph"), PendingTabs::Graph2D());
     addTab(QStringLiteral("TabSheet_3DPlot"), QStringLiteral("3D Graph"), PendingTabs::Graph3D());
 
-    connect(m_setupPage, &TasSetupPage::UpdateSnapshotClicked, this, &TOptimizerForm::updateSnapshot);
-    connect(m_setupPage, &TasSetupPage::SyncSnapshotClicked, this, &TOptimizerForm::syncSnapshot);
+    connect(m_setupPage, &TasSetupPage::UpdateSnapshotClicked, this, [this] { updateSnapshot(); });
+    connect(m_setupPage, &TasSetupPage::SyncSnapshotClicked, this, [this] { syncSnapshot(); });
     connect(m_setupPage, &TasSetupPage::ClearSnapshotClicked, this, &TOptimizerForm::clearSnapshot);
-    connect(m_setupPage, &TasSetupPage::AskQuorvantaClicked, this, [this] {
-        if (!m_hooks.AskQuorvanta)
-            return;
-        QString chart = m_setupPage->ChartText();
-        QString system = m_setupPage->SystemText();
-        if (m_hooks.AskQuorvanta(chart, system))
-            m_setupPage->SetChartAndSystem(chart, system);
-    });
+    connect(m_setupPage, &TasSetupPage::AskQuorvantaClicked, this, [this] { askQuorvanta(); });
     connect(m_setupPage, &TasSetupPage::EditStrategyClicked, this, [this] {
         if (m_hooks.SmartSearchStrategyEditor)
             m_hooks.SmartSearchStrategyEditor();
@@ -404,8 +399,37 @@ void TOptimizerForm::updateHookedItems()
 {
     for (auto it = m_hookedItems.cbegin(); it != m_hookedItems.cend(); ++it)
         it.key()->setEnabled(it.value()());
+    enableHostButtons();
+}
+
+void TOptimizerForm::enableHostButtons()
+{
+    const bool idle = m_hostWork == 0;
     if (auto* ask = findChild<QPushButton*>(QStringLiteral("Button_AskQuorvanta")))
-        ask->setEnabled(bool(m_hooks.AskQuorvanta));
+        ask->setEnabled(idle && bool(m_hooks.AskQuorvanta));
+    for (const char* name : {"Button_UpdateSnapshot", "Button_Sync", "Button_ClearSnapshot"}) {
+        if (auto* button = findChild<QPushButton*>(QLatin1String(name)))
+            button->setEnabled(idle);
+    }
+}
+
+void TOptimizerForm::beginHostWork()
+{
+    if (m_hostWork++ == 0) {
+        setCursor(Qt::BusyCursor);
+        enableHostButtons();
+    }
+}
+
+void TOptimizerForm::endHostWork()
+{
+    if (--m_hostWork > 0)
+        return;
+    unsetCursor();
+    enableHostButtons();
+    // A close asked for meanwhile happens now, from the event loop.
+    if (m_closeWhenIdle)
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 // ---------------------------------------------------------------- state
@@ -561,9 +585,16 @@ void TOptimizerForm::aliasEdited(int row, const QString& alias)
         m_hooks.RenewRuleHeadings();
 }
 
-bool TOptimizerForm::ActivateCase(const QString& idText, bool quiet)
+QCoro::Task<bool> TOptimizerForm::ActivateCase(QString idText, bool quiet)
 {
-    return QCoro::waitFor(m_session->ActivateCase(idText, quiet));
+    if (m_hostWork > 0)
+        co_return false;
+    const QPointer<TOptimizerForm> self(this);
+    beginHostWork();
+    const bool reached = co_await m_session->ActivateCase(idText, quiet);
+    if (self)
+        endHostWork();
+    co_return reached;
 }
 
 void TOptimizerForm::showSnapshotStatus()
@@ -587,13 +618,14 @@ QString TOptimizerForm::chooseFile(FileDialog kind, const QString& title)
     return QFileDialog::getSaveFileName(this, title, directory, ProjectFilter, nullptr, options);
 }
 
-void TOptimizerForm::afterProjectOpened(bool opened, const QString& path, const QString& error)
+void TOptimizerForm::afterProjectOpened(bool opened, const QString& path, const QString& error, bool errorShown)
 {
+    ++m_projectGeneration;
     TasOptimizerProject& project = m_session->Project();
     if (opened) {
         m_menusUnlocked = true;
         ApplySetup(project.Setup());
-    } else if (!project.IsOpen()) {
+    } else if (!project.IsOpen() && !errorShown) {
         m_rulesPage->Model().Clear();
         m_messages.ShowMessageDialog(
             !error.isEmpty() ? error
@@ -609,13 +641,37 @@ void TOptimizerForm::afterProjectOpened(bool opened, const QString& path, const 
         m_hooks.ProjectChanged();
 }
 
+bool TOptimizerForm::afterRefusedOpen(const QString& path, const QString& error)
+{
+    if (m_session->LastOpenResult() != TasOptimizerProject::OpenResult::ResultsDamaged) {
+        afterProjectOpened(false, path, error);
+        return false;
+    }
+    const int answer = m_messages.ShowMessageDialog(
+        error
+            + QStringLiteral(".\n\nSet the damaged results database aside (it is kept beside the project, renamed "
+                             "\"<name>-damaged-<time>.adb\") and open the project with new, empty results?"),
+        MessageType::Confirmation, MessageButton::YesNo, MessageButton::No);
+    if (answer != MessageResult::Yes) {
+        afterProjectOpened(false, path, error, true);
+        return false;
+    }
+    QString freshError;
+    const bool opened
+        = m_session->OpenProject(path, &freshError, TasOptimizerProject::DamagedResults::SetAside);
+    afterProjectOpened(opened, path, freshError);
+    return opened;
+}
+
 bool TOptimizerForm::OpenProject(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QString error;
-    const bool opened = m_session->OpenProject(absolute, &error);
-    afterProjectOpened(opened, absolute, error);
-    return opened;
+    if (m_session->OpenProject(absolute, &error)) {
+        afterProjectOpened(true, absolute);
+        return true;
+    }
+    return afterRefusedOpen(absolute, error);
 }
 
 void TOptimizerForm::NewProject()
@@ -628,7 +684,9 @@ void TOptimizerForm::NewProject()
     const QString before = m_session->Project().FileName();
     QString error;
     const bool opened = m_session->NewProject(path, &error);
-    if (opened || !m_session->Project().IsOpen() || !wasOpen || m_session->Project().FileName() != before)
+    if (!opened && !m_session->Project().IsOpen() && !error.isEmpty())
+        afterRefusedOpen(path, error);
+    else if (opened || !m_session->Project().IsOpen() || !wasOpen || m_session->Project().FileName() != before)
         afterProjectOpened(opened, path, error);
 }
 
@@ -641,7 +699,9 @@ void TOptimizerForm::OpenExistingProject()
     QString error;
     const bool opened = m_session->OpenExistingProject(path, &error);
     // A question answered with Cancel or No leaves the open project as it was.
-    if (opened || !m_session->Project().IsOpen())
+    if (!opened && !m_session->Project().IsOpen())
+        afterRefusedOpen(path, error);
+    else if (opened)
         afterProjectOpened(opened, path, error);
 }
 
@@ -650,8 +710,10 @@ void TOptimizerForm::OpenPreviousProject()
     const QString last = m_session->Settings().LastProject();
     QString error;
     const bool opened = m_session->OpenPreviousProject(&error);
-    if (opened || (!m_session->Project().IsOpen() && !last.trimmed().isEmpty()))
+    if (opened)
         afterProjectOpened(opened, last, error);
+    else if (!m_session->Project().IsOpen() && !last.trimmed().isEmpty())
+        afterRefusedOpen(QFileInfo(last).absoluteFilePath(), error);
 }
 
 void TOptimizerForm::SaveProject()
@@ -679,6 +741,15 @@ void TOptimizerForm::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    // An exchange with the local node in flight works on the session: the
+    // window closes once it has ended (each is bounded by its time-outs).
+    if (m_hostWork > 0) {
+        event->ignore();
+        m_closeWhenIdle = true;
+        m_statusLine->setText(QStringLiteral("Closing once Quorvanta has answered ..."));
+        return;
+    }
+    m_closeWhenIdle = false;
     WindowPlacement::Store(this, m_session->Settings());
     if (!m_session->Close()) {
         event->ignore();
@@ -695,9 +766,20 @@ void TOptimizerForm::closeEvent(QCloseEvent* event)
 
 void TOptimizerForm::startClicked()
 {
-    if (!m_session->Project().IsOpen())
+    TasOptimizerProject& project = m_session->Project();
+    if (!project.IsOpen())
         return;
-    m_session->Run().Start();
+    TasRunController& run = m_session->Run();
+    // A run whose results could not be kept is not begun (Start on a run
+    // under way aborts it, which needs no storage).
+    QString problem;
+    if (!run.IsRunning() && !project.CanStoreResults(&problem)) {
+        m_messages.ShowMessageDialog(problem, MessageType::Error, MessageButton::OK);
+        return;
+    }
+    // The controller tells every change of its state (RunStateChanged); the
+    // start goes on by itself, and a second one meanwhile does nothing.
+    run.Start();
     UpdateRunControls();
 }
 
@@ -709,26 +791,59 @@ void TOptimizerForm::resumeClicked()
     UpdateRunControls();
 }
 
-void TOptimizerForm::updateSnapshot()
+QCoro::Task<> TOptimizerForm::askQuorvanta()
 {
-    if (!m_session->Project().IsOpen())
-        return;
-    QCoro::waitFor(m_session->Run().SnapshotOperations().UpdateSnapshot(m_session->Project().ChartSnapshot(),
-                                                                        m_setupPage->ChartText()));
+    if (!m_hooks.AskQuorvanta || m_hostWork > 0)
+        co_return;
+    const QPointer<TOptimizerForm> self(this);
+    beginHostWork();
+    // The hook may be replaced while the user chooses.
+    const auto ask = m_hooks.AskQuorvanta;
+    const std::optional<TasMainWindowHooks::ChartChoice> choice
+        = co_await ask(m_setupPage->ChartText(), m_setupPage->SystemText());
+    if (!self)
+        co_return;
+    endHostWork();
+    if (choice)
+        m_setupPage->SetChartAndSystem(choice->Chart, choice->System);
+}
+
+QCoro::Task<> TOptimizerForm::updateSnapshot()
+{
+    if (!m_session->Project().IsOpen() || m_hostWork > 0)
+        co_return;
+    const QPointer<TOptimizerForm> self(this);
+    beginHostWork();
+    // The exchange works on copies: another project may be opened while it
+    // waits, and the new snapshot belongs to the one it was taken for.
+    const int generation = m_projectGeneration;
+    const TasSnapshotOperations operations = m_session->Run().SnapshotOperations();
+    TasChartSnapshot snapshot = m_session->Project().ChartSnapshot();
+    const bool taken = co_await operations.UpdateSnapshot(snapshot, m_setupPage->ChartText());
+    if (!self)
+        co_return;
+    endHostWork();
+    if (taken && generation == m_projectGeneration && m_session->Project().IsOpen())
+        m_session->Project().ChartSnapshot() = snapshot;
     showSnapshotStatus();
 }
 
-void TOptimizerForm::syncSnapshot()
+QCoro::Task<> TOptimizerForm::syncSnapshot()
 {
-    if (!m_session->Project().IsOpen())
-        return;
-    QCoro::waitFor(m_session->Run().SnapshotOperations().SyncSnapshot(m_session->Project().ChartSnapshot(),
-                                                                      m_setupPage->ChartText()));
+    if (!m_session->Project().IsOpen() || m_hostWork > 0)
+        co_return;
+    const QPointer<TOptimizerForm> self(this);
+    beginHostWork();
+    const TasSnapshotOperations operations = m_session->Run().SnapshotOperations();
+    const TasChartSnapshot snapshot = m_session->Project().ChartSnapshot();
+    co_await operations.SyncSnapshot(snapshot, m_setupPage->ChartText());
+    if (self)
+        endHostWork();
 }
 
 void TOptimizerForm::clearSnapshot()
 {
-    if (!m_session->Project().IsOpen())
+    if (!m_session->Project().IsOpen() || m_hostWork > 0)
         return;
     m_session->Run().SnapshotOperations().ClearSnapshot(m_session->Project().ChartSnapshot());
     showSnapshotStatus();

@@ -4,6 +4,7 @@
 #include "run/optimizersession.h"
 #include "ui/runlogsink.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QMainWindow>
 
@@ -74,8 +75,13 @@ public:
     void ApplySetup(const TOptimizationSetupObject& setup);
     // A rule delivered by a rule editor (see TasRulesGridModel::PutRule).
     int PutRule(const TOptimizationSetupItem& rule);
-    // Shows the recorded case with this ID on the reference chart.
-    bool ActivateCase(const QString& idText, bool quiet = false);
+    // Shows the recorded case with this ID on the reference chart. Gives
+    // whether the local node was reached; false at once while another
+    // exchange of the window with the local node is under way.
+    QCoro::Task<bool> ActivateCase(QString idText, bool quiet = false);
+    // The window is talking to the local node ("...", Update, Sync, a case
+    // activation): those commands wait, and a close waits for it to end.
+    bool IsTalkingToQuorvanta() const { return m_hostWork > 0; }
 
     void ShowAbout();
     void UpdateProjectCaption();
@@ -96,8 +102,14 @@ private:
     void addTab(const QString& name, const QString& caption, QWidget* content);
     QAction* addItem(QMenu* menu, const QString& name, const QString& text, const std::function<void()>& handler);
     void updateHookedItems();
-    // error: why the session did not open the project (it names the file).
-    void afterProjectOpened(bool opened, const QString& path, const QString& error = QString());
+    // error: why the session did not open the project (it names the file);
+    // shown unless errorShown.
+    void afterProjectOpened(bool opened, const QString& path, const QString& error = QString(),
+                            bool errorShown = false);
+    // The open of path was refused: when its results database is damaged,
+    // the user may set it aside and open the project with new results.
+    // Then reports the outcome as afterProjectOpened does.
+    bool afterRefusedOpen(const QString& path, const QString& error);
     QString chooseFile(FileDialog kind, const QString& title);
     void showSnapshotStatus();
     void aliasEdited(int row, const QString& alias);
@@ -107,9 +119,15 @@ private:
     // Run wiring: every call into the run controller goes through these.
     void startClicked();
     void resumeClicked();
-    void updateSnapshot();
-    void syncSnapshot();
+    QCoro::Task<> askQuorvanta();
+    QCoro::Task<> updateSnapshot();
+    QCoro::Task<> syncSnapshot();
     void clearSnapshot();
+    // One exchange of the window with the local node at a time: the buttons
+    // that start one are disabled and the window shows a busy cursor.
+    void beginHostWork();
+    void endHostWork();
+    void enableHostButtons();
 
     TasMessageDialog& m_messages;
     std::unique_ptr<TasOptimizerSession> m_session;
@@ -117,6 +135,11 @@ private:
     FileChooser m_fileChooser;
     bool m_menusUnlocked = false;
     bool m_closing = false;
+    int m_hostWork = 0;
+    bool m_closeWhenIdle = false;
+    // Counts the projects shown: an exchange that began with one project
+    // leaves the next alone.
+    int m_projectGeneration = 0;
 
     TasTopPanel* m_topPanel = nullptr;
     QTabWidget* m_pages = nullptr;

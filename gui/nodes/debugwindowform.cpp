@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -74,14 +75,25 @@ void TDebugWindowForm::showEvent(QShowEvent* event)
 
 void TDebugWindowForm::syncClicked()
 {
+    if (!m_synchronizing)
+        synchronize();
+}
+
+QCoro::Task<> TDebugWindowForm::synchronize()
+{
+    const QPointer<TDebugWindowForm> self(this);
+    m_synchronizing = true;
     m_syncButton->setEnabled(false);
     m_status->setText(QStringLiteral("Synchronizing the chart ..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    repaint();
     const TasChartSnapshot* current = m_snapshot ? m_snapshot() : nullptr;
     const TasChartSnapshot none;
-    m_lastResult = m_sync.SyncChart(m_nodeId->text(), m_chart->text(), current ? *current : none);
+    const TasChartSnapshot& snapshot = current ? *current : none;
+    const TasNodeChartSync::Result result = co_await m_sync.SyncChart(m_nodeId->text(), m_chart->text(), snapshot);
     QApplication::restoreOverrideCursor();
+    if (!self)
+        co_return;
+    m_lastResult = result;
     switch (m_lastResult) {
     case TasNodeChartSync::Result::Synchronized:
         m_status->setText(QStringLiteral("The node's chart was synchronized."));
@@ -94,6 +106,7 @@ void TDebugWindowForm::syncClicked()
         m_status->clear();
         break;
     }
+    m_synchronizing = false;
     m_syncButton->setEnabled(true);
     emit SyncFinished(m_lastResult);
 }

@@ -13,8 +13,8 @@ TasNodeChartSync::TasNodeChartSync(
 {
 }
 
-TasNodeChartSync::Result TasNodeChartSync::SyncChart(
-    const QString& nodeKey, const QString& chart, const TasChartSnapshot& snapshot) const
+QCoro::Task<TasNodeChartSync::Result> TasNodeChartSync::SyncChart(
+    QString nodeKey, QString chart, const TasChartSnapshot& snapshot) const
 {
     const QString key = nodeKey.trimmed();
     const QList<TasNetworkNodeInfo> visible = m_selection.VisibleNodes();
@@ -24,8 +24,9 @@ TasNodeChartSync::Result TasNodeChartSync::SyncChart(
     TasLocalNodeAccess access = m_access;
     if (node == visible.cend()) {
         // An empty address is what the operation tells as "IP not resolved".
-        TasSnapshotOperations(access).SyncNodeChart(QString(), QString(), chart, snapshot);
-        return Result::NodeNotResolved;
+        const TasSnapshotOperations operations(access);
+        co_await operations.SyncNodeChart(QString(), QString(), chart, snapshot);
+        co_return Result::NodeNotResolved;
     }
     // Without a snapshot the node's chart would be overwritten with an empty
     // definition.
@@ -33,7 +34,7 @@ TasNodeChartSync::Result TasNodeChartSync::SyncChart(
         if (access.Dialog)
             access.Dialog->ShowMessageDialog(
                 QStringLiteral("No snapshot available"), MessageType::Information, MessageButton::OK);
-        return Result::NoSnapshot;
+        co_return Result::NoSnapshot;
     }
     // A node that announced its own port listens there, not on the TCP port
     // setting (which every node that announced none was given).
@@ -41,6 +42,6 @@ TasNodeChartSync::Result TasNodeChartSync::SyncChart(
     access.TcpPort = [port] { return port; };
     const QString localName = m_localName ? m_localName() : QString();
     const TasSnapshotOperations operations(access);
-    return QCoro::waitFor(operations.SyncNodeChart(node->IP, localName, chart, snapshot)) ? Result::Synchronized
-                                                                                          : Result::Failed;
+    const bool synchronized = co_await operations.SyncNodeChart(node->IP, localName, chart, snapshot);
+    co_return synchronized ? Result::Synchronized : Result::Failed;
 }

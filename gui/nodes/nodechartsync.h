@@ -2,6 +2,7 @@
 
 #include "run/chartsnapshot.h"
 
+#include <QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -24,8 +25,10 @@ public:
 
     // nodeKey is compared without regard to case and trimmed; chart is the
     // reference chart's name. "IP not resolved" and "No snapshot available"
-    // are told through the access's dialog; host failures are not.
-    Result SyncChart(const QString& nodeKey, const QString& chart, const TasChartSnapshot& snapshot) const;
+    // are told through the access's dialog; host failures are not. The
+    // snapshot is read before the first wait; the exchange then keeps what
+    // it needs in its own frame, so the object may go before it ends.
+    QCoro::Task<Result> SyncChart(QString nodeKey, QString chart, const TasChartSnapshot& snapshot) const;
 
 private:
     const TasNodeSelection& m_selection;

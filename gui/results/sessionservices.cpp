@@ -24,8 +24,6 @@ TasResultViewServices ResultViewServicesOf(TasOptimizerSession& session, TasMess
     services.StringColumnWidth = [s] { return s->Project().StringColumnWidth; };
     services.SetStringColumnWidth = [s](const QString& text) { s->Project().StringColumnWidth = text; };
     services.Running = [s] { return s->Run().IsRunning(); };
-    // The one place that starts a case activation.
-    services.ActivateCase = [s](const QString& idText) { s->ActivateCase(idText, false); };
     services.SqlDirectory = [s] { return s->Directories().SqlDirectory(); };
     services.StrategyDirectory = [s] { return s->Directories().StrategyDirectory(); };
     return services;

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QHeaderView>
+#include <QTest>
 
 using namespace e2e;
 
@@ -149,6 +150,24 @@ TEST_F(WindowRun, ProjectOfTheCommandLineRunsInTheWindowAndComesBackWhole)
     EXPECT_EQ(all->model()->rowCount(), 15);
     EXPECT_EQ(all->model()->headerData(0, Qt::Horizontal).toString(), "Fast");
     pmtest::saveScreenshot(form.get(), QStringLiteral("results_all_results"));
+
+    // A double-click shows the row's case on the local node's chart; one
+    // more while that exchange is under way does nothing.
+    const QString started = QStringLiteral("< CHARTSTARTPROCESSING");
+    const qsizetype startsBefore = local.Log().count(started);
+    const QPoint cell = all->visualRect(all->model()->index(0, 0)).center();
+    // As a user's double-click comes: a click, then the second press.
+    const auto doubleClick = [&] {
+        QTest::mouseClick(all->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+        QTest::mouseDClick(all->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    };
+    doubleClick();
+    EXPECT_TRUE(form->IsTalkingToQuorvanta());
+    doubleClick();
+    ASSERT_TRUE(WaitFor([&] { return !form->IsTalkingToQuorvanta(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return local.Log().count(started) > startsBefore; }));
+    EXPECT_EQ(local.Log().count(started), startsBefore + 1) << local.Log().toStdString();
+
     tabs->setCurrentWidget(Find<QWidget>(QStringLiteral("TabSheet_EasyRanking")));
     auto* filter = Find<QTableView>(QStringLiteral("Grid_EasyRanking_Filter"));
     auto* ranked = Find<QTableView>(QStringLiteral("DBGrid_EasyRanking"));

@@ -90,6 +90,13 @@ protected:
         QTimer::singleShot(20000, &selector, [&selector] { selector.reject(); });
     }
 
+    // Clicks "..." and waits until the window has its answer.
+    void AskQuorvanta()
+    {
+        Find<QPushButton>("Button_AskQuorvanta")->click();
+        EXPECT_TRUE(WaitFor([this] { return !form->IsTalkingToQuorvanta(); }, 25000));
+    }
+
     bool NodeChartIndicators(const QString& chart, int& count)
     {
         TasQuorvantaConnector connector(TasHostTimeouts{200, 2000, 2000});
@@ -134,7 +141,7 @@ TEST_F(ProgramWindows, NetworkSetupSetsThePortTheSetupTabsSelectorReads)
         pmtest::saveScreenshot(&selector, "program_chart_selector");
         child<QPushButton>(&selector, "BB_OK")->click();
     });
-    Find<QPushButton>("Button_AskQuorvanta")->click();
+    AskQuorvanta();
     EXPECT_TRUE(stacked);
     EXPECT_EQ(charts, (QStringList{"Mixed Systems", "__TESTPC__Mixed Systems"}));
     EXPECT_EQ(systems, (QStringList{"MA Cross", "RSI Reversal"}));
@@ -147,13 +154,13 @@ TEST_F(ProgramWindows, NetworkSetupSetsThePortTheSetupTabsSelectorReads)
         child<QListWidget>(&selector, "LB_Charts")->setCurrentRow(1);
         child<QPushButton>(&selector, "BB_Cancel")->click();
     });
-    Find<QPushButton>("Button_AskQuorvanta")->click();
+    AskQuorvanta();
     EXPECT_EQ(chart->text(), "Mixed Systems");
     EXPECT_EQ(system->text(), "[3] RSI Reversal");
 
     // Without a node on the port the user is told, and the tab keeps its texts.
     Node.Kill();
-    Find<QPushButton>("Button_AskQuorvanta")->click();
+    AskQuorvanta();
     ASSERT_FALSE(dialog.Questions().isEmpty());
     EXPECT_EQ(dialog.Questions().last().Text, "Quorvanta not accessible");
     EXPECT_EQ(chart->text(), "Mixed Systems");
@@ -189,6 +196,7 @@ TEST_F(ProgramWindows, DebugToolsShowOnRequestAndSyncANodesCopyWithTheProjectsSn
     form->Session().Network().SetTcpPort(Node.Port());
     Find<QLineEdit>("Edit_Chart")->setText("Mixed Systems");
     Find<QPushButton>("Button_UpdateSnapshot")->click();
+    ASSERT_TRUE(WaitFor([this] { return !form->IsTalkingToQuorvanta(); }, 20000));
     ASSERT_TRUE(form->Session().Project().ChartSnapshot().Exists) << Node.Log().toStdString();
     // The node on its own port, as Grid Computing enters it by hand.
     form->Session().Network().SetTcpPort(9);
@@ -203,6 +211,8 @@ TEST_F(ProgramWindows, DebugToolsShowOnRequestAndSyncANodesCopyWithTheProjectsSn
     EXPECT_EQ(child<QLineEdit>(&debug, "Edit_Chart")->text(), "Mixed Systems") << "the Setup tab's chart";
     child<QLineEdit>(&debug, "Edit_NodeID")->setText(QStringLiteral("REMOTE_%1").arg(Node.Port()));
     child<QPushButton>(&debug, "Button_SyncChart")->click();
+    EXPECT_TRUE(debug.IsSynchronizing()) << "the exchange goes on after the click";
+    ASSERT_TRUE(WaitFor([&debug] { return !debug.IsSynchronizing(); }, 20000));
     EXPECT_EQ(debug.LastResult(), TasNodeChartSync::Result::Synchronized) << Node.Log().toStdString();
     pmtest::saveScreenshot(&debug, "program_debug_window");
     int indicators = 0;
@@ -223,7 +233,7 @@ TEST_F(ProgramWindows, TheMainWindowsControlsStayUnambiguousAndItsCloseEndsThePr
         selectorShown = true;
         selector.reject();
     });
-    Find<QPushButton>("Button_AskQuorvanta")->click();
+    AskQuorvanta();
     EXPECT_TRUE(selectorShown);
     Choose("MM_Tool", "DebugTools1");
     ASSERT_TRUE(Windows->DebugWindow().isVisible());

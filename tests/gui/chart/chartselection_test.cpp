@@ -54,24 +54,25 @@ TEST(ChartListReader, ReadsTheLocalNodesChartsInOrder)
     Fixture f;
     f.Node.Charts = {"Zeta", "Alpha", "Mid"};
     TasChartListReader reader(f.Access());
-    QStringList names;
-    EXPECT_TRUE(reader.ReadCharts(names));
-    EXPECT_EQ(names, (QStringList{"Zeta", "Alpha", "Mid"}));
+    TasChartListReader::Charts charts = QCoro::waitFor(reader.ReadCharts());
+    EXPECT_TRUE(charts.Complete);
+    EXPECT_EQ(charts.Names, (QStringList{"Zeta", "Alpha", "Mid"}));
     EXPECT_EQ(f.Node.Connections, QStringList{"127.0.0.1:9300"});
     EXPECT_EQ(f.Node.Requests, QStringList{"APPGETWINDOWLIST 4"});
 
     f.Node.Running = false;
-    EXPECT_FALSE(reader.ReadCharts(names));
-    EXPECT_TRUE(names.isEmpty());
+    charts = QCoro::waitFor(reader.ReadCharts());
+    EXPECT_FALSE(charts.Complete);
+    EXPECT_TRUE(charts.Names.isEmpty());
 }
 
 TEST(ChartListReader, RunningMeansTheNodeAnswersAppReady)
 {
     Fixture f;
     TasChartListReader reader(f.Access());
-    EXPECT_TRUE(reader.IsQuorvantaRunning());
+    EXPECT_TRUE(QCoro::waitFor(reader.IsQuorvantaRunning()));
     f.Node.Running = false;
-    EXPECT_FALSE(reader.IsQuorvantaRunning());
+    EXPECT_FALSE(QCoro::waitFor(reader.IsQuorvantaRunning()));
 }
 
 TEST(ChartListReader, KeepsIndexesAlignedAndListsOnlySystemsWhenAsked)
@@ -91,8 +92,10 @@ TEST(ChartListReader, KeepsIndexesAlignedAndListsOnlySystemsWhenAsked)
         Fixture f;
         f.Node.Charts = {"C"};
         f.Node.Indicators.insert("C", FiveIndicators);
-        TasIndicatorList list;
-        EXPECT_TRUE(TasChartListReader(f.Access()).ReadIndicators("C", test.SystemsOnly, list));
+        const TasChartListReader::Indicators read
+            = QCoro::waitFor(TasChartListReader(f.Access()).ReadIndicators("C", test.SystemsOnly));
+        EXPECT_TRUE(read.Complete);
+        const TasIndicatorList& list = read.List;
         EXPECT_EQ(list.FullNames(),
                   (QStringList{"Moving Average", "MA Cross", "***ERROR***", "RSI Reversal", "RSI Reversal"}));
         EXPECT_EQ(list.ListedNames(), test.Listed);
@@ -144,8 +147,10 @@ TEST(ChartListReader, StopsQuietlyWhereTheNodeFails)
         f.Node.Charts = {"C"};
         f.Node.Indicators.insert("C", FiveIndicators);
         f.Node.BreakAfter = test.BreakAfter;
-        TasIndicatorList list;
-        EXPECT_FALSE(TasChartListReader(f.Access()).ReadIndicators(test.Chart, true, list));
+        const TasChartListReader::Indicators read
+            = QCoro::waitFor(TasChartListReader(f.Access()).ReadIndicators(test.Chart, true));
+        EXPECT_FALSE(read.Complete);
+        const TasIndicatorList& list = read.List;
         EXPECT_EQ(list.FullNames(), test.FullNames);
         EXPECT_EQ(list.ListedCount(), 0);
         EXPECT_EQ(f.Node.Requests.size(), test.Requests) << f.Node.Requests.join(" | ").toStdString();
@@ -186,11 +191,11 @@ TEST(ChartPreparation, AsksTheLocalNodeBeforeTheSelectorOpens)
             f.Node.Openable.insert("My Chart", test.OpensAfterPolls);
         for (int answer : test.Answers)
             f.Dialog.Answer(answer);
-        QString chart = QStringLiteral("  My Chart ");
-        QString system = QStringLiteral(" [1] MA Cross ");
-        EXPECT_EQ(TasChartPreparation(f.Access()).Prepare(chart, system), test.Outcome);
-        EXPECT_EQ(chart, "My Chart");
-        EXPECT_EQ(system, "[1] MA Cross");
+        const TasChartPreparation::Result prepared = QCoro::waitFor(
+            TasChartPreparation(f.Access()).Prepare(QStringLiteral("  My Chart "), QStringLiteral(" [1] MA Cross ")));
+        EXPECT_EQ(prepared.Next, test.Outcome);
+        EXPECT_EQ(prepared.Chart, "My Chart");
+        EXPECT_EQ(prepared.System, "[1] MA Cross");
         EXPECT_EQ(f.Questions(), test.Questions);
         EXPECT_EQ(f.Node.Requests.contains("APPOPENWINDOW My Chart 4"), test.OpenSent);
         EXPECT_EQ(f.Node.Connections.size(), 1);
@@ -208,9 +213,8 @@ TEST(ChartPreparation, WaitsForAnOpeningChartAtMostFiveSeconds)
     Fixture f;
     f.Node.Charts = {"Other"};
     f.Dialog.Answer(MessageResult::Yes);
-    QString chart = QStringLiteral("Never");
-    QString system;
-    EXPECT_EQ(TasChartPreparation(f.Access()).Prepare(chart, system), TasChartPreparation::Outcome::Stop);
+    EXPECT_EQ(QCoro::waitFor(TasChartPreparation(f.Access()).Prepare(QStringLiteral("Never"), QString())).Next,
+              TasChartPreparation::Outcome::Stop);
     EXPECT_EQ(f.Clock.Now, quint64(TasChartPreparation::OpenLimitMs));
     EXPECT_EQ(f.Clock.Waits, TasChartPreparation::OpenLimitMs / TasChartPreparation::OpenPollMs);
 }
@@ -218,11 +222,11 @@ TEST(ChartPreparation, WaitsForAnOpeningChartAtMostFiveSeconds)
 TEST(ChartPreparation, AnEmptyChartClearsTheSystemWithoutAskingTheNode)
 {
     Fixture f;
-    QString chart = QStringLiteral("   ");
-    QString system = QStringLiteral("[1] MA Cross");
-    EXPECT_EQ(TasChartPreparation(f.Access()).Prepare(chart, system), TasChartPreparation::Outcome::Select);
-    EXPECT_TRUE(chart.isEmpty());
-    EXPECT_TRUE(system.isEmpty());
+    const TasChartPreparation::Result prepared = QCoro::waitFor(
+        TasChartPreparation(f.Access()).Prepare(QStringLiteral("   "), QStringLiteral("[1] MA Cross")));
+    EXPECT_EQ(prepared.Next, TasChartPreparation::Outcome::Select);
+    EXPECT_TRUE(prepared.Chart.isEmpty());
+    EXPECT_TRUE(prepared.System.isEmpty());
     EXPECT_TRUE(f.Node.Connections.isEmpty());
     EXPECT_TRUE(f.Dialog.Questions().isEmpty());
 }

@@ -2,6 +2,7 @@
 #include "host/quorvantaconnector.h"
 #include "tests/e2e/processes.h"
 #include "tests/gui/support/fakechartnode.h"
+#include "tests/gui/support/modal.h"
 #include "tests/gui/support/printers.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/testsupport.h"
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -53,18 +55,26 @@ struct Controls {
     QPushButton* Cancel;
 };
 
-// Runs act inside the selector's modal loop once both lists are read; a
-// selector still open after the bound is closed with Cancel.
-void WhenListsRead(TChartIndicatorSelectorForm& form, std::function<void(Controls&)> act)
+// A task of the selector run to its end in the background: Done tells when
+// the result has come. Results arriving after the test are dropped.
+template <typename T>
+std::shared_ptr<std::optional<T>> Begin(QCoro::Task<T> task)
 {
-    QObject::connect(
-        &form, &TChartIndicatorSelectorForm::ListsRead, &form,
-        [&form, act] {
-            Controls controls(form);
-            act(controls);
-        },
-        Qt::SingleShotConnection);
-    QTimer::singleShot(20000, &form, [&form] { form.reject(); });
+    auto result = std::make_shared<std::optional<T>>();
+    QCoro::connect(std::move(task), qApp, [result](T value) { *result = std::move(value); });
+    return result;
+}
+
+template <typename T>
+bool Done(const std::shared_ptr<std::optional<T>>& result, int timeoutMs = 20000)
+{
+    return WaitUntil([&result] { return result->has_value(); }, timeoutMs);
+}
+
+// Waits until the read a click started has ended.
+bool ReadEnded(const TChartIndicatorSelectorForm& form)
+{
+    return WaitUntil([&form] { return !form.IsReading(); }, 20000);
 }
 
 // The selector against a real node on 127.0.0.1 holding the charts of
@@ -91,40 +101,41 @@ protected:
 TEST_F(SelectorOnNode, ListsTheChartsAndOnlyTheSystemsUntilAllIndicatorsAreAsked)
 {
     ASSERT_TRUE(Node.Started()) << Node.Log().toStdString();
-    QStringList chartsShown;
-    QStringList systemsOnly;
-    QStringList allIndicators;
-    QString systemChosen;
-    WhenListsRead(*Form, [&](Controls& c) {
-        ASSERT_TRUE(c.Complete());
-        QAbstractItemModelTester chartsTester(c.Charts->model());
-        QAbstractItemModelTester indicatorsTester(c.Indicators->model());
-        chartsShown = items(*c.Charts);
-        EXPECT_TRUE(c.SystemsOnly->isChecked());
-        c.Charts->setCurrentRow(int(chartsShown.indexOf("Mixed Systems")));
-        EXPECT_EQ(c.Chart->text(), "Mixed Systems");
-        systemsOnly = items(*c.Indicators);
-        c.AllIndicators->click();
-        allIndicators = items(*c.Indicators);
-        c.Indicators->setCurrentRow(3);
-        systemChosen = c.System->text();
-        pmtest::saveScreenshot(Form.get(), "chart_selector_all_indicators");
-        c.SystemsOnly->click();
-        c.Indicators->setCurrentRow(0);
-        pmtest::saveScreenshot(Form.get(), "chart_selector_systems_only");
-        c.OK->click();
-    });
-    QString chart;
-    QString system;
-    ASSERT_TRUE(Form->AskQuorvanta(nullptr, chart, system));
+    QSignalSpy listsRead(Form.get(), &TChartIndicatorSelectorForm::ListsRead);
+    const auto asked = Begin(Form->AskQuorvanta(nullptr, QString(), QString()));
+    ASSERT_TRUE(listsRead.wait(20000));
+    Controls c(*Form);
+    ASSERT_TRUE(c.Complete());
+    QAbstractItemModelTester chartsTester(c.Charts->model());
+    QAbstractItemModelTester indicatorsTester(c.Indicators->model());
+    const QStringList chartsShown = items(*c.Charts);
+    EXPECT_TRUE(c.SystemsOnly->isChecked());
+    c.Charts->setCurrentRow(int(chartsShown.indexOf("Mixed Systems")));
+    EXPECT_EQ(c.Chart->text(), "Mixed Systems");
+    ASSERT_TRUE(ReadEnded(*Form));
+    const QStringList systemsOnly = items(*c.Indicators);
+    c.AllIndicators->click();
+    ASSERT_TRUE(ReadEnded(*Form));
+    const QStringList allIndicators = items(*c.Indicators);
+    c.Indicators->setCurrentRow(3);
+    const QString systemChosen = c.System->text();
+    pmtest::saveScreenshot(Form.get(), "chart_selector_all_indicators");
+    c.SystemsOnly->click();
+    ASSERT_TRUE(ReadEnded(*Form));
+    c.Indicators->setCurrentRow(0);
+    pmtest::saveScreenshot(Form.get(), "chart_selector_systems_only");
+    c.OK->click();
+    ASSERT_TRUE(Done(asked));
 
     EXPECT_EQ(chartsShown, (QStringList{"Mixed Systems", "Breakout Only"}));
     EXPECT_EQ(systemsOnly, (QStringList{"MA Cross", "RSI Reversal"}));
     EXPECT_EQ(allIndicators, (QStringList{"Moving Average", "MA Cross", "Slow Average", "RSI Reversal"}));
     EXPECT_EQ(systemChosen, "[3] RSI Reversal");
-    EXPECT_EQ(chart, "Mixed Systems");
-    EXPECT_EQ(system, "[1] MA Cross");
+    ASSERT_TRUE(asked->value().has_value());
+    EXPECT_EQ(asked->value()->Chart, "Mixed Systems");
+    EXPECT_EQ(asked->value()->System, "[1] MA Cross");
     EXPECT_EQ(Form->ChosenSystem(), "[1] MA Cross");
+    EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(Dialog.Questions().isEmpty());
 }
 
@@ -132,30 +143,99 @@ TEST_F(SelectorOnNode, OpensATypedChartThatIsNotOpenAndShowsItChosen)
 {
     ASSERT_TRUE(Node.Started()) << Node.Log().toStdString();
     Dialog.Answer(MessageResult::Yes);
-    QStringList chartsShown;
-    QStringList indicatorsShown;
-    QString chartEdit;
-    WhenListsRead(*Form, [&](Controls& c) {
-        chartsShown = items(*c.Charts);
-        indicatorsShown = items(*c.Indicators);
-        chartEdit = c.Chart->text();
-        EXPECT_EQ(c.Charts->currentItem() ? c.Charts->currentItem()->text() : QString(), "Closed Cross");
-        EXPECT_EQ(c.Indicators->currentRow(), 0);
-        pmtest::saveScreenshot(Form.get(), "chart_selector_opened_chart");
-        c.Cancel->click();
-    });
-    QString chart = QStringLiteral(" Closed Cross ");
-    QString system = QStringLiteral("[0] MA Cross");
-    EXPECT_FALSE(Form->AskQuorvanta(nullptr, chart, system));
+    QSignalSpy listsRead(Form.get(), &TChartIndicatorSelectorForm::ListsRead);
+    const auto asked = Begin(Form->AskQuorvanta(nullptr, QStringLiteral(" Closed Cross "), QStringLiteral("[0] MA Cross")));
+    ASSERT_TRUE(listsRead.wait(20000));
+    Controls c(*Form);
+    EXPECT_TRUE(items(*c.Charts).contains("Closed Cross"));
+    EXPECT_EQ(items(*c.Indicators), QStringList{"MA Cross"});
+    EXPECT_EQ(c.Chart->text(), "Closed Cross");
+    EXPECT_EQ(c.Charts->currentItem() ? c.Charts->currentItem()->text() : QString(), "Closed Cross");
+    EXPECT_EQ(c.Indicators->currentRow(), 0);
+    pmtest::saveScreenshot(Form.get(), "chart_selector_opened_chart");
+    c.Cancel->click();
+    ASSERT_TRUE(Done(asked));
 
     ASSERT_EQ(Dialog.Questions().size(), 1);
     EXPECT_EQ(Dialog.Questions().first().Text, "Chart not opened yet. YES to open. NO to ignore. CANCEL to abort.");
-    EXPECT_TRUE(chartsShown.contains("Closed Cross"));
-    EXPECT_EQ(indicatorsShown, QStringList{"MA Cross"});
-    EXPECT_EQ(chartEdit, "Closed Cross");
-    // Cancel leaves the caller's texts as they were.
-    EXPECT_EQ(chart, " Closed Cross ");
-    EXPECT_EQ(system, "[0] MA Cross");
+    // Cancel gives no choice: the caller keeps its texts.
+    EXPECT_FALSE(asked->value().has_value());
+}
+
+// The node does not answer the chart list for a while: the program goes on
+// meanwhile, a second ask does nothing, and Cancel closes the selector at
+// once, the read ending unseen.
+TEST(SelectorOnASlowNode, StaysLiveWhileItReadsAndClosesAtOnce)
+{
+    e2e::NodeProcess node({"--workspace", pmtest::sourceDir() + "/tests/gui/chart/selector.workspace",
+                           "--fault-silent", "APPGETWINDOWLIST"});
+    ASSERT_TRUE(node.Started()) << node.Log().toStdString();
+    TasQuorvantaConnector connector(TasHostTimeouts{200, 3000, 2000});
+    TasScriptedMessageDialog dialog;
+    TasLocalNodeAccess access;
+    access.Connector = &connector;
+    access.TcpPort = [&node] { return node.Port(); };
+    access.Dialog = &dialog;
+    TChartIndicatorSelectorForm form(access);
+
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&ticks] { ++ticks; });
+    timer.start();
+    const auto shown = Begin(form.ShowSelector(nullptr));
+    ASSERT_TRUE(WaitUntil([&form] { return form.isVisible() && form.IsReading(); }));
+    EXPECT_EQ(form.findChild<QLabel*>("Label_Status")->text(), "Reading the charts of Quorvanta ...");
+    const int ticksBefore = ticks;
+    EXPECT_TRUE(WaitUntil([&] { return ticks >= ticksBefore + 10; })) << "the timer keeps ticking";
+    EXPECT_TRUE(form.IsReading());
+    const auto again = Begin(form.ShowSelector(nullptr));
+    ASSERT_TRUE(Done(again, 1000)) << "a second showing while one is up ends at once";
+    EXPECT_FALSE(again->value());
+
+    Controls c(form);
+    EXPECT_FALSE(c.Charts->isEnabled());
+    EXPECT_FALSE(c.OK->isEnabled());
+    EXPECT_FALSE(c.AllIndicators->isEnabled());
+    pmtest::saveScreenshot(&form, "chart_selector_reading");
+    c.Cancel->click();
+    ASSERT_TRUE(Done(shown, 1000));
+    EXPECT_FALSE(shown->value());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.IsReading()) << "the read still waits for the node";
+
+    // The read ends by its time-out; the cursor is the user's again.
+    ASSERT_TRUE(ReadEnded(form));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(dialog.Questions().isEmpty());
+}
+
+TEST(SelectorOnASlowNode, DeletedWhileItReadsIsLeftAlone)
+{
+    e2e::NodeProcess node({"--workspace", pmtest::sourceDir() + "/tests/gui/chart/selector.workspace",
+                           "--fault-silent", "CHARTINDICATORCOUNT"});
+    ASSERT_TRUE(node.Started()) << node.Log().toStdString();
+    TasQuorvantaConnector connector(TasHostTimeouts{200, 1500, 2000});
+    TasScriptedMessageDialog dialog;
+    TasLocalNodeAccess access;
+    access.Connector = &connector;
+    access.TcpPort = [&node] { return node.Port(); };
+    access.Dialog = &dialog;
+    auto form = std::make_unique<TChartIndicatorSelectorForm>(access);
+    form->SetSelectorChart("Mixed Systems");
+    const auto shown = Begin(form->ShowSelector(nullptr));
+    ASSERT_TRUE(WaitUntil([&form] {
+        return form->isVisible() && form->IsReading()
+            && form->findChild<QLabel*>("Label_Status")->text() == "Reading the indicators of the chart ...";
+    }));
+    form.reset();
+
+    // The count's time-out passes with nothing left to show it in.
+    bool later = false;
+    QTimer::singleShot(2500, qApp, [&later] { later = true; });
+    EXPECT_TRUE(WaitUntil([&later] { return later; }));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(dialog.Questions().isEmpty());
 }
 
 // The selector over a node in memory, for what a real node will not do.
@@ -182,15 +262,14 @@ TEST_F(SelectorOnFakeNode, IsNotShownWhenQuorvantaDoesNotRun)
     // Shown by mistake, the selector would close itself after a while.
     QTimer::singleShot(5000, Form.get(), [this] { Form->reject(); });
 
-    QString chart;
-    QString system = QStringLiteral("[1] Kept");
-    EXPECT_FALSE(Form->AskQuorvanta(nullptr, chart, system));
+    const auto asked = Begin(Form->AskQuorvanta(nullptr, QString(), QStringLiteral("[1] Kept")));
+    ASSERT_TRUE(Done(asked));
+    EXPECT_FALSE(asked->value().has_value());
     ASSERT_EQ(Dialog.Questions().size(), 1);
     EXPECT_EQ(Dialog.Questions().first().Text, "Quorvanta not running");
     EXPECT_EQ(Dialog.Questions().first().Type, MessageType::Information);
     EXPECT_EQ(Dialog.Questions().first().Buttons, MessageButton::Cancel);
     EXPECT_FALSE(Form->isVisible());
-    EXPECT_EQ(system, "[1] Kept");
 }
 
 TEST_F(SelectorOnFakeNode, ShowsWhatWasReadWhenTheNodeStopsAnswering)
@@ -201,20 +280,22 @@ TEST_F(SelectorOnFakeNode, ShowsWhatWasReadWhenTheNodeStopsAnswering)
     TChartIndicatorSelectorForm& form = *Form;
     form.SetSelectorChart("A");
 
-    QString status;
-    QStringList shown;
-    WhenListsRead(form, [&](Controls& c) {
-        // The count and two names arrive; then the node falls silent.
-        Node.BreakAfter = Node.Answered + 3;
-        c.AllIndicators->click();
-        shown = items(*c.Indicators);
-        status = form.findChild<QLabel*>("Label_Status")->text();
-        EXPECT_TRUE(c.Indicators->isEnabled());
-        EXPECT_TRUE(c.OK->isEnabled());
-        pmtest::saveScreenshot(&form, "chart_selector_node_silent");
-        c.Cancel->click();
-    });
-    EXPECT_FALSE(form.ShowSelector(nullptr));
+    QSignalSpy listsRead(&form, &TChartIndicatorSelectorForm::ListsRead);
+    const auto shownTask = Begin(form.ShowSelector(nullptr));
+    ASSERT_TRUE(listsRead.wait(20000));
+    Controls c(form);
+    // The count and two names arrive; then the node falls silent.
+    Node.BreakAfter = Node.Answered + 3;
+    c.AllIndicators->click();
+    ASSERT_TRUE(ReadEnded(form));
+    const QStringList shown = items(*c.Indicators);
+    const QString status = form.findChild<QLabel*>("Label_Status")->text();
+    EXPECT_TRUE(c.Indicators->isEnabled());
+    EXPECT_TRUE(c.OK->isEnabled());
+    pmtest::saveScreenshot(&form, "chart_selector_node_silent");
+    c.Cancel->click();
+    ASSERT_TRUE(Done(shownTask));
+    EXPECT_FALSE(shownTask->value());
     EXPECT_EQ(shown, (QStringList{"Moving Average", "MA Cross"}));
     EXPECT_EQ(form.Indicators().FullNames(), (QStringList{"Moving Average", "MA Cross", "***ERROR***"}));
     EXPECT_FALSE(status.isEmpty());

@@ -622,7 +622,9 @@ TEST_F(Form, MenuItemsOfMissingFeaturesWaitForTheirHooks)
         helpedWindow = active;
     };
     hooks.ScreenshotCapture = [&] { ++captures; };
-    hooks.AskQuorvanta = [](QString&, QString&) { return false; };
+    hooks.AskQuorvanta = [](QString, QString) -> QCoro::Task<std::optional<TasMainWindowHooks::ChartChoice>> {
+        co_return std::nullopt;
+    };
     form->SetHooks(hooks);
     EXPECT_TRUE(Action("Network1")->isEnabled());
     EXPECT_TRUE(Find<QPushButton>("Button_AskQuorvanta")->isEnabled());

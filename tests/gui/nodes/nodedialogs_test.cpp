@@ -409,6 +409,7 @@ TEST_F(DebugWindowOnNode, SyncChartCopiesTheSnapshotToTheNamedNode)
     EXPECT_EQ(child<QLineEdit>(window, "Edit_Chart")->text(), "Mixed Systems");
     child<QLineEdit>(window, "Edit_NodeID")->setText(QStringLiteral(" remote_%1 ").arg(Node.Port()));
     child<QPushButton>(window, "Button_SyncChart")->click();
+    ASSERT_TRUE(WaitUntil([&window] { return !window.IsSynchronizing(); }, 20000));
 
     EXPECT_EQ(window.LastResult(), TasNodeChartSync::Result::Synchronized);
     EXPECT_TRUE(Dialog.Questions().isEmpty());
@@ -433,17 +434,58 @@ TEST_F(DebugWindowOnNode, TellsWhyNothingWasSent)
 
     child<QLineEdit>(window, "Edit_NodeID")->setText(QStringLiteral("remote_%1").arg(Node.Port()));
     child<QPushButton>(window, "Button_SyncChart")->click();
+    ASSERT_TRUE(WaitUntil([&window] { return !window.IsSynchronizing(); }, 20000));
     EXPECT_EQ(window.LastResult(), TasNodeChartSync::Result::NoSnapshot);
 
     ASSERT_TRUE(QCoro::waitFor(TasSnapshotOperations(Access).TakeSnapshot(snapshot, "Mixed Systems")));
     current = &snapshot;
     child<QLineEdit>(window, "Edit_NodeID")->setText("TRADER9_9123");
     child<QPushButton>(window, "Button_SyncChart")->click();
+    ASSERT_TRUE(WaitUntil([&window] { return !window.IsSynchronizing(); }, 20000));
     EXPECT_EQ(window.LastResult(), TasNodeChartSync::Result::NodeNotResolved);
 
     EXPECT_EQ(messages(Dialog), (QStringList{"No snapshot available", "IP not resolved"}));
     int indicators = 0;
     EXPECT_FALSE(NodeHasChart("__MYPC__Mixed Systems", indicators));
+}
+
+// A debug window closed and deleted while its node has not answered: the
+// exchange ends on its own, and the program is left as it was.
+TEST(DebugWindowGone, TheExchangeEndsWithoutItsWindow)
+{
+    e2e::NodeProcess node({"--workspace", pmtest::sourceDir() + "/tests/gui/chart/selector.workspace",
+                           "--fault-silent", "CHARTEXISTS"});
+    ASSERT_TRUE(node.Started()) << node.Log().toStdString();
+    TasQuorvantaConnector connector(TasHostTimeouts{200, 1500, 2000});
+    TasScriptedMessageDialog dialog;
+    TasLocalNodeAccess access;
+    access.Connector = &connector;
+    access.TcpPort = [&node] { return node.Port(); };
+    access.Wait = [](int ms) { return TasAsync::Sleep(std::min(ms, 50)); };
+    access.TickCount = &TasOptimizerSession::TickCount;
+    access.Dialog = &dialog;
+    TasNetworkSettings settings;
+    TasNodeList nodes{settings, [] { return QStringLiteral("MYPC"); }};
+    TasNodeSelection selection{nodes};
+    ASSERT_TRUE(selection.AddCustom("remote", "127.0.0.1", node.Port()));
+    TasChartSnapshot snapshot;
+    snapshot.Exists = true;
+    snapshot.Lines = QStringList{"QuorvantaChart=1"};
+    const TasNodeChartSync sync(selection, access, [] { return QStringLiteral("MYPC"); });
+
+    auto window = std::make_unique<TDebugWindowForm>(
+        sync, [&snapshot] { return &snapshot; }, [] { return QStringLiteral("Mixed Systems"); });
+    window->ShowDebugWindow(nullptr);
+    child<QLineEdit>(*window, "Edit_NodeID")->setText(QStringLiteral("remote_%1").arg(node.Port()));
+    child<QPushButton>(*window, "Button_SyncChart")->click();
+    ASSERT_TRUE(window->IsSynchronizing());
+    EXPECT_FALSE(child<QPushButton>(*window, "Button_SyncChart")->isEnabled());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    window.reset();
+
+    // The reply's time-out passes; the busy cursor goes with the exchange.
+    EXPECT_TRUE(WaitUntil([] { return QApplication::overrideCursor() == nullptr; }, 10000));
+    EXPECT_TRUE(dialog.Questions().isEmpty());
 }
 
 } // namespace

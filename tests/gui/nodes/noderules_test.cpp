@@ -169,7 +169,7 @@ TEST(NodeChartSync, ReachesTheNamedNodeOnItsOwnPortOrTellsWhyNot)
             snapshot.Lines = QStringList{"QuorvantaChart=1"};
         }
         const TasNodeChartSync sync(selection, access, [] { return QStringLiteral("MYPC"); });
-        EXPECT_EQ(sync.SyncChart(test.Key, "Chart", snapshot), test.Result);
+        EXPECT_EQ(QCoro::waitFor(sync.SyncChart(test.Key, "Chart", snapshot)), test.Result);
         QStringList messages;
         for (const auto& question : dialog.Questions())
             messages.append(question.Text);
