@@ -258,4 +258,50 @@ TEST_F(ProgramWindows, TheMainWindowsControlsStayUnambiguousAndItsCloseEndsThePr
     EXPECT_FALSE(form->isVisible());
 }
 
+// The main window alone beside a node that never answers CHARTEXISTS: an
+// Update waits for the reply's time-out without holding the window up.
+class MainWindowOnASilentNode : public FormFixture {
+protected:
+    MainWindowOnASilentNode()
+        : Node({"--workspace", pmtest::sourceDir() + "/tests/gui/app/programwindows.workspace", "--fault-silent",
+                "CHARTEXISTS"})
+    {
+    }
+
+    e2e::NodeProcess Node;
+};
+
+TEST_F(MainWindowOnASilentNode, AnUpdateInFlightTakesNoSecondClickAndAClosingWaitsForIt)
+{
+    ASSERT_TRUE(Node.Started()) << Node.Log().toStdString();
+    OpenProject("Alpha.opj");
+    form->Session().Network().SetTcpPort(Node.Port());
+    Find<QLineEdit>("Edit_Chart")->setText("Mixed Systems");
+    QPushButton* update = Find<QPushButton>("Button_UpdateSnapshot");
+    update->click();
+    ASSERT_TRUE(form->IsTalkingToQuorvanta());
+    for (const char* name : {"Button_UpdateSnapshot", "Button_Sync", "Button_ClearSnapshot", "Button_AskQuorvanta"})
+        EXPECT_FALSE(Find<QPushButton>(name)->isEnabled()) << name;
+    EXPECT_EQ(form->cursor().shape(), Qt::BusyCursor);
+    const QString connected = QStringLiteral("< CHARTEXISTS");
+    ASSERT_TRUE(WaitFor([&] { return Node.Log().contains(connected); }));
+    update->click();
+
+    // The window goes on (its menus, its log) while the node is silent.
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Find<QLabel>("StatusBar_Main_Panel")->text(), "Closing once Quorvanta has answered ...");
+    EXPECT_TRUE(dialog.Questions().isEmpty()) << "nothing is asked before the exchange has ended";
+
+    // The reply's time-out ends the update; then the window closes by
+    // itself, asking about the project as a close does.
+    dialog.SetFallbackAnswer(MessageResult::No);
+    ASSERT_TRUE(WaitFor([this] { return !form->isVisible(); }, 15000));
+    EXPECT_EQ(Node.Log().count(connected), 1) << "one exchange";
+    QStringList texts;
+    for (const auto& question : dialog.Questions())
+        texts << question.Text;
+    EXPECT_EQ(texts, (QStringList{"Communication Error - Operation Abort", "Save current project?"}));
+}
+
 } // namespace

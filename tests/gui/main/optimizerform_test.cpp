@@ -583,6 +583,83 @@ TEST_F(Form, AGarbageProjectIsNotOpenedAndStaysAsItWas)
     EXPECT_EQ(QDir(data.path()).entryList({"Garbage*"}, QDir::Files), QStringList({"Garbage.opj"}));
 }
 
+TEST_F(Form, DamagedResultsAreSetAsideOnlyWhenTheUserSaysSo)
+{
+    OpenProject("Alpha.opj");
+    TOptimizationSetupObject setup = form->CaptureSetup();
+    setup.AddItem(indicatorRange("1", "5", "60", "5", "Fast"));
+    form->ApplySetup(setup);
+    form->SaveProject();
+    const QByteArray project = readAll(DataPath("Alpha.opj"));
+    CreateForm();
+    const QByteArray garbage(6000, '\x5a');
+    {
+        QFile file(DataPath("Alpha.adb"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(garbage);
+    }
+
+    // No: nothing opens and no file changes.
+    dialog.Answer(MessageResult::No);
+    EXPECT_FALSE(form->OpenProject(DataPath("Alpha.opj")));
+    ASSERT_EQ(dialog.Questions().size(), 1) << "the question tells the damage; no second message";
+    const auto question = dialog.Questions().first();
+    EXPECT_TRUE(question.Text.contains(DataPath("Alpha.adb"))) << question.Text.toStdString();
+    EXPECT_TRUE(question.Text.contains("is damaged")) << question.Text.toStdString();
+    EXPECT_TRUE(question.Text.endsWith("open the project with new, empty results?")) << question.Text.toStdString();
+    EXPECT_EQ(question.Type, MessageType::Confirmation);
+    EXPECT_EQ(question.Buttons, MessageButton::YesNo);
+    EXPECT_EQ(question.DefaultButton, MessageButton::No);
+    EXPECT_EQ(form->windowTitle(), "Paramora [No open project]");
+    EXPECT_EQ(readAll(DataPath("Alpha.adb")), garbage);
+    EXPECT_EQ(readAll(DataPath("Alpha.opj")), project);
+
+    // Yes (through File > Open): the damaged file is kept aside under a new
+    // name and the project opens with its setup.
+    form->SetFileChooser([this](TOptimizerForm::FileDialog, const QString&, const QString&, const QString&) {
+        return DataPath("Alpha.opj");
+    });
+    dialog.Answer(MessageResult::Yes);
+    Action("Open1")->trigger();
+    EXPECT_EQ(dialog.Questions().size(), 2);
+    EXPECT_EQ(form->windowTitle(), "Paramora [Alpha.opj]");
+    EXPECT_EQ(form->CaptureSetup().Item(0)->Alias, "Fast");
+    const QStringList aside = QDir(data.path()).entryList({"Alpha-damaged-*.adb"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readAll(DataPath(aside.first())), garbage);
+    EXPECT_TRUE(form->Session().Log().Lines().join('\n').contains(aside.first()));
+}
+
+TEST_F(Form, StartTellsWhyResultsCannotBeStoredAndStartsNothing)
+{
+    OpenProject("Alpha.opj");
+    TOptimizationSetupObject setup = form->CaptureSetup();
+    setup.Chart = "SPX MA Cross";
+    setup.System = "[1] MA Cross";
+    setup.AddItem(indicatorRange("1", "5", "60", "5"));
+    form->ApplySetup(setup);
+    // A file where the working results' folder should be: whatever its
+    // rights, no program can make the working database there.
+    const QString temp = form->Session().Directories().TempDirectory();
+    ASSERT_TRUE(QDir(temp).removeRecursively());
+    {
+        QFile file(temp);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a folder");
+    }
+    const int linesBefore = int(form->Session().Log().Lines().size());
+
+    Find<QPushButton>("Button_Start")->click();
+    ASSERT_EQ(dialog.Questions().size(), 1);
+    EXPECT_TRUE(dialog.Questions().first().Text.contains(temp)) << dialog.Questions().first().Text.toStdString();
+    EXPECT_EQ(dialog.Questions().first().Type, MessageType::Error);
+    EXPECT_EQ(dialog.Questions().first().Buttons, MessageButton::OK);
+    EXPECT_FALSE(form->Session().Run().IsRunning());
+    EXPECT_EQ(Find<QPushButton>("Button_Start")->text(), "Start");
+    EXPECT_EQ(form->Session().Log().Lines().size(), linesBefore) << "no start was tried";
+    QFile::remove(temp);
+}
+
 TEST_F(Form, TabsInOrderWithPlacesForTheirFrames)
 {
     OpenProject("Alpha.opj");
