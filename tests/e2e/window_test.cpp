@@ -29,6 +29,12 @@ const QString System = QStringLiteral("[1] MA Cross");
 // 127.0.0.1: the local node and one network node.
 class WindowRun : public FormFixture {
 protected:
+    explicit WindowRun(const QStringList& nodeArguments = {})
+        : local(nodeArguments)
+        , remote(nodeArguments)
+    {
+    }
+
     void SetUp() override
     {
         FormFixture::SetUp();
@@ -53,6 +59,17 @@ protected:
 
     QString Project() const { return DataPath(QStringLiteral("P.opj")); }
     QStringList Common() const { return {QStringLiteral("--data-dir"), data.path()}; }
+
+    // A project of two rules (15 cases) on the nodes' chart, made by the
+    // command line.
+    void InitProject()
+    {
+        const CliResult init = Cli(QStringLiteral("init"),
+                                   {QStringLiteral("--chart"), Chart, QStringLiteral("--system"), System,
+                                    QStringLiteral("--rule"), QStringLiteral("param:1:0=5..25/5;alias=Fast"),
+                                    QStringLiteral("--rule"), QStringLiteral("param:1:1=50..80/15;alias=Slow")});
+        ASSERT_EQ(init.ExitCode, 0) << init.Err.toStdString();
+    }
 
     CliResult Cli(const QString& command, const QStringList& extra = {}) const
     {
@@ -107,11 +124,7 @@ protected:
 
 TEST_F(WindowRun, ProjectOfTheCommandLineRunsInTheWindowAndComesBackWhole)
 {
-    const CliResult init = Cli(QStringLiteral("init"),
-                               {QStringLiteral("--chart"), Chart, QStringLiteral("--system"), System,
-                                QStringLiteral("--rule"), QStringLiteral("param:1:0=5..25/5;alias=Fast"),
-                                QStringLiteral("--rule"), QStringLiteral("param:1:1=50..80/15;alias=Slow")});
-    ASSERT_EQ(init.ExitCode, 0) << init.Err.toStdString();
+    InitProject();
     const QString before = CliShow();
 
     OpenProject(QStringLiteral("P.opj"));
@@ -235,6 +248,52 @@ TEST_F(WindowRun, ProjectBuiltInTheWindowRunsInTheCommandLine)
     EXPECT_EQ(run.ExitCode, 0) << run.Out.toStdString() << run.Err.toStdString();
     EXPECT_TRUE(run.Out.contains("Optimization completed.")) << run.Out.toStdString();
     EXPECT_EQ(CliCount(), 15);
+}
+
+// Nodes that take a while over each case, so that a run has cases in
+// flight when the window is closed.
+class SlowWindowRun : public WindowRun {
+protected:
+    SlowWindowRun()
+        : WindowRun({QStringLiteral("--case-delay-ms"), QStringLiteral("400")})
+    {
+    }
+};
+
+TEST_F(SlowWindowRun, ClosingDuringARunSuspendsItAndClosesOnceItHasSettled)
+{
+    InitProject();
+    OpenProject(QStringLiteral("P.opj"));
+    TasRunController& run = form->Session().Run();
+    Find<QPushButton>(QStringLiteral("Button_Start"))->click();
+    // The start goes on by itself; the run controls follow its state.
+    ASSERT_TRUE(WaitFor([&] { return run.IsRunning() && ProgressTotal() > 0 && run.HasStepsInFlight(); }, 20000))
+        << form->Session().Log().Lines().join('\n').toStdString();
+    EXPECT_EQ(Find<QPushButton>(QStringLiteral("Button_Start"))->text(), "Abort");
+    EXPECT_EQ(Find<QPushButton>(QStringLiteral("Button_Resume"))->text(), "Suspend");
+
+    // Yes to "Optimization in progress. Continue?" and to saving.
+    EXPECT_FALSE(form->close()) << "cases are still in flight";
+    ASSERT_FALSE(dialog.Questions().isEmpty());
+    EXPECT_EQ(dialog.Questions().first().Text, "Optimization in progress. Continue?");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(run.IsSuspended());
+    EXPECT_EQ(Find<QPushButton>(QStringLiteral("Button_Resume"))->text(), "Resume");
+    ASSERT_TRUE(WaitFor([&] { return !form->isVisible(); }, 20000));
+    EXPECT_FALSE(run.HasStepsInFlight());
+    QStringList texts;
+    for (const auto& question : dialog.Questions())
+        texts << question.Text;
+    EXPECT_EQ(texts.count("Optimization in progress. Continue?"), 1) << texts.join(" | ").toStdString();
+
+    // Saved suspended with the cases it finished: the run resumes there.
+    windows.reset();
+    form.reset();
+    const QString shown = CliShow();
+    EXPECT_TRUE(shown.contains("uspended")) << shown.toStdString();
+    const qint64 stored = CliCount();
+    EXPECT_GT(stored, 0) << shown.toStdString();
+    EXPECT_LT(stored, 15);
 }
 
 } // namespace
