@@ -122,7 +122,13 @@ TVisualOptionsFrame::TVisualOptionsFrame(TasResultViewContext& context, QWidget*
     layout->setSpacing(4);
     layout->addLayout(top);
     layout->addWidget(m_toggleStrip);
-    layout->addWidget(m_grid, 1);
+    auto* gridRow = new QHBoxLayout;
+    // The grid takes the room up to its maximum width, the space after it
+    // the rest.
+    gridRow->addWidget(m_grid, 1);
+    gridRow->addStretch(0);
+    layout->addLayout(gridRow, 1);
+    fitGridWidth();
 
     connect(m_toggleAll, &QPushButton::clicked, this,
             [this] { toggleAll({TasStatVisibility::ColB, TasStatVisibility::ColL, TasStatVisibility::ColS}); });
@@ -136,8 +142,11 @@ TVisualOptionsFrame::TVisualOptionsFrame(TasResultViewContext& context, QWidget*
         if (!field.isEmpty())
             emit StatColumnVisibilityChanged(field, visible);
     });
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this,
-            &TVisualOptionsFrame::placeToggleButtons);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        fitGridWidth();
+        placeToggleButtons();
+    });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionCountChanged, this, &TVisualOptionsFrame::fitGridWidth);
     connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TVisualOptionsFrame::placeToggleButtons);
     m_grid->installEventFilter(this);
     Reload();
@@ -200,9 +209,22 @@ void TVisualOptionsFrame::hideEvent(QHideEvent* event)
 
 bool TVisualOptionsFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_grid && event->type() == QEvent::Show)
+        fitGridWidth();
     if (watched == m_grid && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         placeToggleButtons();
     return QWidget::eventFilter(watched, event);
+}
+
+void TVisualOptionsFrame::fitGridWidth()
+{
+    // Summed here: the header's own length is not kept up before it shows.
+    int width = 2 * m_grid->frameWidth() + m_grid->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        width += m_grid->columnWidth(column);
+    if (m_grid->verticalHeader()->isVisible())
+        width += m_grid->verticalHeader()->width();
+    m_grid->setMaximumWidth(width);
 }
 
 void TVisualOptionsFrame::placeToggleButtons()

@@ -41,6 +41,9 @@ protected:
 private:
     void toggleAll(std::initializer_list<int> columns);
     void placeToggleButtons();
+    // The grid is as wide as its columns (its scroll bar beside them), the
+    // rest of the row left empty.
+    void fitGridWidth();
     void stringWidthEdited();
     void restructure();
 

@@ -106,6 +106,13 @@ TEST_F(ViewsFixture, VisualTabShowsHidesAndFormatsColumns)
     ASSERT_EQ(table->model()->rowCount(), 5);
     TResultGrid& grid = all->Grid();
 
+    // With room to spare the grid is as wide as its columns, its scroll bar
+    // beside the last one rather than at the far side of the tab.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int columns = table->horizontalHeader()->length();
+    EXPECT_GE(table->viewport()->width(), columns);
+    EXPECT_LE(table->width(), columns + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width());
+
     // Clicking "L" of NetProfit hides NetProfit_L in the grids.
     const QModelIndex netProfitLong = table->model()->index(1, TasStatVisibility::ColL);
     ASSERT_TRUE(table->model()->setData(netProfitLong, Qt::Unchecked, Qt::CheckStateRole));
