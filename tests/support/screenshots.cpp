@@ -1,6 +1,8 @@
 #include "tests/support/screenshots.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QPixmap>
 #include <QWidget>
 
@@ -13,6 +15,9 @@ QString saveScreenshot(QWidget* widget, const QString& name)
         return {};
     QDir().mkpath(directory);
     const QString path = QDir(directory).filePath(name + QStringLiteral(".png"));
+    // What the user sees: layouts that a change just invalidated are laid
+    // out again by the event loop before anything is painted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return widget->grab().save(path) ? path : QString();
 }
 
