@@ -785,9 +785,17 @@ void TOptimizerForm::startClicked()
 
 void TOptimizerForm::resumeClicked()
 {
-    if (!m_session->Project().IsOpen())
+    TasOptimizerProject& project = m_session->Project();
+    if (!project.IsOpen())
         return;
-    m_session->Run().ToggleSuspend();
+    TasRunController& run = m_session->Run();
+    // Resuming computes cases as a start does.
+    QString problem;
+    if (run.IsSuspended() && !project.CanStoreResults(&problem)) {
+        m_messages.ShowMessageDialog(problem, MessageType::Error, MessageButton::OK);
+        return;
+    }
+    run.ToggleSuspend();
     UpdateRunControls();
 }
 

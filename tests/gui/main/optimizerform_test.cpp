@@ -630,34 +630,59 @@ TEST_F(Form, DamagedResultsAreSetAsideOnlyWhenTheUserSaysSo)
     EXPECT_TRUE(form->Session().Log().Lines().join('\n').contains(aside.first()));
 }
 
-TEST_F(Form, StartTellsWhyResultsCannotBeStoredAndStartsNothing)
+TEST_F(Form, StartAndResumeTellWhyResultsCannotBeStoredAndRunNothing)
 {
-    OpenProject("Alpha.opj");
-    TOptimizationSetupObject setup = form->CaptureSetup();
-    setup.Chart = "SPX MA Cross";
-    setup.System = "[1] MA Cross";
-    setup.AddItem(indicatorRange("1", "5", "60", "5"));
-    form->ApplySetup(setup);
-    // A file where the working results' folder should be: whatever its
-    // rights, no program can make the working database there.
-    const QString temp = form->Session().Directories().TempDirectory();
-    ASSERT_TRUE(QDir(temp).removeRecursively());
-    {
-        QFile file(temp);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a folder");
-    }
-    const int linesBefore = int(form->Session().Log().Lines().size());
+    struct Case {
+        const char* Name;
+        bool Suspended;
+        const char* Button;
+        QString StartCaption;
+        QString ResumeCaption;
+    };
+    const QList<Case> cases = {
+        {"Start", false, "Button_Start", "Start", "Suspend"},
+        {"Resume of a suspended run", true, "Button_Resume", "Abort", "Resume"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        CreateForm();
+        OpenProject("Alpha.opj");
+        TOptimizationSetupObject setup = form->CaptureSetup();
+        setup.Chart = "SPX MA Cross";
+        setup.System = "[1] MA Cross";
+        setup.AddItem(indicatorRange("1", "5", "60", "5"));
+        form->ApplySetup(setup);
+        form->SaveProject();
+        if (test.Suspended) {
+            ASSERT_TRUE(replaceInFile(DataPath("Alpha.opj"), "Optimizing=0", "Optimizing=1"));
+            ASSERT_TRUE(replaceInFile(DataPath("Alpha.opj"), "Suspended=0", "Suspended=1"));
+            OpenProject("Alpha.opj");
+            ASSERT_TRUE(form->Session().Run().IsSuspended());
+        }
+        // A file where the working results' folder should be: whatever its
+        // rights, no program can make the working database there.
+        const QString temp = form->Session().Directories().TempDirectory();
+        ASSERT_TRUE(QDir(temp).removeRecursively());
+        {
+            QFile file(temp);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a folder");
+        }
+        const qsizetype linesBefore = form->Session().Log().Lines().size();
+        const qsizetype questionsBefore = dialog.Questions().size();
 
-    Find<QPushButton>("Button_Start")->click();
-    ASSERT_EQ(dialog.Questions().size(), 1);
-    EXPECT_TRUE(dialog.Questions().first().Text.contains(temp)) << dialog.Questions().first().Text.toStdString();
-    EXPECT_EQ(dialog.Questions().first().Type, MessageType::Error);
-    EXPECT_EQ(dialog.Questions().first().Buttons, MessageButton::OK);
-    EXPECT_FALSE(form->Session().Run().IsRunning());
-    EXPECT_EQ(Find<QPushButton>("Button_Start")->text(), "Start");
-    EXPECT_EQ(form->Session().Log().Lines().size(), linesBefore) << "no start was tried";
-    QFile::remove(temp);
+        Find<QPushButton>(test.Button)->click();
+        ASSERT_EQ(dialog.Questions().size(), questionsBefore + 1);
+        const auto told = dialog.Questions().last();
+        EXPECT_TRUE(told.Text.contains(temp)) << told.Text.toStdString();
+        EXPECT_EQ(told.Type, MessageType::Error);
+        EXPECT_EQ(told.Buttons, MessageButton::OK);
+        EXPECT_EQ(form->Session().Run().IsSuspended(), test.Suspended);
+        EXPECT_EQ(Find<QPushButton>("Button_Start")->text(), test.StartCaption);
+        EXPECT_EQ(Find<QPushButton>("Button_Resume")->text(), test.ResumeCaption);
+        EXPECT_EQ(form->Session().Log().Lines().size(), linesBefore) << "nothing was started";
+        QFile::remove(temp);
+    }
 }
 
 TEST_F(Form, TabsInOrderWithPlacesForTheirFrames)
