@@ -3,6 +3,7 @@
 #include "tests/e2e/processes.h"
 #include "tests/gui/support/fakechartnode.h"
 #include "tests/gui/support/modal.h"
+#include "tests/gui/support/silentnode.h"
 #include "tests/gui/support/printers.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/testsupport.h"
@@ -167,16 +168,9 @@ TEST_F(SelectorOnNode, OpensATypedChartThatIsNotOpenAndShowsItChosen)
 // once, the read ending unseen.
 TEST(SelectorOnASlowNode, StaysLiveWhileItReadsAndClosesAtOnce)
 {
-    e2e::NodeProcess node({"--workspace", pmtest::sourceDir() + "/tests/gui/chart/selector.workspace",
-                           "--fault-silent", "APPGETWINDOWLIST"});
-    ASSERT_TRUE(node.Started()) << node.Log().toStdString();
-    TasQuorvantaConnector connector(TasHostTimeouts{200, 3000, 2000});
-    TasScriptedMessageDialog dialog;
-    TasLocalNodeAccess access;
-    access.Connector = &connector;
-    access.TcpPort = [&node] { return node.Port(); };
-    access.Dialog = &dialog;
-    TChartIndicatorSelectorForm form(access);
+    SilentNode silent("APPGETWINDOWLIST", 3000);
+    ASSERT_TRUE(silent.Node.Started()) << silent.Node.Log().toStdString();
+    TChartIndicatorSelectorForm form(silent.Access);
 
     int ticks = 0;
     QTimer timer;
@@ -207,21 +201,14 @@ TEST(SelectorOnASlowNode, StaysLiveWhileItReadsAndClosesAtOnce)
     // The read ends by its time-out; the cursor is the user's again.
     ASSERT_TRUE(ReadEnded(form));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(dialog.Questions().isEmpty());
+    EXPECT_TRUE(silent.Dialog.Questions().isEmpty());
 }
 
 TEST(SelectorOnASlowNode, DeletedWhileItReadsIsLeftAlone)
 {
-    e2e::NodeProcess node({"--workspace", pmtest::sourceDir() + "/tests/gui/chart/selector.workspace",
-                           "--fault-silent", "CHARTINDICATORCOUNT"});
-    ASSERT_TRUE(node.Started()) << node.Log().toStdString();
-    TasQuorvantaConnector connector(TasHostTimeouts{200, 1500, 2000});
-    TasScriptedMessageDialog dialog;
-    TasLocalNodeAccess access;
-    access.Connector = &connector;
-    access.TcpPort = [&node] { return node.Port(); };
-    access.Dialog = &dialog;
-    auto form = std::make_unique<TChartIndicatorSelectorForm>(access);
+    SilentNode silent("CHARTINDICATORCOUNT", 1500);
+    ASSERT_TRUE(silent.Node.Started()) << silent.Node.Log().toStdString();
+    auto form = std::make_unique<TChartIndicatorSelectorForm>(silent.Access);
     form->SetSelectorChart("Mixed Systems");
     const auto shown = Begin(form->ShowSelector(nullptr));
     ASSERT_TRUE(WaitUntil([&form] {
@@ -235,7 +222,7 @@ TEST(SelectorOnASlowNode, DeletedWhileItReadsIsLeftAlone)
     QTimer::singleShot(2500, qApp, [&later] { later = true; });
     EXPECT_TRUE(WaitUntil([&later] { return later; }));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(dialog.Questions().isEmpty());
+    EXPECT_TRUE(silent.Dialog.Questions().isEmpty());
 }
 
 // The selector over a node in memory, for what a real node will not do.

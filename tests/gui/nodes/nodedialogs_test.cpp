@@ -11,6 +11,7 @@
 #include "tests/e2e/processes.h"
 #include "tests/gui/support/modal.h"
 #include "tests/gui/support/printers.h"
+#include "tests/gui/support/silentnode.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/testsupport.h"
 #include "threads/asyncwait.h"
@@ -453,17 +454,9 @@ TEST_F(DebugWindowOnNode, TellsWhyNothingWasSent)
 // exchange ends on its own, and the program is left as it was.
 TEST(DebugWindowGone, TheExchangeEndsWithoutItsWindow)
 {
-    e2e::NodeProcess node({"--workspace", pmtest::sourceDir() + "/tests/gui/chart/selector.workspace",
-                           "--fault-silent", "CHARTEXISTS"});
+    SilentNode silent("CHARTEXISTS", 1500);
+    e2e::NodeProcess& node = silent.Node;
     ASSERT_TRUE(node.Started()) << node.Log().toStdString();
-    TasQuorvantaConnector connector(TasHostTimeouts{200, 1500, 2000});
-    TasScriptedMessageDialog dialog;
-    TasLocalNodeAccess access;
-    access.Connector = &connector;
-    access.TcpPort = [&node] { return node.Port(); };
-    access.Wait = [](int ms) { return TasAsync::Sleep(std::min(ms, 50)); };
-    access.TickCount = &TasOptimizerSession::TickCount;
-    access.Dialog = &dialog;
     TasNetworkSettings settings;
     TasNodeList nodes{settings, [] { return QStringLiteral("MYPC"); }};
     TasNodeSelection selection{nodes};
@@ -471,7 +464,7 @@ TEST(DebugWindowGone, TheExchangeEndsWithoutItsWindow)
     TasChartSnapshot snapshot;
     snapshot.Exists = true;
     snapshot.Lines = QStringList{"QuorvantaChart=1"};
-    const TasNodeChartSync sync(selection, access, [] { return QStringLiteral("MYPC"); });
+    const TasNodeChartSync sync(selection, silent.Access, [] { return QStringLiteral("MYPC"); });
 
     auto window = std::make_unique<TDebugWindowForm>(
         sync, [&snapshot] { return &snapshot; }, [] { return QStringLiteral("Mixed Systems"); });
@@ -485,7 +478,7 @@ TEST(DebugWindowGone, TheExchangeEndsWithoutItsWindow)
 
     // The reply's time-out passes; the busy cursor goes with the exchange.
     EXPECT_TRUE(WaitUntil([] { return QApplication::overrideCursor() == nullptr; }, 10000));
-    EXPECT_TRUE(dialog.Questions().isEmpty());
+    EXPECT_TRUE(silent.Dialog.Questions().isEmpty());
 }
 
 } // namespace
