@@ -21,6 +21,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -683,6 +684,36 @@ TEST_F(Form, StartAndResumeTellWhyResultsCannotBeStoredAndRunNothing)
         EXPECT_EQ(form->Session().Log().Lines().size(), linesBefore) << "nothing was started";
         QFile::remove(temp);
     }
+}
+
+TEST_F(Form, StartWithNoNodeAnsweringTellsTheUserAndChangesNoFile)
+{
+    int freePort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        freePort = probe.serverPort();
+    }
+    form->Session().Network().SetTcpPort(freePort);
+    OpenProject("Alpha.opj");
+    TOptimizationSetupObject setup = form->CaptureSetup();
+    setup.Chart = "SPX MA Cross";
+    setup.System = "[1] MA Cross";
+    setup.AddItem(indicatorRange("1", "5", "60", "5"));
+    form->ApplySetup(setup);
+    form->SaveProject();
+    const QByteArray project = readAll(DataPath("Alpha.opj"));
+    const QStringList files = QDir(data.path()).entryList(QDir::Files);
+
+    Find<QPushButton>("Button_Start")->click();
+    ASSERT_TRUE(WaitFor([this] { return !dialog.Questions().isEmpty(); }, 10000));
+    EXPECT_EQ(dialog.Questions().last().Text, "Quorvanta not accessible");
+    ASSERT_TRUE(WaitFor([this] { return !form->Session().Run().IsRunning(); }));
+    EXPECT_FALSE(form->Session().Run().IsSuspended());
+    EXPECT_EQ(Find<QPushButton>("Button_Start")->text(), "Start");
+    EXPECT_TRUE(Find<QPushButton>("Button_Start")->isEnabled());
+    EXPECT_EQ(readAll(DataPath("Alpha.opj")), project);
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files), files);
 }
 
 TEST_F(Form, TabsInOrderWithPlacesForTheirFrames)
