@@ -121,7 +121,7 @@ TasHandlerOutput TasCommandHandler::HandleLine(const QByteArray& line)
         return out;
     }
     ++m_requests;
-    if (m_faults.DropAfter > 0 && m_requests > m_faults.DropAfter) {
+    if (m_faults.DropAfter > 0 && m_requests == m_faults.DropAfter + 1 && m_faults.TakeDrop()) {
         out.Close = true;
         return out;
     }
@@ -131,10 +131,11 @@ TasHandlerOutput TasCommandHandler::HandleLine(const QByteArray& line)
         out.Lines = failed();
         return out;
     }
-    if (!m_faults.SilentCommand.isEmpty() && command == m_faults.SilentCommand)
-        return out;
-    if (!m_faults.GarbageCommand.isEmpty() && command == m_faults.GarbageCommand) {
-        out.Lines = { TasFaultPlan::GarbageReply() };
+    if (const std::optional<TasFaultAction> fault = m_faults.Take(command)) {
+        if (*fault == TasFaultAction::Garbage)
+            out.Lines = { TasFaultPlan::GarbageReply() };
+        else if (*fault == TasFaultAction::Fail)
+            out.Lines = failed();
         return out;
     }
     if (command == "CLOSE" && args.isEmpty()) {

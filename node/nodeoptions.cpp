@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include <utility>
+
 namespace QuorvantaNode {
 
 namespace {
@@ -50,7 +52,7 @@ bool TasNodeOptions::Parse(const QStringList& arguments, TasNodeOptions& options
     auto flag = [&](const char* name) { parser.addOption(QCommandLineOption(QLatin1String(name))); };
     for (const char* name : { "port", "listen", "max-connections", "data", "workspace", "case-delay-ms", "workers",
              "announce-every", "announce-to", "announce-address", "announce-count", "name", "fault-drop-after",
-             "fault-silent", "fault-garbage" })
+             "fault-silent", "fault-garbage", "fault-fail" })
         valued(name);
     for (const char* name : { "help", "verbose", "print-workspace", "fault-refuse-open", "fault-busy-forever" })
         flag(name);
@@ -75,8 +77,7 @@ bool TasNodeOptions::Parse(const QStringList& arguments, TasNodeOptions& options
         || !readNumber(parser, QStringLiteral("case-delay-ms"), 0, 3600000, o.CaseDelayMs, error)
         || !readNumber(parser, QStringLiteral("workers"), 0, 256, o.Workers, error)
         || !readNumber(parser, QStringLiteral("announce-every"), 0, 86400, o.AnnounceEvery, error)
-        || !readNumber(parser, QStringLiteral("announce-count"), 0, 100000000, o.AnnounceCount, error)
-        || !readNumber(parser, QStringLiteral("fault-drop-after"), 0, 100000000, o.Faults.DropAfter, error))
+        || !readNumber(parser, QStringLiteral("announce-count"), 0, 100000000, o.AnnounceCount, error))
         return false;
     o.Port = quint16(port);
     if (parser.isSet(QStringLiteral("listen"))
@@ -120,8 +121,21 @@ bool TasNodeOptions::Parse(const QStringList& arguments, TasNodeOptions& options
     }
     o.Faults.RefuseOpen = parser.isSet(QStringLiteral("fault-refuse-open"));
     o.Faults.BusyForever = parser.isSet(QStringLiteral("fault-busy-forever"));
-    o.Faults.SilentCommand = parser.value(QStringLiteral("fault-silent")).toUpper().toLatin1();
-    o.Faults.GarbageCommand = parser.value(QStringLiteral("fault-garbage")).toUpper().toLatin1();
+    if (parser.isSet(QStringLiteral("fault-drop-after"))
+        && !o.Faults.ParseDrop(parser.value(QStringLiteral("fault-drop-after")), error))
+        return false;
+    const std::pair<const char*, TasFaultAction> ruleOptions[] = { { "fault-silent", TasFaultAction::Silent },
+        { "fault-garbage", TasFaultAction::Garbage }, { "fault-fail", TasFaultAction::Fail } };
+    for (const auto& [name, action] : ruleOptions) {
+        for (const QString& text : parser.values(QLatin1String(name))) {
+            TasFaultRule rule;
+            if (!TasFaultRule::Parse(text, action, rule, error)) {
+                error = QStringLiteral("--%1 %2").arg(QLatin1String(name), error);
+                return false;
+            }
+            o.Faults.Rules.append(rule);
+        }
+    }
     options = o;
     return true;
 }
@@ -263,10 +277,17 @@ Announcements (UDP datagram "NAME ADDRESS PORT")
 
 Fault injection (for tests; all off by default)
   --fault-refuse-open     answer OPEN with "REFUSED"
-  --fault-drop-after N    drop the connection instead of answering request N+1
-  --fault-silent CMD      never answer command CMD
+  --fault-drop-after N    drop a connection instead of answering its request N+1;
+                          N:once drops only the first connection that gets there
+  --fault-silent CMD      never answer command CMD (the session goes on)
   --fault-garbage CMD     answer command CMD with a line that is no valid reply
+  --fault-fail CMD        answer command CMD with "FAILED" and do nothing
   --fault-busy-forever    CHARTBUSY always answers "READY"
+  CMD is a command word (OPEN, CHARTSETVALUE, ...) that the fault hits every
+  time, or CMD:once (only the first one), CMD:after=N (every one after the
+  first N) or CMD:once:after=N (only request N+1). Requests are counted over
+  the node's life, across connections. The three options may be repeated;
+  where several hit one request, silent wins over garbage, garbage over fail.
 
 Exit status: 0 after a normal end, 2 for bad options, a missing --data
 directory or --workspace file, a malformed workspace, 1 when the port cannot

@@ -1,6 +1,7 @@
 // The command handler driven line by line, without sockets, on the built-in
 // workspace over synthetic data.
 #include "node/commandhandler.h"
+#include "node/nodeoptions.h"
 #include "node/statisticscalculator.h"
 #include "node/workspacefile.h"
 
@@ -436,8 +437,7 @@ TEST(CommandHandlerFaults, InjectedMisbehaviour)
     EXPECT_EQ(refused.HandleLine("APPREADY").Lines, QList<QByteArray> { "FAILED" });
 
     TasFaultPlan quiet;
-    quiet.SilentCommand = "CHARTBUSY";
-    quiet.GarbageCommand = "CHARTGETALLSTATS";
+    quiet.Rules = { { TasFaultAction::Silent, "CHARTBUSY" }, { TasFaultAction::Garbage, "CHARTGETALLSTATS" } };
     quiet.BusyForever = true;
     TasCommandHandler odd(workspace, quiet);
     odd.HandleLine("OPEN");
@@ -462,6 +462,121 @@ TEST(CommandHandlerFaults, InjectedMisbehaviour)
     const TasHandlerOutput third = dropping.HandleLine("APPREADY");
     EXPECT_TRUE(third.Lines.isEmpty());
     EXPECT_TRUE(third.Close);
+}
+
+// The fault forms as the command line gives them, over two connections of
+// one node: counts run over the node, not per connection.
+TEST(CommandHandlerFaults, FormsCountOverTheWholeNode)
+{
+    TasWorkspace workspace(std::make_shared<TasPriceStore>(QString()));
+    constexpr const char* silent = "(none)";
+    constexpr const char* dropped = "(dropped)";
+    struct Step {
+        int connection;
+        const char* line;
+        const char* reply;
+    };
+    struct Row {
+        const char* name;
+        QStringList options;
+        std::vector<Step> steps;
+    };
+    const Row rows[] = {
+        { "fail always", { "--fault-fail", "APPREADY" },
+            { { 0, "OPEN", "REGULAR" }, { 0, "APPREADY", "FAILED" }, { 1, "OPEN", "REGULAR" },
+                { 1, "APPREADY", "FAILED" }, { 0, "APPREADY", "FAILED" } } },
+        { "fail once: the first request of the node only", { "--fault-fail", "appready:once" },
+            { { 0, "OPEN", "REGULAR" }, { 1, "OPEN", "REGULAR" }, { 1, "APPREADY", "FAILED" }, { 0, "APPREADY", "OK" },
+                { 1, "APPREADY", "OK" } } },
+        { "silent after two", { "--fault-silent", "APPREADY:after=2" },
+            { { 0, "OPEN", "REGULAR" }, { 0, "APPREADY", "OK" }, { 1, "OPEN", "REGULAR" }, { 1, "APPREADY", "OK" },
+                { 0, "APPREADY", silent }, { 1, "APPREADY", silent }, { 1, "CHARTBUSY<TOKEN>x</TOKEN>", "FAILED" } } },
+        { "garbage once after one", { "--fault-garbage", "APPREADY:once:after=1" },
+            { { 0, "OPEN", "REGULAR" }, { 0, "APPREADY", "OK" }, { 0, "APPREADY", "~~GARBAGE~~" },
+                { 0, "APPREADY", "OK" } } },
+        { "always is the default form", { "--fault-fail", "APPREADY:always" },
+            { { 0, "OPEN", "REGULAR" }, { 0, "APPREADY", "FAILED" }, { 0, "APPREADY", "FAILED" } } },
+        { "OPEN failed once: the next connection opens", { "--fault-fail", "OPEN:once" },
+            { { 0, "OPEN", "FAILED" }, { 0, "APPREADY", "FAILED" }, { 1, "OPEN", "REGULAR" },
+                { 1, "APPREADY", "OK" } } },
+        { "OPEN silent", { "--fault-silent", "OPEN" },
+            { { 0, "OPEN", silent }, { 0, "APPREADY", "FAILED" }, { 1, "OPEN", silent } } },
+        { "two faults on one command: silent before failed",
+            { "--fault-fail", "APPREADY:after=1", "--fault-silent", "APPREADY:once:after=2" },
+            { { 0, "OPEN", "REGULAR" }, { 0, "APPREADY", "OK" }, { 0, "APPREADY", "FAILED" }, { 0, "APPREADY", silent },
+                { 0, "APPREADY", "FAILED" } } },
+        { "every connection dropped after one request", { "--fault-drop-after", "1" },
+            { { 0, "OPEN", "REGULAR" }, { 0, "APPREADY", dropped }, { 1, "OPEN", "REGULAR" },
+                { 1, "APPREADY", dropped } } },
+        { "only the first connection dropped", { "--fault-drop-after", "1:once" },
+            { { 0, "OPEN", "REGULAR" }, { 0, "APPREADY", dropped }, { 1, "OPEN", "REGULAR" }, { 1, "APPREADY", "OK" },
+                { 1, "APPREADY", "OK" } } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TasNodeOptions options;
+        QString error;
+        ASSERT_TRUE(TasNodeOptions::Parse(QStringList { "quorvanta-node" } + row.options, options, error))
+            << error.toStdString();
+        TasCommandHandler first(workspace, options.Faults);
+        TasCommandHandler second(workspace, options.Faults);
+        TasCommandHandler* connections[] = { &first, &second };
+        for (const Step& step : row.steps) {
+            SCOPED_TRACE(step.line);
+            const TasHandlerOutput out = connections[step.connection]->HandleLine(step.line);
+            if (step.reply == dropped) {
+                EXPECT_TRUE(out.Close);
+                EXPECT_TRUE(out.Lines.isEmpty());
+            } else if (step.reply == silent) {
+                EXPECT_FALSE(out.Close);
+                EXPECT_TRUE(out.Lines.isEmpty());
+            } else {
+                EXPECT_FALSE(out.Close);
+                EXPECT_EQ(out.Lines, QList<QByteArray> { step.reply });
+            }
+        }
+    }
+}
+
+TEST_F(CommandHandlerTest, RefusedCommandChangesNothing)
+{
+    TasFaultPlan plan;
+    plan.Rules = { { TasFaultAction::Fail, "CHARTSETVALUE", 0, true },
+        { TasFaultAction::Fail, "CHARTCOMPLETERECALC", 0, true } };
+    TasCommandHandler faulty(workspace, plan);
+    ASSERT_EQ(One("OPEN", {}, &faulty), "REGULAR");
+    const QStringList fast = { maChart, QStringLiteral("IndicatorParam1"), QStringLiteral("0") };
+    const QByteArray before = One("CHARTGETVALUE", fast, &faulty);
+    EXPECT_EQ(One("CHARTSETVALUE", fast + QStringList { QStringLiteral("17") }, &faulty), "FAILED");
+    EXPECT_EQ(One("CHARTGETVALUE", fast, &faulty), before);
+    EXPECT_EQ(One("CHARTCOMPLETERECALC", { maChart }, &faulty), "FAILED");
+    EXPECT_EQ(One("CHARTBUSY", { maChart }, &faulty), "IDLE");
+    EXPECT_EQ(One("CHARTSETVALUE", fast + QStringList { QStringLiteral("17") }, &faulty), "OK");
+    EXPECT_EQ(One("CHARTGETVALUE", fast, &faulty), "17");
+}
+
+TEST(NodeOptions, MalformedFaultFormsAreRefused)
+{
+    const QStringList rows[] = {
+        { "--fault-fail", "" },
+        { "--fault-fail", "CHART SETVALUE" },
+        { "--fault-fail", ":once" },
+        { "--fault-fail", "APPREADY:twice" },
+        { "--fault-silent", "APPREADY:after=-1" },
+        { "--fault-garbage", "APPREADY:after=x" },
+        { "--fault-garbage", "APPREADY:after" },
+        { "--fault-drop-after", "x" },
+        { "--fault-drop-after", "2:twice" },
+        { "--fault-drop-after", "2:once:once" },
+        { "--fault-drop-after", "-1" },
+    };
+    for (const QStringList& row : rows) {
+        SCOPED_TRACE(row.join(QLatin1Char(' ')).toStdString());
+        TasNodeOptions options;
+        QString error;
+        EXPECT_FALSE(TasNodeOptions::Parse(QStringList { "quorvanta-node" } + row, options, error));
+        EXPECT_TRUE(error.startsWith(row.first())) << error.toStdString();
+    }
 }
 
 TEST(WorkspaceFile, WrittenWorkspaceLoadsIntoTheSameCharts)

@@ -266,6 +266,49 @@ TEST(NodeProcess, InjectedFaults)
     }
 }
 
+// A line-level client, so that the replies are seen exactly as sent.
+class RawSession {
+public:
+    explicit RawSession(quint16 port) { m_socket.connectToHost(QStringLiteral("127.0.0.1"), port); }
+    bool Connected() { return m_socket.waitForConnected(5000); }
+    // The reply line, or "(none)" when none came within waitMs.
+    QByteArray Ask(const QByteArray& line, int waitMs = 3000)
+    {
+        m_socket.write(line + "\r\n");
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_socket.canReadLine() && timer.elapsed() < waitMs)
+            m_socket.waitForReadyRead(50);
+        return m_socket.canReadLine() ? m_socket.readLine().trimmed() : QByteArrayLiteral("(none)");
+    }
+
+private:
+    QTcpSocket m_socket;
+};
+
+// The counts of a fault run over the node process: the server gives its
+// sessions one plan.
+TEST(NodeProcess, FaultFormsCountAcrossConnections)
+{
+    NodeProcess node({ QStringLiteral("--fault-fail"), QStringLiteral("CHARTSETVALUE:once"),
+        QStringLiteral("--fault-silent"), QStringLiteral("APPREADY:once:after=1") });
+    ASSERT_TRUE(node.Running());
+    const QByteArray set = QuorvantaProtocol::BuildRequestLine(
+        "CHARTSETVALUE", { maChart, QStringLiteral("IndicatorParam1"), QStringLiteral("0"), QStringLiteral("12") });
+    RawSession a(node.Port());
+    RawSession b(node.Port());
+    ASSERT_TRUE(a.Connected() && b.Connected());
+    EXPECT_EQ(a.Ask("OPEN"), "REGULAR");
+    EXPECT_EQ(b.Ask("OPEN"), "REGULAR");
+    EXPECT_EQ(b.Ask(set), "FAILED");
+    EXPECT_EQ(a.Ask(set), "OK");
+    EXPECT_EQ(b.Ask(set), "OK");
+    EXPECT_EQ(a.Ask("APPREADY"), "OK");
+    EXPECT_EQ(b.Ask("APPREADY", 300), "(none)");
+    EXPECT_EQ(b.Ask("APPREADY"), "OK");
+    EXPECT_EQ(a.Ask("APPREADY"), "OK");
+}
+
 TEST(NodeProcess, BoundsOnLinesAndConnections)
 {
     NodeProcess node({ QStringLiteral("--max-connections"), QStringLiteral("1") });
