@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace CliCommands {
 
 QTextStream& Out()
@@ -48,7 +50,7 @@ int TasCommandContext::Parse(const QStringList& arguments, const QString& descri
     return Continue;
 }
 
-void TasCommandContext::MakeSession(const QString& localName, int failureWindowMs)
+void TasCommandContext::MakeSession(const QString& localName, const TasSessionTimings& timings)
 {
     const TasConsoleMessageDialog::Policy policy = Parser.isSet(m_yes) ? TasConsoleMessageDialog::Policy::Yes
         : Parser.isSet(m_no)                                            ? TasConsoleMessageDialog::Policy::No
@@ -59,7 +61,13 @@ void TasCommandContext::MakeSession(const QString& localName, int failureWindowM
     if (Parser.isSet(m_dataDir))
         options.Arguments << QStringLiteral("-DL") << Parser.value(m_dataDir);
     options.Format = TasValueFormat(QLocale::system());
-    options.FailureWindowMs = failureWindowMs;
+    options.FailureWindowMs = timings.FailureWindowMs;
+    // A reply is read in slices of a fifth of its time-out, as with the
+    // default 1000 of 5000 ms.
+    options.HostTimeouts.ReplySliceMs = std::clamp(timings.ReplyTimeoutMs / 5, 1, 1000);
+    options.HostTimeouts.ReplyTotalMs = timings.ReplyTimeoutMs;
+    options.HostTimeouts.ConnectMs = timings.ReplyTimeoutMs;
+    options.ReplayWaitLimitMs = timings.ReplayWaitMs;
     if (!localName.isEmpty())
         options.LocalComputerName = [localName] { return localName; };
     Session = std::make_unique<TasOptimizerSession>(options, *Dialog);

@@ -18,6 +18,14 @@ int Fail(const QString& message, int code);
 // Returned by the steps of a command when the command goes on.
 inline constexpr int Continue = -1;
 
+// How long a session's run waits for its nodes: the program's defaults,
+// shortened by tests and by users of fast local farms.
+struct TasSessionTimings {
+    int FailureWindowMs = 60000;
+    int ReplyTimeoutMs = 5000;
+    int ReplayWaitMs = 60000;
+};
+
 // The parts every command shares: its options, the parsed arguments, the
 // message dialog, the session and the project file.
 class TasCommandContext final {
@@ -36,7 +44,7 @@ public:
 
     // Makes the session (and with it the data directory). localName: this
     // computer's name as the nodes know it (empty: the host name).
-    void MakeSession(const QString& localName = QString(), int failureWindowMs = 60000);
+    void MakeSession(const QString& localName = QString(), const TasSessionTimings& timings = {});
 
     // Opens the project (making the session first when there is none).
     // Returns Continue, or the exit code after telling why it cannot be

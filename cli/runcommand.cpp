@@ -153,7 +153,8 @@ int RunCommand(const QStringList& arguments)
     if (!options.Read(command.Parser, settings, &error))
         return Fail(error, Usage);
 
-    command.MakeSession(settings.LocalName, settings.FailureWindowMs);
+    command.MakeSession(settings.LocalName,
+                        {settings.FailureWindowMs, settings.ReplyTimeoutMs, settings.ReplayWaitMs});
     TasOptimizerSession& session = *command.Session;
     // Ports that were not read are not guessed: the run would go to nodes
     // the user did not mean.

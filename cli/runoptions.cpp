@@ -43,6 +43,13 @@ TasRunOptions::TasRunOptions()
     , m_failureWindow(QStringLiteral("failure-window"),
                       QStringLiteral("Milliseconds a node may fail before it is given up (60000)."),
                       QStringLiteral("MS"))
+    , m_replyTimeout(QStringLiteral("reply-timeout"),
+                     QStringLiteral("Milliseconds a node may take to answer a request or accept a connection "
+                                    "(5000)."),
+                     QStringLiteral("MS"))
+    , m_replayWait(QStringLiteral("replay-wait"),
+                   QStringLiteral("Milliseconds a node's chart may take to become ready for a tick replay (60000)."),
+                   QStringLiteral("MS"))
     , m_progressEvery(QStringLiteral("progress-every"), QStringLiteral("Seconds between progress lines (2)."),
                       QStringLiteral("SECONDS"))
     , m_localName(QStringLiteral("local-name"),
@@ -57,8 +64,8 @@ TasRunOptions::TasRunOptions()
 void TasRunOptions::AddTo(QCommandLineParser& parser) const
 {
     parser.addOptions(
-        {m_node, m_excludeLocal, m_discover, m_cpu, m_tcp, m_udp, m_failureWindow, m_progressEvery, m_localName,
-         m_freshResults});
+        {m_node, m_excludeLocal, m_discover, m_cpu, m_tcp, m_udp, m_failureWindow, m_replyTimeout, m_replayWait, m_progressEvery,
+         m_localName, m_freshResults});
 }
 
 bool TasRunOptions::Read(const QCommandLineParser& parser, TasRunSettings& settings, QString* error,
@@ -66,6 +73,8 @@ bool TasRunOptions::Read(const QCommandLineParser& parser, TasRunSettings& setti
 {
     settings = TasRunSettings();
     if (!readInt(parser, m_failureWindow, 0, 86400000, settings.FailureWindowMs, error)
+        || !readInt(parser, m_replyTimeout, 1, 3600000, settings.ReplyTimeoutMs, error)
+        || !readInt(parser, m_replayWait, 0, 86400000, settings.ReplayWaitMs, error)
         || !readInt(parser, m_progressEvery, 1, 3600, settings.ProgressEverySeconds, error)
         || !readInt(parser, m_discover, 0, 3600, settings.DiscoverSeconds, error)
         || !readInt(parser, m_cpu, 0, CpuLevel::Maximum, settings.CpuLevel, error)

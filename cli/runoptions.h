@@ -15,6 +15,8 @@ struct TasRunSettings {
     int TcpPort = 0;            // 0: as NETWORK.INI says
     int UdpPort = 0;
     int FailureWindowMs = 60000;
+    int ReplyTimeoutMs = 5000;
+    int ReplayWaitMs = 60000;
     int ProgressEverySeconds = 2;
     QString LocalName;          // empty: the host name
     // A damaged results database is set aside and the run starts new results.
@@ -37,6 +39,7 @@ public:
               const TasNodeSpec::Resolver& resolve = TasNodeSpec::SystemResolver()) const;
 
 private:
-    QCommandLineOption m_node, m_excludeLocal, m_discover, m_cpu, m_tcp, m_udp, m_failureWindow, m_progressEvery,
+    QCommandLineOption m_node, m_excludeLocal, m_discover, m_cpu, m_tcp, m_udp, m_failureWindow, m_replyTimeout, m_replayWait,
+        m_progressEvery,
         m_localName, m_freshResults;
 };

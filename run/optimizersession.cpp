@@ -91,7 +91,7 @@ TasOptimizerSession::TasOptimizerSession(const Options& options, TasMessageDialo
     m_listener = std::make_unique<TasNodeListener>(*m_nodes);
     m_listener->SetListenPort(m_network.UdpPort());
     m_selection = std::make_unique<TasNodeSelection>(*m_nodes);
-    m_connector = std::make_unique<TasQuorvantaConnector>();
+    m_connector = std::make_unique<TasQuorvantaConnector>(options.HostTimeouts);
 
     m_fileWriter = std::make_unique<TasFileWriterThread>();
     TasOptimizerProject::Services projectServices;
@@ -127,6 +127,7 @@ TasOptimizerSession::TasOptimizerSession(const Options& options, TasMessageDialo
     run.StrategyDirectory = m_directories.StrategyDirectory();
     run.Format = options.Format;
     run.FailureWindowMs = options.FailureWindowMs;
+    run.ReplayWaitLimitMs = options.ReplayWaitLimitMs;
     auto ticker = std::make_unique<SchedulerRunTicker>();
     run.Ticker = ticker.get();
     m_controller = std::make_unique<TasRunController>(run);

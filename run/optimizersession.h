@@ -40,6 +40,10 @@ public:
         TasValueFormat Format{QLocale::system()};
         // A node failing for longer than this is given up.
         int FailureWindowMs = 60000;
+        // How long a node may take to accept a connection and to answer.
+        TasHostTimeouts HostTimeouts;
+        // Limit of the waits before a tick replay of a reloaded chart.
+        int ReplayWaitLimitMs = 60000;
         // Minimum main window size for the settings' defaults.
         int MinimumWidth = 730;
         int MinimumHeight = 578;

@@ -95,13 +95,16 @@ TEST(RunOptions, ReadNumbersAndNodes)
     TasRunSettings settings;
     QString error;
     ASSERT_TRUE(readRun({"--node", "A=127.0.0.1:9200", "--node", "B=10.1.2.3:9300", "--cpu-level", "20",
-                         "--failure-window", "1500", "--local-name", " E2E "},
+                         "--failure-window", "1500", "--reply-timeout", "300", "--replay-wait", "2000",
+                         "--local-name", " E2E "},
                         settings, error))
         << error.toStdString();
     ASSERT_EQ(settings.Nodes.size(), 2);
     EXPECT_EQ(settings.Nodes[1].Address, QStringLiteral("10.1.2.3"));
     EXPECT_EQ(settings.CpuLevel, 20);
     EXPECT_EQ(settings.FailureWindowMs, 1500);
+    EXPECT_EQ(settings.ReplyTimeoutMs, 300);
+    EXPECT_EQ(settings.ReplayWaitMs, 2000);
     EXPECT_EQ(settings.LocalName, QStringLiteral("E2E"));
     EXPECT_TRUE(settings.SelectsNodes());
 }
@@ -116,6 +119,7 @@ TEST(RunOptions, RefuseWhatDoesNotRead)
     const Row rows[] = {
         {"cpu level too high", {"--cpu-level", "21"}, "--cpu-level needs a whole number from 0 to 20"},
         {"port not a number", {"--tcp-port", "http"}, "--tcp-port needs a whole number from 1 to 65535"},
+        {"reply time-out of zero", {"--reply-timeout", "0"}, "--reply-timeout needs a whole number from 1 to 3600000"},
         {"progress every zero seconds", {"--progress-every", "0"}, "--progress-every needs a whole number from 1 to 3600"},
         {"invalid node address", {"--node", "B=999.1.1.1:80"},
          "--node \"B=999.1.1.1:80\": 999.1.1.1 is not a valid IPv4 address"},
