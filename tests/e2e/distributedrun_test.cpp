@@ -1,7 +1,6 @@
-#include "tests/e2e/processes.h"
+#include "tests/e2e/cliproject.h"
 
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,65 +11,23 @@ namespace {
 // A data directory and a project for paramora-cli runs against real nodes.
 class DistributedRun : public ::testing::Test {
 protected:
-    QString project() const { return m_dir.filePath(QStringLiteral("P.opj")); }
-    QStringList common() const { return {QStringLiteral("--data-dir"), m_dir.filePath(QStringLiteral("data"))}; }
-
     void Init(const QStringList& options)
     {
-        QStringList arguments = {QStringLiteral("init"), project()};
-        arguments += common();
-        arguments += {QStringLiteral("--chart"), QStringLiteral("SYN1 MA Cross"), QStringLiteral("--system"),
-                      QStringLiteral("[1] MA Cross")};
-        arguments += options;
-        const CliResult result = RunCli(arguments);
+        const CliResult result = m_project.Init(options);
         ASSERT_EQ(result.ExitCode, 0) << result.Err.toStdString() << result.Out.toStdString();
     }
 
     QStringList RunArguments(const NodeProcess& local, const QList<const NodeProcess*>& remotes,
                              const QStringList& extra = {}) const
     {
-        QStringList arguments = {QStringLiteral("run"), project()};
-        arguments += common();
-        arguments += {QStringLiteral("--tcp-port"), QString::number(local.Port()), QStringLiteral("--cpu-level"),
-                      QStringLiteral("20"), QStringLiteral("--yes"), QStringLiteral("--local-name"),
-                      QStringLiteral("E2E"), QStringLiteral("--progress-every"), QStringLiteral("1")};
-        int n = 0;
-        for (const NodeProcess* remote : remotes)
-            arguments += {QStringLiteral("--node"),
-                          QStringLiteral("REMOTE%1=127.0.0.1:%2").arg(++n).arg(remote->Port())};
-        return arguments + extra;
+        return m_project.RunArguments(local, remotes, extra);
     }
 
-    QVector<QStringList> Query(const QString& sql)
-    {
-        QStringList arguments = {QStringLiteral("query"), project()};
-        arguments += common();
-        arguments += {QStringLiteral("--csv"), sql};
-        const CliResult result = RunCli(arguments);
-        EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
-        QVector<QStringList> rows;
-        QStringList lines = result.Out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        if (!lines.isEmpty())
-            lines.removeFirst(); // the header
-        for (const QString& line : lines)
-            rows.append(line.split(QLatin1Char(',')));
-        return rows;
-    }
+    QVector<QStringList> Query(const QString& sql) { return m_project.Query(sql); }
+    qint64 Count(const QString& where = QString()) { return m_project.Count(where); }
+    QString Show() { return m_project.Show(); }
 
-    qint64 Count(const QString& where = QString())
-    {
-        const auto rows = Query(QStringLiteral("Select Count(*) From OpResult ") + where);
-        return rows.isEmpty() ? -1 : rows.first().value(0).toLongLong();
-    }
-
-    QString Show()
-    {
-        QStringList arguments = {QStringLiteral("show"), project()};
-        arguments += common();
-        return RunCli(arguments).Out;
-    }
-
-    QTemporaryDir m_dir;
+    CliProject m_project;
 };
 
 } // namespace

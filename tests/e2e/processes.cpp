@@ -11,11 +11,11 @@
 
 namespace e2e {
 
-NodeProcess::NodeProcess(const QStringList& extraArguments)
+NodeProcess::NodeProcess(const QStringList& extraArguments, int port)
     : m_process(std::make_unique<QProcess>())
 {
-    QStringList arguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_data.path(),
-                             QStringLiteral("--verbose")};
+    QStringList arguments = { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), m_data.path(),
+        QStringLiteral("--verbose") };
     arguments += extraArguments;
     // The verbose log goes to a file: a pipe that nobody reads while a test
     // waits for another process would fill up and stall the node.
@@ -50,6 +50,12 @@ void NodeProcess::Kill()
         m_process->kill();
         m_process->waitForFinished(5000);
     }
+}
+
+void NodeProcess::Signal(int signal)
+{
+    if (m_process && m_process->state() == QProcess::Running)
+        ::kill(pid_t(m_process->processId()), signal);
 }
 
 QString NodeProcess::Log()

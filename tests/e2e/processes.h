@@ -10,18 +10,22 @@
 
 namespace e2e {
 
-// A quorvanta-node on 127.0.0.1 and a free port, killed when the object
-// goes. Its stderr (the verbose log) is collected.
+// A quorvanta-node on 127.0.0.1 and a free port (or the port given, to
+// stand in for a node restarted where it was), killed when the object goes.
+// Its stderr (the verbose log) is collected.
 class NodeProcess {
 public:
-    explicit NodeProcess(const QStringList& extraArguments = {});
+    explicit NodeProcess(const QStringList& extraArguments = {}, int port = 0);
     ~NodeProcess();
     NodeProcess(const NodeProcess&) = delete;
     NodeProcess& operator=(const NodeProcess&) = delete;
 
     bool Started() const { return m_port > 0; }
     int Port() const { return m_port; }
+    // SIGKILL, then waits for the end.
     void Kill();
+    // Sends a signal (SIGSTOP, SIGCONT ...) to the running node.
+    void Signal(int signal);
     // Everything the node has written to stderr so far.
     QString Log();
 

@@ -1,0 +1,559 @@
+// Runs over three real nodes on 127.0.0.1, one of them faulty. Whatever the
+// fault, every case ends up stored once with the statistics that a
+// fault-free run gives it, or counted as lost where the fault leaves no
+// other way; and the healthy nodes keep their pace meanwhile.
+#include "tests/e2e/cliproject.h"
+#include "tests/support/testsupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <limits>
+#include <memory>
+
+using namespace e2e;
+
+namespace {
+
+// 60 cases of 300 ms each on every node; short waits, so that a fault shows
+// within seconds.
+const QStringList rules = { QStringLiteral("--rule"), QStringLiteral("param:1:0=2..40/2"), QStringLiteral("--rule"),
+    QStringLiteral("param:1:1=45..65/10") };
+constexpr int totalCases = 60;
+constexpr int caseDelayMs = 300;
+constexpr int replyTimeoutMs = 1000;
+constexpr int replayWaitMs = 2000;
+constexpr int failureWindowMs = 4000;
+constexpr int runLimitMs = 150000;
+// The faulty node's computations before a kill or a freeze: it is then
+// well into the run, with a case in flight.
+constexpr int computationsBeforeDisturbance = 4;
+
+QStringList nodeArguments(const QStringList& extra = {})
+{
+    return QStringList { QStringLiteral("--case-delay-ms"), QString::number(caseDelayMs) } + extra;
+}
+
+QStringList runTimings(int windowMs)
+{
+    return { QStringLiteral("--failure-window"), QString::number(windowMs), QStringLiteral("--reply-timeout"),
+        QString::number(replyTimeoutMs), QStringLiteral("--replay-wait"), QString::number(replayWaitMs) };
+}
+
+// What a node's verbose log tells of the requests it was sent.
+struct NodeLogReading {
+    // When each computation was asked for, in ms of the day.
+    QList<qint64> Computations;
+    // "chart at hh:mm:ss.zzz" for each computation asked for while the
+    // chart's window was not blocked by the optimizer.
+    QStringList UnblockedComputations;
+
+    explicit NodeLogReading(const QString& log)
+    {
+        static const QRegularExpression request(
+            QStringLiteral("^(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d\\d\\d) \\S+ < ([A-Z]+)<TOKEN>([^<]*)</TOKEN>"),
+            QRegularExpression::MultilineOption);
+        QHash<QString, bool> blocked;
+        qint64 dayOffset = 0;
+        qint64 last = 0;
+        for (auto it = request.globalMatch(log); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            qint64 at
+                = ((m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 + m.captured(3).toLongLong())
+                    * 1000
+                + m.captured(4).toLongLong() + dayOffset;
+            if (at < last) { // past midnight
+                dayOffset += 24 * 3600 * 1000;
+                at += 24 * 3600 * 1000;
+            }
+            last = at;
+            const QString command = m.captured(5);
+            const QString chart = m.captured(6);
+            if (command == QLatin1String("APPBLOCKWINDOW")) {
+                blocked[chart] = true;
+            } else if (command == QLatin1String("APPUNBLOCKWINDOW")) {
+                blocked[chart] = false;
+            } else if (command == QLatin1String("CHARTCOMPLETERECALC")
+                || command == QLatin1String("CHARTCOMPLETERELOAD") || command == QLatin1String("CHARTTICKREPLAY")) {
+                Computations.append(at);
+                if (!blocked.value(chart))
+                    UnblockedComputations.append(chart + QStringLiteral(" at ") + m.captured(0).left(12));
+            }
+        }
+    }
+
+    // The node's usual time from one computation to the next (the median,
+    // so that a wait for the last cases of a run does not count), over the
+    // computations asked for between from and to (ms of the day); -1 with
+    // fewer than three of them.
+    double MedianIntervalMs(qint64 from = 0, qint64 to = std::numeric_limits<qint64>::max()) const
+    {
+        QList<qint64> intervals;
+        for (qsizetype i = 1; i < Computations.size(); ++i)
+            if (Computations[i - 1] >= from && Computations[i] <= to)
+                intervals.append(Computations[i] - Computations[i - 1]);
+        if (intervals.size() < 2)
+            return -1;
+        std::sort(intervals.begin(), intervals.end());
+        return double(intervals[intervals.size() / 2]);
+    }
+};
+
+bool waitForComputations(NodeProcess& node, int count, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (NodeLogReading(node.Log()).Computations.size() >= count)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+// The results of a project: each case's statistics by its rule values.
+struct StoredRows {
+    QHash<QString, QString> Rows; // "Op_1,Op_2" -> the statistics columns
+    QStringList Duplicates; // rule values stored more than once
+};
+
+StoredRows storedRows(const CliProject& project)
+{
+    QStringList header;
+    const QVector<QStringList> rows = project.Query(QStringLiteral("Select * From OpResult Order By ID"), &header);
+    StoredRows stored;
+    for (const QStringList& row : rows) {
+        QStringList key;
+        QStringList values;
+        for (qsizetype i = 0; i < header.size(); ++i) {
+            if (header[i].startsWith(QLatin1String("Op_")))
+                key.append(row.value(i));
+            else if (header[i] != QLatin1String("ID"))
+                values.append(row.value(i));
+        }
+        const QString k = key.join(QLatin1Char(','));
+        if (stored.Rows.contains(k))
+            stored.Duplicates.append(k);
+        stored.Rows.insert(k, values.join(QLatin1Char(',')));
+    }
+    return stored;
+}
+
+// The number the run's last line gives, or -1 when it has none.
+int lostCases(const QString& output)
+{
+    static const QRegularExpression line(QStringLiteral("Lost cases: (\\d+)"));
+    int lost = -1;
+    for (auto it = line.globalMatch(output); it.hasNext();)
+        lost = it.next().captured(1).toInt();
+    return lost;
+}
+
+// A fault-free run of the same cases over three nodes: every case's
+// statistics, and a node's usual time between two cases. Computed once
+// and kept in the build tree for every scenario process, under a lock, for
+// as long as the node and the command line programs are the same build.
+struct Reference {
+    QHash<QString, QString> Rows;
+    double IntervalMs = 0;
+};
+
+QString referenceKey()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(rules.join(QLatin1Char(' ')).toUtf8());
+    hash.addData(QByteArray::number(caseDelayMs));
+    for (const char* program : { "quorvanta-node", "paramora-cli" }) {
+        const QFileInfo info(pmtest::binPath(QLatin1String(program)));
+        hash.addData(QByteArray::number(info.size()));
+        hash.addData(QByteArray::number(info.lastModified().toMSecsSinceEpoch()));
+    }
+    return QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+Reference computeReference()
+{
+    Reference reference;
+    NodeProcess local(nodeArguments()), first(nodeArguments()), second(nodeArguments());
+    if (!local.Started() || !first.Started() || !second.Started()) {
+        ADD_FAILURE() << "the reference nodes did not start";
+        return reference;
+    }
+    CliProject project;
+    const CliResult init = project.Init(rules);
+    const CliResult run
+        = RunCli(project.RunArguments(local, { &first, &second }, runTimings(failureWindowMs)), runLimitMs);
+    const StoredRows stored = storedRows(project);
+    if (init.ExitCode != 0 || run.ExitCode != 0 || stored.Rows.size() != totalCases || !stored.Duplicates.isEmpty()) {
+        ADD_FAILURE() << "the fault-free reference run failed: " << run.Out.toStdString() << run.Err.toStdString();
+        return reference;
+    }
+    double sum = 0;
+    for (NodeProcess* node : { &local, &first, &second }) {
+        const double interval = NodeLogReading(node->Log()).MedianIntervalMs();
+        if (interval <= 0) {
+            ADD_FAILURE() << "a reference node computed too few cases";
+            return reference;
+        }
+        sum += interval;
+    }
+    reference.Rows = stored.Rows;
+    reference.IntervalMs = sum / 3;
+    return reference;
+}
+
+Reference loadReference()
+{
+    const QDir dir(QDir(pmtest::binDir()).filePath(QStringLiteral("../e2e-reference")));
+    if (!dir.mkpath(QStringLiteral(".")))
+        return computeReference();
+    const QString key = referenceKey();
+    QLockFile lock(dir.filePath(key + QStringLiteral(".lock")));
+    lock.setStaleLockTime(0); // held for as long as its process lives
+    if (!lock.tryLock(2 * runLimitMs))
+        return computeReference();
+    Reference reference;
+    QFile file(dir.filePath(key + QStringLiteral(".txt")));
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        reference.IntervalMs = lines.value(0).toDouble();
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype tab = lines[i].indexOf(QLatin1Char('\t'));
+            reference.Rows.insert(lines[i].left(tab), lines[i].mid(tab + 1));
+        }
+        if (reference.Rows.size() == totalCases && reference.IntervalMs > 0)
+            return reference;
+    }
+    reference = computeReference();
+    if (reference.Rows.size() == totalCases) {
+        QSaveFile out(file.fileName());
+        if (out.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            QByteArray text = QByteArray::number(reference.IntervalMs) + '\n';
+            for (auto it = reference.Rows.cbegin(); it != reference.Rows.cend(); ++it)
+                text += it.key().toUtf8() + '\t' + it.value().toUtf8() + '\n';
+            out.write(text);
+            // References of earlier builds are of no more use.
+            if (out.commit())
+                for (const QString& old : dir.entryList({ QStringLiteral("*.txt") }, QDir::Files))
+                    if (old != key + QStringLiteral(".txt"))
+                        QFile::remove(dir.filePath(old));
+        }
+    }
+    return reference;
+}
+
+const Reference& reference()
+{
+    static const Reference shared = loadReference();
+    return shared;
+}
+
+// The built-in charts and the faulty node's own copy of the reference chart,
+// as the node had them in its workspace before it was killed.
+QString writeWorkspaceWithCopy(const QTemporaryDir& dir)
+{
+    QProcess print;
+    print.start(pmtest::binPath(QStringLiteral("quorvanta-node")),
+        { QStringLiteral("--data"), dir.path(), QStringLiteral("--print-workspace") });
+    if (!print.waitForFinished(15000))
+        return QString();
+    const QString text = QString::fromUtf8(print.readAllStandardOutput());
+    const QString head = QStringLiteral("[Window]\nName=SYN1 MA Cross\n");
+    const qsizetype start = text.indexOf(head);
+    if (start < 0)
+        return QString();
+    qsizetype end = text.indexOf(QStringLiteral("[Window]"), start + head.size());
+    if (end < 0)
+        end = text.size();
+    QString copy = text.mid(start, end - start);
+    copy.replace(QStringLiteral("Name=SYN1 MA Cross"), QStringLiteral("Name=__E2E__SYN1 MA Cross"));
+    const QString path = dir.filePath(QStringLiteral("workspace.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return QString();
+    file.write((text + QLatin1Char('\n') + copy).toUtf8());
+    return path;
+}
+
+// Checks shared by every scenario once its run is over.
+void expectStoredRight(const CliProject& project, const QString& output, bool everyCase)
+{
+    const Reference& ref = reference();
+    const StoredRows stored = storedRows(project);
+    EXPECT_TRUE(stored.Duplicates.isEmpty())
+        << "stored twice: " << stored.Duplicates.join(QLatin1Char(' ')).toStdString();
+    QStringList wrong;
+    for (auto it = stored.Rows.cbegin(); it != stored.Rows.cend(); ++it)
+        if (ref.Rows.value(it.key()) != it.value())
+            wrong.append(it.key());
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " rows hold other statistics than their case's, e.g. "
+                                 << wrong.mid(0, 5).join(QLatin1Char(' ')).toStdString();
+    const int lost = lostCases(output);
+    EXPECT_GE(lost, 0) << "the run does not say how many cases were lost";
+    if (everyCase) {
+        EXPECT_EQ(stored.Rows.size(), totalCases);
+        EXPECT_EQ(lost, 0);
+    } else {
+        EXPECT_EQ(stored.Rows.size() + std::max(lost, 0), totalCases);
+    }
+}
+
+// The healthy nodes' usual time between cases stays within twice the
+// fault-free one, over the run or over a stretch of it (ms of the day).
+void expectPace(const QList<NodeProcess*>& healthy, qint64 from = 0, qint64 to = std::numeric_limits<qint64>::max())
+{
+    const double usual = reference().IntervalMs;
+    for (NodeProcess* node : healthy) {
+        const double interval = NodeLogReading(node->Log()).MedianIntervalMs(from, to);
+        EXPECT_GT(interval, 0) << "a healthy node computed too few cases";
+        EXPECT_LE(interval, 2 * usual) << "a healthy node took " << interval << " ms from case to case, not about "
+                                       << usual << " ms";
+    }
+}
+
+void expectNoComputationUnblocked(const QStringList& logs)
+{
+    for (const QString& log : logs) {
+        const NodeLogReading reading(log);
+        EXPECT_TRUE(reading.UnblockedComputations.isEmpty())
+            << "computed with the window unblocked: "
+            << reading.UnblockedComputations.mid(0, 5).join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+std::string tail(const QString& text)
+{
+    return text.right(3000).toStdString();
+}
+
+enum class Disturbance {
+    None,
+    Restart, // killed and restarted on its port with the workspace it had
+    RestartWithoutCharts, // killed and restarted without the chart copy it had made
+    Freeze, // stopped (SIGSTOP) for a while
+};
+
+enum class Outcome {
+    EveryCase, // every case stored, none lost
+    LostCounted, // the cases not stored are counted as lost
+};
+
+struct Scenario {
+    const char* Name = "";
+    QStringList Fault; // the faulty node's options
+    Outcome Expect = Outcome::EveryCase;
+    Disturbance Act = Disturbance::None;
+    int FreezeMs = 0;
+    int WindowMs = failureWindowMs;
+    QStringList InitOptions;
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out)
+{
+    *out << scenario.Name;
+}
+
+class FaultScenario : public ::testing::TestWithParam<Scenario> { };
+
+// A node misbehaving as its options say.
+Scenario misbehaving(const char* name, const QStringList& fault, Outcome expect = Outcome::EveryCase,
+    const QStringList& initOptions = {})
+{
+    Scenario s;
+    s.Name = name;
+    s.Fault = fault;
+    s.Expect = expect;
+    s.InitOptions = initOptions;
+    return s;
+}
+
+// A sound node that something happens to during the run.
+Scenario disturbed(const char* name, Disturbance act, int freezeMs = 0, int windowMs = failureWindowMs)
+{
+    Scenario s;
+    s.Name = name;
+    s.Act = act;
+    s.FreezeMs = freezeMs;
+    s.WindowMs = windowMs;
+    return s;
+}
+
+// A node that answers but refuses ("FAILED") every value, computation or
+// statistics request of a case cannot compute it: such a case is put back
+// once and lost the second time, so those rows expect the missing cases to
+// be counted as lost. A silent node is given up instead, and its case
+// computed elsewhere.
+const Scenario scenarios[] = {
+    disturbed("KilledAndRestartedWithItsCharts", Disturbance::Restart),
+    disturbed("KilledAndRestartedWithoutItsCharts", Disturbance::RestartWithoutCharts),
+    // As 20 s and 80 s are to the program's 60 s failure window.
+    disturbed("FrozenWithinTheFailureWindow", Disturbance::Freeze, 2000, 6000),
+    disturbed("FrozenBeyondTheFailureWindow", Disturbance::Freeze, 8000, 6000),
+    misbehaving("ConnectionDroppedAfterRequests", { "--fault-drop-after", "60" }),
+    misbehaving("OpenSilentOnce", { "--fault-silent", "OPEN:once" }),
+    misbehaving("OpenSilentAlways", { "--fault-silent", "OPEN" }),
+    misbehaving("OpenFailedOnce", { "--fault-fail", "OPEN:once" }),
+    misbehaving("OpenFailedAlways", { "--fault-fail", "OPEN" }),
+    misbehaving("ChartBusySilentOnce", { "--fault-silent", "CHARTBUSY:once:after=20" }),
+    misbehaving("ChartBusySilentAlways", { "--fault-silent", "CHARTBUSY" }),
+    misbehaving("ChartBusyFailedOnce", { "--fault-fail", "CHARTBUSY:once:after=20" }),
+    misbehaving("ChartBusyFailedAlways", { "--fault-fail", "CHARTBUSY" }, Outcome::LostCounted),
+    misbehaving("SetValueSilentOnce", { "--fault-silent", "CHARTSETVALUE:once:after=4" }),
+    misbehaving("SetValueSilentAlways", { "--fault-silent", "CHARTSETVALUE" }),
+    misbehaving("SetValueFailedOnce", { "--fault-fail", "CHARTSETVALUE:once:after=4" }),
+    misbehaving("SetValueFailedAlways", { "--fault-fail", "CHARTSETVALUE" }, Outcome::LostCounted),
+    misbehaving("RecalcSilentOnce", { "--fault-silent", "CHARTCOMPLETERECALC:once:after=2" }),
+    misbehaving("RecalcSilentAlways", { "--fault-silent", "CHARTCOMPLETERECALC" }),
+    misbehaving("RecalcFailedOnce", { "--fault-fail", "CHARTCOMPLETERECALC:once:after=2" }),
+    misbehaving("RecalcFailedAlways", { "--fault-fail", "CHARTCOMPLETERECALC" }, Outcome::LostCounted),
+    misbehaving("StatisticsSilentOnce", { "--fault-silent", "CHARTGETALLSTATS:once:after=2" }),
+    misbehaving("StatisticsSilentAlways", { "--fault-silent", "CHARTGETALLSTATS" }),
+    misbehaving("StatisticsFailedOnce", { "--fault-fail", "CHARTGETALLSTATS:once:after=2" }),
+    misbehaving("StatisticsFailedAlways", { "--fault-fail", "CHARTGETALLSTATS" }, Outcome::LostCounted),
+    // The window never reports itself blocked, so the wait before each tick
+    // replay runs out. The node computes without tick data, so tick replay
+    // gives the statistics of a recalculation.
+    misbehaving("TickReplayWaitTimesOut", { "--fault-fail", "APPWINDOWBLOCKED" }, Outcome::EveryCase,
+        { "--tick-precise", "all" }),
+};
+
+} // namespace
+
+TEST_P(FaultScenario, EveryCaseStoredOnceWithItsOwnStatistics)
+{
+    const Scenario& s = GetParam();
+    ASSERT_EQ(reference().Rows.size(), totalCases);
+
+    QTemporaryDir scratch;
+    QStringList faultyArguments = nodeArguments(s.Fault);
+    if (s.Act == Disturbance::Restart) {
+        const QString workspace = writeWorkspaceWithCopy(scratch);
+        ASSERT_FALSE(workspace.isEmpty());
+        faultyArguments += { QStringLiteral("--workspace"), workspace };
+    }
+    NodeProcess local(nodeArguments()), healthy(nodeArguments());
+    auto faulty = std::make_unique<NodeProcess>(faultyArguments);
+    ASSERT_TRUE(local.Started() && healthy.Started() && faulty->Started());
+    CliProject project;
+    const CliResult init = project.Init(rules + s.InitOptions);
+    ASSERT_EQ(init.ExitCode, 0) << init.Err.toStdString();
+
+    CliProcess run(project.RunArguments(local, { faulty.get(), &healthy }, runTimings(s.WindowMs)));
+    QStringList faultyLogs;
+    qint64 frozenFrom = 0;
+    if (s.Act != Disturbance::None) {
+        ASSERT_TRUE(waitForComputations(*faulty, computationsBeforeDisturbance, 60000)) << tail(run.Output());
+        if (s.Act == Disturbance::Freeze) {
+            frozenFrom = QTime::currentTime().msecsSinceStartOfDay();
+            faulty->Signal(SIGSTOP);
+            QThread::msleep(s.FreezeMs);
+            faulty->Signal(SIGCONT);
+        } else {
+            const int port = faulty->Port();
+            faultyLogs.append(faulty->Log());
+            faulty.reset();
+            faulty = std::make_unique<NodeProcess>(faultyArguments, port);
+            ASSERT_TRUE(faulty->Started()) << "the node did not restart on port " << port;
+        }
+    }
+    const CliResult result = run.Finish(runLimitMs);
+    faultyLogs.append(faulty->Log());
+
+    ASSERT_EQ(result.ExitCode, 0) << tail(result.Out) << result.Err.toStdString();
+    EXPECT_TRUE(result.Out.contains(QStringLiteral("Optimization completed."))) << tail(result.Out);
+    expectStoredRight(project, result.Out, s.Expect == Outcome::EveryCase);
+    expectPace({ &local, &healthy });
+    // Also while the frozen node holds its case and is not yet given up.
+    if (s.Act == Disturbance::Freeze) {
+        SCOPED_TRACE("while the node was frozen");
+        expectPace({ &local, &healthy }, frozenFrom, frozenFrom + std::min(s.FreezeMs, s.WindowMs));
+    }
+    expectNoComputationUnblocked(QStringList { local.Log(), healthy.Log() } + faultyLogs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultScenario, ::testing::ValuesIn(scenarios),
+    [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.Name); });
+
+// Interrupted twice (the first time with two signals in a row) and resumed
+// each time: every case is computed once more only if it was in flight at
+// an interruption, and the last leg computes exactly the cases left.
+TEST(FaultScenarios, InterruptedTwiceThenResumedComputesExactlyTheRemainingCases)
+{
+    ASSERT_EQ(reference().Rows.size(), totalCases);
+    NodeProcess local(nodeArguments()), first(nodeArguments()), second(nodeArguments());
+    ASSERT_TRUE(local.Started() && first.Started() && second.Started());
+    const QList<NodeProcess*> nodes = { &local, &first, &second };
+    CliProject project;
+    ASSERT_EQ(project.Init(rules).ExitCode, 0);
+    const QStringList arguments = project.RunArguments(local, { &first, &second }, runTimings(failureWindowMs));
+
+    // Computations the nodes were asked for since the offsets into their logs.
+    auto computationsSince = [&](const QList<qsizetype>& offsets) {
+        qsizetype count = 0;
+        for (int i = 0; i < nodes.size(); ++i)
+            count += NodeLogReading(nodes[i]->Log().mid(offsets[i])).Computations.size();
+        return count;
+    };
+    auto logSizes = [&] {
+        QList<qsizetype> sizes;
+        for (NodeProcess* node : nodes)
+            sizes.append(node->Log().size());
+        return sizes;
+    };
+
+    qint64 stored = 0;
+    for (int leg = 0; leg < 2; ++leg) {
+        SCOPED_TRACE(leg == 0 ? "first interruption" : "second interruption");
+        const QList<qsizetype> offsets = logSizes();
+        CliProcess run(arguments);
+        const qint64 target = stored + 12;
+        ASSERT_TRUE(run.WaitFor(
+            [&](const QString& line) {
+                static const QRegularExpression progress(QStringLiteral("^Progress\\s+(\\d+) / "));
+                const QRegularExpressionMatch m = progress.match(line);
+                return m.hasMatch() && m.captured(1).toLongLong() >= target;
+            },
+            60000))
+            << tail(run.Output());
+        run.Terminate();
+        if (leg == 0) {
+            QThread::msleep(100);
+            run.Terminate();
+        }
+        const CliResult suspended = run.Finish(60000);
+        EXPECT_EQ(suspended.ExitCode, 3) << tail(suspended.Out) << suspended.Err.toStdString();
+        EXPECT_TRUE(suspended.Out.contains(QStringLiteral("Run suspended"))) << tail(suspended.Out);
+        const qint64 now = project.Count();
+        ASSERT_GT(now, stored);
+        ASSERT_LT(now, totalCases);
+        // The cases in flight when the run stopped (at most one per node)
+        // are computed again later, and no other.
+        const qsizetype computed = computationsSince(offsets);
+        EXPECT_GE(computed, now - stored);
+        EXPECT_LE(computed, now - stored + nodes.size());
+        stored = now;
+    }
+    const QList<qsizetype> offsets = logSizes();
+    const CliResult resumed = RunCli(arguments, runLimitMs);
+    ASSERT_EQ(resumed.ExitCode, 0) << tail(resumed.Out) << resumed.Err.toStdString();
+    EXPECT_TRUE(resumed.Out.contains(QStringLiteral("Resume optimization by user request.")));
+    EXPECT_TRUE(resumed.Out.contains(QStringLiteral("Optimization completed.")));
+    EXPECT_EQ(computationsSince(offsets), totalCases - stored);
+    expectStoredRight(project, resumed.Out, true);
+    expectPace(nodes);
+    expectNoComputationUnblocked({ local.Log(), first.Log(), second.Log() });
+}
