@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Cases per minute of a distributed run with 1, 2 and 4 nodes on 127.0.0.1,
-# each node standing in for a heavy chart with --case-delay-ms 200, at CPU
-# level 20; then one node without delay. Prints the speed-up over one node
-# (over the whole run and in the steady state after every node has started)
-# and the optimizer's own CPU time per case.
+# Speed of a distributed run over 1, 4, 16 and 64 nodes on 127.0.0.1, each
+# node standing in for a heavy chart with --case-delay-ms 200, then over 1, 4
+# and 16 nodes without delay; CPU level 20, every node given PER_NODE cases.
+# Figures cover the whole run, the preparation of the nodes included:
+#   speed-up   cases per second over that of one node with the same delay
+#   opt ms     the optimizer's own CPU (user + sys of paramora-cli) per case
+#   nodes CPU  the node processes' CPU during the run, as a share of all the
+#              machine's cores over the run's wall time (near 100%: the nodes,
+#              not the optimizer, set the pace)
 #
-# usage: [PER_NODE=150] bench/run/run_speed.sh [BIN_DIR]   (default build/bin)
+# usage: [PER_NODE=50] [SIZES_200="1 4 16 64"] [SIZES_0="1 4 16"] bench/run/run_speed.sh [BIN_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bin=${1:-build/bin}
+per_node=${PER_NODE:-50}
+sizes_200=${SIZES_200:-1 4 16 64}
+sizes_0=${SIZES_0:-1 4 16}
+cores=$(nproc)
+tick=$(getconf CLK_TCK)
 work=$(mktemp -d /tmp/paramora-run-speed.XXXXXX)
 pids=()
 cleanup() {
@@ -18,80 +27,78 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_node() {
-  local log=$1
-  shift
-  "$bin/quorvanta-node" --port 0 --data "$work/empty" "$@" >/dev/null 2>"$log" &
-  pids+=($!)
-}
-
 port_of() {
   local port=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 200); do
     port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$1" | head -n 1)
     [ -n "$port" ] && { echo "$port"; return 0; }
-    sleep 0.1
+    sleep 0.05
   done
-  echo "node did not start" >&2
+  echo "node did not start ($1)" >&2
   return 1
 }
 
-# run NODES DELAY CASES_PER_NODE -> prints "cases wall_s steady_cpm cpu_s"
-run() {
-  local nodes=$1 delay=$2 per=$3 dir="$work/run-$1-$2"
-  mkdir -p "$dir" "$work/empty"
-  local first=() ports=()
-  for i in $(seq 1 "$nodes"); do
-    start_node "$dir/node$i.log" --case-delay-ms "$delay"
-    first+=("$dir/node$i.log")
+# CPU seconds (user + sys) the given processes have used so far.
+cpu_of() {
+  local total=0 pid fields
+  for pid in "$@"; do
+    # Fields after the command name, which may hold blanks: utime and stime
+    # are the 12th and 13th of them.
+    fields=$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null) || continue
+    total=$((total + $(awk '{ print $12 + $13 }' <<<"$fields")))
   done
-  for log in "${first[@]}"; do ports+=("$(port_of "$log")"); done
-  local cases=$((nodes * per))
+  awk -v t="$total" -v hz="$tick" 'BEGIN { printf "%.3f", t / hz }'
+}
+
+# run NODES DELAY: sets cases, wall (s), opt and nodecpu (CPU s of the
+# optimizer and of all nodes during the run).
+run() {
+  local nodes=$1 delay=$2 dir="$work/run-$1-$2"
+  mkdir -p "$dir" "$work/empty"
+  local logs=() ports=()
+  for i in $(seq 1 "$nodes"); do
+    "$bin/quorvanta-node" --port 0 --data "$work/empty" --case-delay-ms "$delay" >/dev/null 2>"$dir/node$i.log" &
+    pids+=($!)
+    logs+=("$dir/node$i.log")
+  done
+  for log in "${logs[@]}"; do ports+=("$(port_of "$log")"); done
+  cases=$((nodes * per_node))
   "$bin/paramora-cli" init "$dir/P.opj" --data-dir "$dir/data" --chart "SYN1 MA Cross" --system "[1] MA Cross" \
     --rule "param:1:0=1..$cases" --rule 'param:1:1=50' >/dev/null
   local extra=()
   for i in $(seq 2 "$nodes"); do extra+=(--node "N$i=127.0.0.1:${ports[$((i - 1))]}"); done
-  local start end
+  local nodes_before start end nodes_after
+  nodes_before=$(cpu_of "${pids[@]}")
   start=$(date +%s.%N)
-  TIMEFORMAT='%U %S'
-  { time "$bin/paramora-cli" run "$dir/P.opj" --data-dir "$dir/data" --tcp-port "${ports[0]}" --cpu-level 20 --yes \
-      --progress-every 1 "${extra[@]}" | while IFS= read -r line; do
-        case $line in
-          Progress*) printf '%s %s\n' "$(date +%s.%N)" "$(sed -n 's/^Progress  \([0-9]*\) .*/\1/p' <<<"$line")" ;;
-        esac
-      done >"$dir/progress"; } 2>"$dir/cpu"
+  if ! /usr/bin/time -f '%U %S' -o "$dir/cpu" "$bin/paramora-cli" run "$dir/P.opj" --data-dir "$dir/data" \
+    --tcp-port "${ports[0]}" --cpu-level 20 --yes "${extra[@]}" >"$dir/out" 2>&1 ||
+    ! grep -q 'Optimization completed.' "$dir/out"; then
+    echo "the run over $nodes nodes did not complete:" >&2
+    tail -n 20 "$dir/out" >&2
+    exit 1
+  fi
   end=$(date +%s.%N)
+  nodes_after=$(cpu_of "${pids[@]}")
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   pids=()
-  # Steady state: from the first progress line with every node past its
-  # preparation (3 cases each) to the last one.
-  awk -v n="$nodes" -v cases="$cases" -v start="$start" -v end="$end" -v cpufile="$dir/cpu" '
-    { t[NR] = $1; c[NR] = $2 }
-    END {
-      s = 0
-      for (i = 1; i <= NR; i++) if (c[i] >= 3 * n) { s = i; break }
-      steady = (s > 0 && NR > s && t[NR] > t[s]) ? (c[NR] - c[s]) / (t[NR] - t[s]) * 60 : 0
-      getline cpu < cpufile; split(cpu, u, " ")
-      printf "%d %.2f %.1f %.3f\n", cases, end - start, steady, u[1] + u[2]
-    }' "$dir/progress"
+  wall=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')
+  opt=$(awk '{ printf "%.3f", $1 + $2 }' "$dir/cpu")
+  nodecpu=$(awk -v b="$nodes_before" -v a="$nodes_after" 'BEGIN { printf "%.3f", a - b }')
 }
 
-printf '%-28s %7s %8s %9s %12s %16s\n' "run" "cases" "wall s" "cpm" "steady cpm" "optimizer ms/case"
-declare -A cpm steady
-for n in 1 2 4; do
-  read -r cases wall st cpu < <(run "$n" 200 "${PER_NODE:-150}")
-  cpm[$n]=$(awk -v c="$cases" -v w="$wall" 'BEGIN { printf "%.1f", c / w * 60 }')
-  steady[$n]=$st
-  printf '%-28s %7d %8.2f %9.1f %12.1f %16.3f\n' "$n node(s), 200 ms per case" "$cases" "$wall" "${cpm[$n]}" "$st" \
-    "$(awk -v c="$cpu" -v n="$cases" 'BEGIN { print c / n * 1000 }')"
-done
-read -r cases wall st cpu < <(run 1 0 300)
-printf '%-28s %7d %8.2f %9.1f %12.1f %16.3f\n' "1 node, no delay" "$cases" "$wall" \
-  "$(awk -v c="$cases" -v w="$wall" 'BEGIN { printf "%.1f", c / w * 60 }')" "$st" \
-  "$(awk -v c="$cpu" -v n="$cases" 'BEGIN { print c / n * 1000 }')"
-echo
-for n in 2 4; do
-  awk -v n="$n" -v a="${cpm[$n]}" -v b="${cpm[1]}" -v sa="${steady[$n]}" -v sb="${steady[1]}" \
-    'BEGIN { printf "speed-up with %d nodes: %.2fx over the whole run, %.2fx in the steady state\n", n, a / b, (sb > 0 ? sa / sb : 0) }'
+printf '%-7s %6s %6s %8s %8s %9s %8s %10s\n' "nodes" "delay" "cases" "wall s" "cases/s" "speed-up" "opt ms" "nodes CPU"
+for delay in 200 0; do
+  sizes=$sizes_200
+  [ "$delay" = 0 ] && sizes=$sizes_0
+  one=""
+  for n in $sizes; do
+    run "$n" "$delay"
+    rate=$(awk -v c="$cases" -v w="$wall" 'BEGIN { printf "%.2f", c / w }')
+    [ -z "$one" ] && [ "$n" = 1 ] && one=$rate
+    awk -v n="$n" -v d="$delay" -v c="$cases" -v w="$wall" -v r="$rate" -v one="$one" -v o="$opt" \
+      -v nc="$nodecpu" -v cores="$cores" 'BEGIN {
+        printf "%-7d %4d ms %6d %8.2f %8.2f %8s %8.3f %9.0f%%\n", n, d, c, w, r,
+          (one > 0 ? sprintf("%.2fx", r / one) : "-"), o / c * 1000, nc / (w * cores) * 100 }'
+  done
 done
