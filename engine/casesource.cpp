@@ -52,14 +52,13 @@ int TasCaseSource::pendingFor(const TOptimizationStateObject& node) const
 {
     const TOptimizationGlobalStateObject& global = *m_context.Global;
     if (global.PendingCount() == 0)
-        return -1;
+        return NoPending;
     if (!m_context.MayTake)
         return 0;
     for (int i = 0; i < global.PendingCount(); ++i)
         if (m_context.MayTake(node, global.PendingAt(i)))
             return i;
-    // Nothing else to come: better this node than none.
-    return global.LastIterationComplete || m_context.Setup->InternalMode ? 0 : -1;
+    return NoneForThisNode;
 }
 
 TasCaseSource::Candidate TasCaseSource::nextCandidate(TOptimizationStateObject& node,
@@ -69,6 +68,10 @@ TasCaseSource::Candidate TasCaseSource::nextCandidate(TOptimizationStateObject& 
     if (global.LastIterationComplete && global.PendingCount() == 0)
         return Candidate::None;
     const int pending = pendingFor(node);
+    // Nothing new is to come: what is left waits for a node that may take
+    // it, and this node gets nothing now.
+    if (pending == NoneForThisNode && (global.LastIterationComplete || m_context.Setup->InternalMode))
+        return Candidate::None;
     if (m_context.Setup->InternalMode) {
         // A refinement run works through its prepared cases alone.
         if (pending < 0) {

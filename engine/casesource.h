@@ -32,7 +32,9 @@ struct TasCaseSourceContext {
     std::function<bool()> RunActive;
     // Whether node may take this pending case now: a case a node could not
     // compute a moment ago goes to another node first, and comes back to it
-    // only when nothing else is left. May be empty (any node takes any).
+    // only when no other node can take it. A case no node may take now
+    // waits; once no new case is to come, the node gets none. May be empty
+    // (any node takes any).
     std::function<bool(const TOptimizationStateObject& node, const TOptimizationStateArray& values)> MayTake;
     // The run log. May be empty.
     std::function<void(const QString&)> Log;
@@ -92,8 +94,10 @@ private:
     // Takes the next candidate into values: one to serve, one already
     // recorded (counted as done), or none left.
     Candidate nextCandidate(TOptimizationStateObject& node, TOptimizationStateArray& values);
-    // The first pending case node may take (else the first of all when no
-    // other case is to come); -1 for none.
+    // The first pending case node may take; NoPending when the list is
+    // empty, NoneForThisNode when it holds only cases node may not take.
+    static constexpr int NoPending = -1;
+    static constexpr int NoneForThisNode = -2;
     int pendingFor(const TOptimizationStateObject& node) const;
     TOptimizationStateArray emptyCase() const;
     TOptimizationStateArray fromStrategy();

@@ -554,7 +554,7 @@ void TasRunController::prepareRun()
     context.TickCount = m_services.TickCount;
     context.RunActive = [this] { return !stopping(); };
     context.MayTake = [this](const TOptimizationStateObject& node, const TOptimizationStateArray& values) {
-        return m_lost.MayTake(values, &node);
+        return m_lost.MayTake(values, &node) || !otherNodeWorks(node);
     };
     context.Log = [this](const QString& line) { log(line); };
     context.StrategyDirectory = m_services.StrategyDirectory;
@@ -844,6 +844,17 @@ void TasRunController::finishStep(TOptimizationStateObject& node, const StepOutc
     if (node.ResultPending)
         requeue(node);
     releaseNode(node);
+}
+
+bool TasRunController::otherNodeWorks(const TOptimizationStateObject& node) const
+{
+    const TOptimizationGlobalStateObject& global = *m_workspace.Global;
+    for (int i = 0; i < global.NodeCount(); ++i) {
+        const TOptimizationStateObject* other = global.Node(i);
+        if (other != &node && !other->Excluded && !other->BadNode)
+            return true;
+    }
+    return false;
 }
 
 void TasRunController::requeue(TOptimizationStateObject& node)

@@ -216,6 +216,9 @@ private:
     QString nodeName(const TOptimizationStateObject& node) const;
     int ask(const QString& text, int type, int buttons, int defaultButton = 0) const;
     void requeue(TOptimizationStateObject& node);
+    // Whether a node other than this one is still in the run (not excluded,
+    // not given up).
+    bool otherNodeWorks(const TOptimizationStateObject& node) const;
     void setTick(bool enabled);
     void stateChanged();
     void showProgress();

@@ -58,6 +58,50 @@ TEST(CaseSource, PendingServedFirstAndGeneratorUntouched)
     EXPECT_EQ(run.source->GetNextCase(run.node), row({"2"}));
 }
 
+// A pending case the node may not take stays pending: the node gets another
+// pending case, else a new one, else (nothing new to come) none at all.
+TEST(CaseSource, PendingCaseTheNodeMayNotTakeWaitsForAnother)
+{
+    struct Row {
+        const char* name;
+        bool refinement;
+        bool everyCaseOut;
+        QVector<QStringList> pending;
+        QStringList served; // empty: none
+        int pendingAfter;
+    };
+    const Row rows[] = {
+        { "another pending case", false, false, { row({ "7" }), row({ "8" }) }, row({ "8" }), 1 },
+        { "a new case", false, false, { row({ "7" }) }, row({ "1" }), 1 },
+        { "every case out", false, true, { row({ "7" }) }, {}, 1 },
+        { "refinement", true, false, { row({ "7" }) }, {}, 1 },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TOptimizationSetupObject setup = withRules({ IntegerRange(1, 3, 1) });
+        setup.InternalMode = r.refinement;
+        RunFixture run(setup);
+        run.mayTake = [](const TOptimizationStateObject&, const TOptimizationStateArray& values) {
+            return values != row({ "7" });
+        };
+        run.makeSource();
+        for (const QStringList& values : r.pending)
+            run.global.AppendPending(values);
+        run.computeTotal();
+        run.global.LastIterationComplete = r.everyCaseOut;
+        bool dispatch = false;
+        const QStringList served = run.source->GetNextCase(run.node, dispatch);
+        EXPECT_EQ(dispatch, !r.served.isEmpty());
+        if (dispatch) {
+            EXPECT_EQ(served, r.served);
+        }
+        EXPECT_EQ(run.global.PendingCount(), r.pendingAfter);
+        EXPECT_EQ(run.global.PendingAt(0), row({ "7" }));
+        // A refinement that still has a case for another node is not over.
+        EXPECT_EQ(run.global.LastIterationComplete, r.everyCaseOut);
+    }
+}
+
 TEST(CaseSource, RecordedCaseSkippedAndCounted)
 {
     RunFixture run(withRules({IntegerRange(1, 3, 1)}));

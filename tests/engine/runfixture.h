@@ -34,6 +34,7 @@ public:
         context.Results = &results;
         context.TickCount = [] { return quint64(0); };
         context.Log = [this](const QString& line) { log.append(line); };
+        context.MayTake = mayTake;
         source = std::make_unique<TasCaseSource>(context);
     }
 
@@ -88,6 +89,8 @@ public:
     TOptimizationStateObject node;
     FakeResults results;
     QStringList log;
+    // Set before makeSource(); empty: any node takes any pending case.
+    std::function<bool(const TOptimizationStateObject&, const TOptimizationStateArray&)> mayTake;
     std::unique_ptr<TasCaseSource> source;
 };
 

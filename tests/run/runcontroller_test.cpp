@@ -769,6 +769,46 @@ TEST(RunController, FaultsOfOneNodeNeverStoreAWrongRowNorLoseACaseUnseen)
     }
 }
 
+// A node that refuses every computation at once, beside a slow healthy one
+// and a failure window longer than the run: once every case has gone out,
+// the cases it spoiled wait for the healthy node instead of going back to
+// it, and none is lost.
+TEST(RunController, ACaseSpoiledByAFastFaultyNodeWaitsForAnotherNode)
+{
+    RunFixture run({ .TwoNodes = true });
+    run.local.BusyPolls = 8;
+    run.remote.Refuse.insert(QStringLiteral("CHARTCOMPLETERECALC"));
+    run.Start();
+    run.Tick(2000);
+    run.Settle();
+    EXPECT_FALSE(run.controller->IsRunning());
+    EXPECT_TRUE(run.Logged(QStringLiteral("Optimization completed.")));
+    EXPECT_EQ(run.controller->LostCases(), 0);
+    EXPECT_EQ(run.results.Stored.size(), 9);
+    EXPECT_EQ(asSet(run.results.Stored).size(), 9);
+    run.ExpectRowsMatchTheirValues();
+    EXPECT_FALSE(run.global.Node(1)->BadNode);
+}
+
+// The case a node spoiled waits for another node only while there is one:
+// once the other is given up, it goes back to the node that spoiled it.
+TEST(RunController, ACaseSpoiledOnceGoesBackWhenNoOtherNodeIsLeft)
+{
+    RunFixture run({ .TwoNodes = true, .FailureWindowMs = 2000 });
+    run.Start();
+    run.Tick(4);
+    run.local.StopAnswering = true;
+    run.remote.RefuseNext.insert(QStringLiteral("CHARTCOMPLETERECALC"), 1);
+    run.Tick(2000);
+    run.Settle();
+    EXPECT_TRUE(run.global.Node(0)->BadNode);
+    EXPECT_FALSE(run.controller->IsRunning());
+    EXPECT_TRUE(run.Logged(QStringLiteral("Optimization completed.")));
+    EXPECT_EQ(run.controller->LostCases(), 0);
+    EXPECT_EQ(asSet(run.results.Stored).size(), 9);
+    run.ExpectRowsMatchTheirValues();
+}
+
 // A case whose statistics the table cannot take is computed once more, then
 // logged as lost; the run still completes.
 TEST(RunController, UnusableRowIsComputedOnceMoreThenLost)
