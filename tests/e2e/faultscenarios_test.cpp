@@ -1,7 +1,7 @@
 // Runs over three real nodes on 127.0.0.1, one of them faulty. Whatever the
 // fault, every case ends up stored once with the statistics that a
-// fault-free run gives it, or counted as lost where the fault leaves no
-// other way; and the healthy nodes keep their pace meanwhile.
+// fault-free run gives it, the run says it lost none, and the healthy nodes
+// keep their pace meanwhile.
 #include "tests/e2e/cliproject.h"
 #include "tests/support/testsupport.h"
 
@@ -290,7 +290,7 @@ QString writeWorkspaceWithCopy(const QTemporaryDir& dir)
 }
 
 // Checks shared by every scenario once its run is over.
-void expectStoredRight(const CliProject& project, const QString& output, bool everyCase)
+void expectStoredRight(const CliProject& project, const QString& output)
 {
     const Reference& ref = reference();
     const StoredRows stored = storedRows(project);
@@ -302,14 +302,8 @@ void expectStoredRight(const CliProject& project, const QString& output, bool ev
             wrong.append(it.key());
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " rows hold other statistics than their case's, e.g. "
                                  << wrong.mid(0, 5).join(QLatin1Char(' ')).toStdString();
-    const int lost = lostCases(output);
-    EXPECT_GE(lost, 0) << "the run does not say how many cases were lost";
-    if (everyCase) {
-        EXPECT_EQ(stored.Rows.size(), totalCases);
-        EXPECT_EQ(lost, 0);
-    } else {
-        EXPECT_EQ(stored.Rows.size() + std::max(lost, 0), totalCases);
-    }
+    EXPECT_EQ(stored.Rows.size(), totalCases);
+    EXPECT_EQ(lostCases(output), 0) << "the run's last lines: " << output.right(1000).toStdString();
 }
 
 // The healthy nodes' usual time between cases stays within twice the
@@ -347,15 +341,9 @@ enum class Disturbance {
     Freeze, // stopped (SIGSTOP) for a while
 };
 
-enum class Outcome {
-    EveryCase, // every case stored, none lost
-    LostCounted, // the cases not stored are counted as lost
-};
-
 struct Scenario {
     const char* Name = "";
     QStringList Fault; // the faulty node's options
-    Outcome Expect = Outcome::EveryCase;
     Disturbance Act = Disturbance::None;
     int FreezeMs = 0;
     int WindowMs = failureWindowMs;
@@ -370,13 +358,11 @@ void PrintTo(const Scenario& scenario, std::ostream* out)
 class FaultScenario : public ::testing::TestWithParam<Scenario> { };
 
 // A node misbehaving as its options say.
-Scenario misbehaving(const char* name, const QStringList& fault, Outcome expect = Outcome::EveryCase,
-    const QStringList& initOptions = {})
+Scenario misbehaving(const char* name, const QStringList& fault, const QStringList& initOptions = {})
 {
     Scenario s;
     s.Name = name;
     s.Fault = fault;
-    s.Expect = expect;
     s.InitOptions = initOptions;
     return s;
 }
@@ -392,11 +378,10 @@ Scenario disturbed(const char* name, Disturbance act, int freezeMs = 0, int wind
     return s;
 }
 
-// A node that answers but refuses ("FAILED") every value, computation or
-// statistics request of a case cannot compute it: such a case is put back
-// once and lost the second time, so those rows expect the missing cases to
-// be counted as lost. A silent node is given up instead, and its case
-// computed elsewhere.
+// A node that answers but refuses ("FAILED") a value, computation or
+// statistics request spoils its case, which goes to a healthy node; a
+// silent node is given up and its case computed elsewhere. Either way every
+// case is stored and none lost.
 const Scenario scenarios[] = {
     disturbed("KilledAndRestartedWithItsCharts", Disturbance::Restart),
     disturbed("KilledAndRestartedWithoutItsCharts", Disturbance::RestartWithoutCharts),
@@ -411,24 +396,23 @@ const Scenario scenarios[] = {
     misbehaving("ChartBusySilentOnce", { "--fault-silent", "CHARTBUSY:once:after=20" }),
     misbehaving("ChartBusySilentAlways", { "--fault-silent", "CHARTBUSY" }),
     misbehaving("ChartBusyFailedOnce", { "--fault-fail", "CHARTBUSY:once:after=20" }),
-    misbehaving("ChartBusyFailedAlways", { "--fault-fail", "CHARTBUSY" }, Outcome::LostCounted),
+    misbehaving("ChartBusyFailedAlways", { "--fault-fail", "CHARTBUSY" }),
     misbehaving("SetValueSilentOnce", { "--fault-silent", "CHARTSETVALUE:once:after=4" }),
     misbehaving("SetValueSilentAlways", { "--fault-silent", "CHARTSETVALUE" }),
     misbehaving("SetValueFailedOnce", { "--fault-fail", "CHARTSETVALUE:once:after=4" }),
-    misbehaving("SetValueFailedAlways", { "--fault-fail", "CHARTSETVALUE" }, Outcome::LostCounted),
+    misbehaving("SetValueFailedAlways", { "--fault-fail", "CHARTSETVALUE" }),
     misbehaving("RecalcSilentOnce", { "--fault-silent", "CHARTCOMPLETERECALC:once:after=2" }),
     misbehaving("RecalcSilentAlways", { "--fault-silent", "CHARTCOMPLETERECALC" }),
     misbehaving("RecalcFailedOnce", { "--fault-fail", "CHARTCOMPLETERECALC:once:after=2" }),
-    misbehaving("RecalcFailedAlways", { "--fault-fail", "CHARTCOMPLETERECALC" }, Outcome::LostCounted),
+    misbehaving("RecalcFailedAlways", { "--fault-fail", "CHARTCOMPLETERECALC" }),
     misbehaving("StatisticsSilentOnce", { "--fault-silent", "CHARTGETALLSTATS:once:after=2" }),
     misbehaving("StatisticsSilentAlways", { "--fault-silent", "CHARTGETALLSTATS" }),
     misbehaving("StatisticsFailedOnce", { "--fault-fail", "CHARTGETALLSTATS:once:after=2" }),
-    misbehaving("StatisticsFailedAlways", { "--fault-fail", "CHARTGETALLSTATS" }, Outcome::LostCounted),
+    misbehaving("StatisticsFailedAlways", { "--fault-fail", "CHARTGETALLSTATS" }),
     // The window never reports itself blocked, so the wait before each tick
     // replay runs out. The node computes without tick data, so tick replay
     // gives the statistics of a recalculation.
-    misbehaving("TickReplayWaitTimesOut", { "--fault-fail", "APPWINDOWBLOCKED" }, Outcome::EveryCase,
-        { "--tick-precise", "all" }),
+    misbehaving("TickReplayWaitTimesOut", { "--fault-fail", "APPWINDOWBLOCKED" }, { "--tick-precise", "all" }),
 };
 
 } // namespace
@@ -475,7 +459,7 @@ TEST_P(FaultScenario, EveryCaseStoredOnceWithItsOwnStatistics)
 
     ASSERT_EQ(result.ExitCode, 0) << tail(result.Out) << result.Err.toStdString();
     EXPECT_TRUE(result.Out.contains(QStringLiteral("Optimization completed."))) << tail(result.Out);
-    expectStoredRight(project, result.Out, s.Expect == Outcome::EveryCase);
+    expectStoredRight(project, result.Out);
     expectPace({ &local, &healthy });
     // Also while the frozen node holds its case and is not yet given up.
     if (s.Act == Disturbance::Freeze) {
@@ -553,7 +537,7 @@ TEST(FaultScenarios, InterruptedTwiceThenResumedComputesExactlyTheRemainingCases
     EXPECT_TRUE(resumed.Out.contains(QStringLiteral("Resume optimization by user request.")));
     EXPECT_TRUE(resumed.Out.contains(QStringLiteral("Optimization completed.")));
     EXPECT_EQ(computationsSince(offsets), totalCases - stored);
-    expectStoredRight(project, resumed.Out, true);
+    expectStoredRight(project, resumed.Out);
     expectPace(nodes);
     expectNoComputationUnblocked({ local.Log(), first.Log(), second.Log() });
 }
