@@ -62,9 +62,11 @@ run() {
     logs+=("$dir/node$i.log")
   done
   for log in "${logs[@]}"; do ports+=("$(port_of "$log")"); done
+  # Every value within what the chart's system takes (a refused value would
+  # lose its case): fast lengths 1..PER_NODE, one slow length per node.
   cases=$((nodes * per_node))
   "$bin/paramora-cli" init "$dir/P.opj" --data-dir "$dir/data" --chart "SYN1 MA Cross" --system "[1] MA Cross" \
-    --rule "param:1:0=1..$cases" --rule 'param:1:1=50' >/dev/null
+    --rule "param:1:0=1..$per_node" --rule "param:1:1=101..$((100 + nodes))" >/dev/null
   local extra=()
   for i in $(seq 2 "$nodes"); do extra+=(--node "N$i=127.0.0.1:${ports[$((i - 1))]}"); done
   local nodes_before start end nodes_after
@@ -72,8 +74,8 @@ run() {
   start=$(date +%s.%N)
   if ! /usr/bin/time -f '%U %S' -o "$dir/cpu" "$bin/paramora-cli" run "$dir/P.opj" --data-dir "$dir/data" \
     --tcp-port "${ports[0]}" --cpu-level 20 --yes "${extra[@]}" >"$dir/out" 2>&1 ||
-    ! grep -q 'Optimization completed.' "$dir/out"; then
-    echo "the run over $nodes nodes did not complete:" >&2
+    ! grep -q 'Optimization completed.' "$dir/out" || ! grep -q '^Lost cases: 0$' "$dir/out"; then
+    echo "the run over $nodes nodes did not complete, or lost cases:" >&2
     tail -n 20 "$dir/out" >&2
     exit 1
   fi
