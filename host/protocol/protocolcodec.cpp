@@ -9,9 +9,19 @@ namespace QuorvantaProtocol {
 
 namespace {
 
-QString fold(const QString& name)
+// Names are nearly always ASCII, whose folding is plain lower case; Qt's
+// general folding costs several times as much.
+QString fold(QStringView name)
 {
-    return name.toCaseFolded();
+    QString folded = name.toString();
+    for (QChar& c : folded) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return name.toString().toCaseFolded();
+        if (u >= u'A' && u <= u'Z')
+            c = QChar(char16_t(u + (u'a' - u'A')));
+    }
+    return folded;
 }
 
 // Parses a whole decimal integer; false for anything else.
@@ -135,8 +145,12 @@ KeyValueText::KeyValueText(const QByteArray& decoded)
             ++end;
         const QStringView line = QStringView(text).mid(start, end - start);
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0)
-            m_entries.append({fold(line.left(eq).toString()), line.mid(eq + 1).toString()});
+        if (eq >= 0) {
+            ++m_lines;
+            const QString name = fold(line.left(eq));
+            if (!m_values.contains(name))
+                m_values.insert(name, line.mid(eq + 1).toString());
+        }
         if (end >= n)
             break;
         if (text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n'))
@@ -147,20 +161,12 @@ KeyValueText::KeyValueText(const QByteArray& decoded)
 
 QString KeyValueText::value(const QString& name) const
 {
-    const QString key = fold(name);
-    for (const auto& entry : m_entries)
-        if (entry.first == key)
-            return entry.second;
-    return QString();
+    return m_values.value(fold(name));
 }
 
 bool KeyValueText::contains(const QString& name) const
 {
-    const QString key = fold(name);
-    for (const auto& entry : m_entries)
-        if (entry.first == key)
-            return true;
-    return false;
+    return m_values.contains(fold(name));
 }
 
 QByteArray EncodeKeyValueReply(const QList<QPair<QString, QString>>& pairs)
@@ -248,15 +254,22 @@ bool DecodeStatistics(const KeyValueText& reply, QVector<TasStatRecord>& stats)
         return ok && std::isfinite(v) ? v : 0.0;
     };
     stats.reserve(count);
+    QString key;
+    auto field = [&reply, &key](int i, QLatin1String name) {
+        key = QLatin1String("STAT_");
+        key += QString::number(i);
+        key += QLatin1Char('_');
+        key += name;
+        return reply.value(key);
+    };
     for (int i = 0; i < count; ++i) {
-        const QString prefix = QStringLiteral("STAT_%1_").arg(i);
         TasStatRecord s;
-        s.Name = reply.value(prefix + QStringLiteral("NAME"));
+        s.Name = field(i, QLatin1String("NAME"));
         int type = 4;
-        s.Type = readInt(reply.value(prefix + QStringLiteral("TYPE")), type) ? type : 4;
-        s.Combo = number(reply.value(prefix + QStringLiteral("COMBO")));
-        s.Long = number(reply.value(prefix + QStringLiteral("LONG")));
-        s.Short = number(reply.value(prefix + QStringLiteral("SHORT")));
+        s.Type = readInt(field(i, QLatin1String("TYPE")), type) ? type : 4;
+        s.Combo = number(field(i, QLatin1String("COMBO")));
+        s.Long = number(field(i, QLatin1String("LONG")));
+        s.Short = number(field(i, QLatin1String("SHORT")));
         stats.append(s);
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -61,10 +62,13 @@ public:
     QString value(const QString& name) const;
     bool contains(const QString& name) const;
     // Number of name=value lines.
-    qsizetype size() const { return m_entries.size(); }
+    qsizetype size() const { return m_lines; }
 
 private:
-    QList<QPair<QString, QString>> m_entries; // folded name, value
+    // Folded name to the value of its first line: a statistics reply has
+    // five names per statistic, each looked up once.
+    QHash<QString, QString> m_values;
+    qsizetype m_lines = 0;
 };
 
 // Builds the Base64 line of a key-value reply from ordered pairs.

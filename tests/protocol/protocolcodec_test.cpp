@@ -124,6 +124,8 @@ TEST(ProtocolCodec, KeyValueLookups)
         {"mixed, CR LF is one break", "A=1\r\n\rB=2\n\r\nC=3", QStringLiteral("C"), QStringLiteral("3"), true},
         {"no blank line swallows a value", "A=1\r\r\nB=2", QStringLiteral("B"), QStringLiteral("2"), true},
         {"case-insensitive", "Stat_Count=3", QStringLiteral("STAT_COUNT"), QStringLiteral("3"), true},
+        {"case-insensitive beyond ASCII", "\xC3\x84rger_\xC3\x9C=4", QString::fromUtf8("\xC3\xA4RGER_\xC3\xBC"),
+         QStringLiteral("4"), true},
         {"first wins", "a=1\nA=2", QStringLiteral("A"), QStringLiteral("1"), true},
         {"after the first =", "A=b=c", QStringLiteral("A"), QStringLiteral("b=c"), true},
         {"empty value", "A=", QStringLiteral("A"), QString(), true},
