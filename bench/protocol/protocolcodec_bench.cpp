@@ -13,7 +13,8 @@ QByteArray statisticsReply(int count)
 {
     QVector<TasStatRecord> stats;
     for (int i = 0; i < count; ++i)
-        stats.append({QStringLiteral("Statistic %1").arg(i), 1234.5 + i, -0.25 * i, 1e-3 * i, i % 5});
+        // Ratios and averages carry all 17 significant digits.
+        stats.append({QStringLiteral("Statistic %1").arg(i), 1234.5 / (i + 7), -0.25 * i / 3, i / 9.0, i % 5});
     return EncodeStatistics(stats);
 }
 

@@ -3,7 +3,10 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace QuorvantaProtocol {
 
@@ -32,6 +35,35 @@ bool readInt(const QString& text, int& value)
     if (ok)
         value = v;
     return ok;
+}
+
+// A real as QString::toDouble reads it (blanks around it ignored), NaN when
+// it is none. The host's plain forms (sign, digits, point, exponent) go
+// through std::from_chars: Qt's conversion of a value with 17 significant
+// digits costs microseconds, and a case brings some hundred of them.
+double readReal(const QString& text)
+{
+    constexpr qsizetype Longest = 64;
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (!trimmed.isEmpty() && trimmed.size() <= Longest && trimmed.front() != u'+') {
+        std::array<char, Longest> ascii {};
+        bool plain = true;
+        for (qsizetype i = 0; i < trimmed.size() && plain; ++i) {
+            const char16_t c = trimmed[i].unicode();
+            plain = (c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' || c == u'E';
+            ascii[size_t(i)] = char(c);
+        }
+        double value = 0.0;
+        const char* end = ascii.data() + trimmed.size();
+        if (plain) {
+            const auto [stop, error] = std::from_chars(ascii.data(), end, value);
+            if (error == std::errc() && stop == end)
+                return value;
+        }
+    }
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
 } // namespace
@@ -114,22 +146,21 @@ bool Base64Decode(const QByteArray& text, QByteArray& data)
         return 63;
     };
     const qsizetype groups = text.size() / 4;
-    data.reserve(groups * 3);
+    if (groups == 0)
+        return true;
+    const char* last = text.constData() + (groups - 1) * 4;
+    const int lastBytes = last[2] == '=' ? 1 : last[3] == '=' ? 2 : 3;
+    data.resize((groups - 1) * 3 + lastBytes);
+    char* out = data.data();
     for (qsizetype g = 0; g < groups; ++g) {
         const char* p = text.constData() + g * 4;
         const quint32 bits = (value(p[0]) << 18) | (value(p[1]) << 12) | (value(p[2]) << 6) | value(p[3]);
-        int bytes = 3;
-        if (g == groups - 1) {
-            if (p[2] == '=')
-                bytes = 1;
-            else if (p[3] == '=')
-                bytes = 2;
-        }
-        data.append(char((bits >> 16) & 0xFF));
+        const int bytes = g == groups - 1 ? lastBytes : 3;
+        *out++ = char((bits >> 16) & 0xFF);
         if (bytes > 1)
-            data.append(char((bits >> 8) & 0xFF));
+            *out++ = char((bits >> 8) & 0xFF);
         if (bytes > 2)
-            data.append(char(bits & 0xFF));
+            *out++ = char(bits & 0xFF);
     }
     return true;
 }
@@ -249,9 +280,8 @@ bool DecodeStatistics(const KeyValueText& reply, QVector<TasStatRecord>& stats)
     if (!readInt(reply.value(QStringLiteral("STAT_COUNT")), count) || count <= 0 || count > reply.size())
         return false;
     auto number = [](const QString& text) {
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        return ok && std::isfinite(v) ? v : 0.0;
+        const double v = readReal(text);
+        return std::isfinite(v) ? v : 0.0;
     };
     stats.reserve(count);
     QString key;

@@ -156,6 +156,41 @@ TEST(ProtocolCodec, ParamListsAndStatisticsRoundTrip)
     EXPECT_EQ(back, stats);
 }
 
+struct RealCase {
+    const char* Name;
+    const char* Text;
+    double Value;
+};
+
+TEST(ProtocolCodec, StatisticValuesReadAsRealsOrZero)
+{
+    const QList<RealCase> cases = {
+        {"plain", "1234.5", 1234.5},
+        {"blanks around", " -0.25 ", -0.25},
+        {"all 17 digits", "0.10000000000000001", 0.1},
+        {"exponent", "1.5e-3", 0.0015},
+        {"signed exponent", "1.5E+2", 150.0},
+        {"leading plus", "+2", 2.0},
+        {"no leading digit", "-.5", -0.5},
+        {"comma", "1,5", 0.0},
+        {"trailing text", "12abc", 0.0},
+        {"sign alone", "-", 0.0},
+        {"hexadecimal", "0x10", 0.0},
+        {"not finite", "inf", 0.0},
+        {"not a number", "nan", 0.0},
+        {"too large", "1e400", 0.0},
+        {"empty", "", 0.0},
+    };
+    for (const RealCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        QVector<TasStatRecord> stats;
+        const QByteArray reply = QByteArray("STAT_COUNT=1\nSTAT_0_NAME=x\nSTAT_0_COMBO=") + test.Text;
+        ASSERT_TRUE(DecodeStatistics(KeyValueText(reply), stats));
+        ASSERT_EQ(stats.size(), 1);
+        EXPECT_EQ(stats[0].Combo, test.Value);
+    }
+}
+
 TEST(ProtocolCodec, CountsTheReplyCannotBackAreMalformed)
 {
     // Together the entries claim more lines than the reply holds.
