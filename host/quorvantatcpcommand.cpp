@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <array>
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace P = QuorvantaProtocol;
 
 namespace {
@@ -267,9 +270,20 @@ QCoro::Task<bool> TasQuorvantaTCPCommand::SendLine(QByteArray line)
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         co_return false;
     line += "\r\n";
-    if (m_socket->write(line) != line.size())
-        co_return false;
-    m_socket->flush();
+    // Written past Qt's buffer while it is empty (the host has read every
+    // earlier request, so the line fits the kernel's buffer): a buffered
+    // write switches the socket's write notifier on and off again, and
+    // each switch wakes the event loop. Whatever does not go at once takes
+    // Qt's path.
+    qsizetype sent = 0;
+    if (m_socket->bytesToWrite() == 0)
+        sent = sendDirect(line);
+    if (sent < line.size()) {
+        const qint64 rest = line.size() - sent;
+        if (m_socket->write(line.constData() + sent, rest) != rest)
+            co_return false;
+        m_socket->flush();
+    }
     QElapsedTimer clock;
     clock.start();
     while (m_socket->bytesToWrite() > 0) {
@@ -279,6 +293,19 @@ QCoro::Task<bool> TasQuorvantaTCPCommand::SendLine(QByteArray line)
         co_await SocketWait(*m_socket, SocketWait::For::Written, int(left));
     }
     co_return true;
+}
+
+qsizetype TasQuorvantaTCPCommand::sendDirect(const QByteArray& data)
+{
+    const qintptr descriptor = m_socket->socketDescriptor();
+    if (descriptor < 0)
+        return 0;
+    ssize_t sent = -1;
+    do {
+        sent = ::send(int(descriptor), data.constData(), size_t(data.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (sent < 0 && errno == EINTR);
+    // A failure is left for Qt's write to meet and report.
+    return sent < 0 ? 0 : qsizetype(sent);
 }
 
 QCoro::Task<bool> TasQuorvantaTCPCommand::ReadReply(QString& text)

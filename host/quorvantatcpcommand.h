@@ -122,6 +122,8 @@ private:
     bool Unreadable();
     bool NotSent();
 
+    // Bytes of data written straight to the socket (0 when none could be).
+    qsizetype sendDirect(const QByteArray& data);
     QCoro::Task<bool> ReadReplyLine(QByteArray& line);
     QCoro::Task<LineRead> ReadLineSlice(QByteArray& line, int sliceMs);
     void Receive();
