@@ -1,8 +1,41 @@
 #include "threads/asyncwait.h"
 
 #include <QCoreApplication>
+#include <QThread>
+
+#include <vector>
 
 namespace TasAsync {
+
+namespace {
+
+// Coroutines of the main thread waiting for the next pass of the event loop,
+// in the order their waits ended. One posted call resumes them all: every
+// post wakes the event loop with a write to its wake-up descriptor, and the
+// replies of several nodes often end their waits in the same pass.
+struct ResumeQueue {
+    std::vector<std::coroutine_handle<>> Handles;
+    bool Posted = false;
+};
+
+ResumeQueue& mainQueue()
+{
+    static ResumeQueue queue;
+    return queue;
+}
+
+void resumeQueued()
+{
+    ResumeQueue& queue = mainQueue();
+    // What the resumed coroutines queue now waits for the next pass.
+    std::vector<std::coroutine_handle<>> batch;
+    batch.swap(queue.Handles);
+    queue.Posted = false;
+    for (std::coroutine_handle<> handle : batch)
+        handle.resume();
+}
+
+} // namespace
 
 void ResumeLater(std::coroutine_handle<> handle)
 {
@@ -11,8 +44,17 @@ void ResumeLater(std::coroutine_handle<> handle)
         handle.resume();
         return;
     }
-    QMetaObject::invokeMethod(
-        application, [handle] { handle.resume(); }, Qt::QueuedConnection);
+    if (QThread::currentThread() != application->thread()) {
+        QMetaObject::invokeMethod(
+            application, [handle] { handle.resume(); }, Qt::QueuedConnection);
+        return;
+    }
+    ResumeQueue& queue = mainQueue();
+    queue.Handles.push_back(handle);
+    if (queue.Posted)
+        return;
+    queue.Posted = true;
+    QMetaObject::invokeMethod(application, &resumeQueued, Qt::QueuedConnection);
 }
 
 TimerWait::TimerWait(int ms)
