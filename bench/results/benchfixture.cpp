@@ -155,4 +155,19 @@ QString Fixture(qint64 rows, bool walkForward)
     return path;
 }
 
+QString OpenFixture(TasResultsDatabase& db, qint64 rows, bool walkForward, int cacheSizeKiB)
+{
+    const QString path = Fixture(rows, walkForward);
+    if (path.isEmpty())
+        return QStringLiteral("cannot build the table");
+    db.SetWorkingPath(path);
+    db.SetSetup(Setup(walkForward));
+    db.SetValueFormat(TasValueFormat(QLocale::c()));
+    if (cacheSizeKiB > 0)
+        db.SetCacheSizeKiB(cacheSizeKiB);
+    if (!db.OpenResults(true, false))
+        return QStringLiteral("cannot open the table");
+    return QString();
+}
+
 } // namespace benchfixture

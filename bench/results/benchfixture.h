@@ -26,5 +26,8 @@ TasResultsSetup Setup(bool walkForward);
 // The table of a size, trimmed back to it (rows a benchmark added are
 // removed); empty when it cannot be made.
 QString Fixture(qint64 rows, bool walkForward);
+// Opens that table in db (with a page cache of cacheSizeKiB when above 0);
+// returns why it could not, or an empty text.
+QString OpenFixture(TasResultsDatabase& db, qint64 rows, bool walkForward, int cacheSizeKiB = 0);
 
 } // namespace benchfixture

@@ -24,19 +24,10 @@ void StoreAndFind(benchmark::State& state)
 {
     const qint64 rows = state.range(0);
     const bool walkForward = state.range(1) != 0;
-    const QString path = Fixture(rows, walkForward);
-    if (path.isEmpty()) {
-        state.SkipWithError("cannot build the table");
-        return;
-    }
     const TasValueFormat format(QLocale::c());
     TasResultsDatabase db;
-    db.SetWorkingPath(path);
-    db.SetSetup(Setup(walkForward));
-    db.SetValueFormat(format);
-    db.SetCacheSizeKiB(int(state.range(2)) * 1024);
-    if (!db.OpenResults(true, false)) {
-        state.SkipWithError("cannot open the table");
+    if (const QString failed = OpenFixture(db, rows, walkForward, int(state.range(2)) * 1024); !failed.isEmpty()) {
+        state.SkipWithError(failed.toUtf8().constData());
         return;
     }
     std::mt19937_64 random(7);
@@ -77,17 +68,9 @@ void StoreAndFind(benchmark::State& state)
 void RankingQuery(benchmark::State& state)
 {
     const qint64 rows = state.range(0);
-    const QString path = Fixture(rows, false);
-    if (path.isEmpty()) {
-        state.SkipWithError("cannot build the table");
-        return;
-    }
     TasResultsDatabase db;
-    db.SetWorkingPath(path);
-    db.SetSetup(Setup(false));
-    db.SetValueFormat(TasValueFormat(QLocale::c()));
-    if (!db.OpenResults(true, false)) {
-        state.SkipWithError("cannot open the table");
+    if (const QString failed = OpenFixture(db, rows, false); !failed.isEmpty()) {
+        state.SkipWithError(failed.toUtf8().constData());
         return;
     }
     const QString sql = QStringLiteral("Select Top 100 cb.* From OpResult cb Order By ClosedNetProfit DESC");

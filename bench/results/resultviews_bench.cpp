@@ -50,17 +50,9 @@ using Step = std::function<bool(TasResultsDatabase&, TasResultTableModel&)>;
 void Measure(benchmark::State& state, const Step& prepare, const Step& act)
 {
     const qint64 rows = state.range(0);
-    const QString path = Fixture(rows, false);
-    if (path.isEmpty()) {
-        state.SkipWithError("cannot build the table");
-        return;
-    }
     TasResultsDatabase db;
-    db.SetWorkingPath(path);
-    db.SetSetup(Setup(false));
-    db.SetValueFormat(TasValueFormat(QLocale::c()));
-    if (!db.OpenResults(true, false)) {
-        state.SkipWithError("cannot open the table");
+    if (const QString failed = OpenFixture(db, rows, false); !failed.isEmpty()) {
+        state.SkipWithError(failed.toUtf8().constData());
         return;
     }
     db.StatVisibility().Fill(db.Schema().Statistics(), false);
