@@ -56,7 +56,7 @@ public:
         TOptimizationGlobalStateObject& global = m_project->Global();
         m_project->Generator().ResetFromSetup(setup);
         for (int n = 0; n < size.nodes; ++n) {
-            TOptimizationStateObject& node = global.AddNode(QStringLiteral("NODE%1").arg(n), QStringLiteral("10.0.0.1"),
+            TOptimizationStateObject& node = global.AddNode(QStringLiteral("NODE%1").arg(n), QStringLiteral("127.0.0.1"),
                                                             QStringLiteral("PC"), n == 0, 9123);
             node.ResetFromSetup(setup);
             node.ResultPending = true;
