@@ -12,6 +12,7 @@
 #include "gui/main/runlogmodel.h"
 #include "gui/main/setuppage.h"
 #include "gui/main/shortcutrouter.h"
+#include "gui/main/statspage.h"
 #include "gui/main/toppanel.h"
 #include "threads/windowmessageevent.h"
 #include "threads/windowmessages.h"
@@ -289,7 +290,14 @@ QWidget* TOptimizerForm::createTabs()
     addTab(QStringLiteral("TabSheet_DistributedProgress"), QStringLiteral("Progress"), createProgressTab());
     addTab(QStringLiteral("TabSheet_Log"), QStringLiteral("Log"), createLogTab());
     addTab(QStringLiteral("TabSheet_ColumnSettings"), QStringLiteral("Visual"), PendingTabs::Visual());
-    addTab(QStringLiteral("TabSheet_ResultDistribution"), QStringLiteral("Stats"), PendingTabs::Stats());
+    m_statsPage = new TasStatsPage(
+        m_rulesPage->Model(), format,
+        [this]() -> TasResultsDatabase* {
+            TasOptimizerProject& project = m_session->Project();
+            return project.IsOpen() ? &project.Results() : nullptr;
+        },
+        m_messages);
+    addTab(QStringLiteral("TabSheet_ResultDistribution"), QStringLiteral("Stats"), m_statsPage);
     addTab(QStringLiteral("TabSheet_AllResults"), QStringLiteral("All Results"), PendingTabs::AllResults());
     addTab(QStringLiteral("TabSheet_EasyRanking"), QStringLiteral("Quick Query"), PendingTabs::QuickQuery());
     addTab(QStringLiteral("TabSheet_AdvanceQuery"), QStringLiteral("Advance Query"), PendingTabs::AdvanceQuery());

@@ -146,6 +146,7 @@ private:
     QHash<QString, QWidget*> m_tabs;
     TasSetupPage* m_setupPage = nullptr;
     class TasRulesPage* m_rulesPage = nullptr;
+    class TasStatsPage* m_statsPage = nullptr;
     TasProgressGridModel* m_progressModel = nullptr;
     TasRunLogModel* m_logModel = nullptr;
     QTableView* m_logGrid = nullptr;

@@ -169,23 +169,6 @@ QWidget* Visual()
     return disabledPage(page);
 }
 
-QWidget* Stats()
-{
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(button("Button_Combination_Analysis", "Combination Analysis"));
-    buttons->addWidget(button("Button_PerformCoverageAnalysis", "Coverage Analysis"));
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
-    layout->addWidget(grid("Grid_Stats",
-                           {QStringLiteral("Rule"), QStringLiteral("Total Cases"), QStringLiteral("Min"),
-                            QStringLiteral("Max"), QStringLiteral("Coverage")},
-                           page),
-                      1);
-    return disabledPage(page);
-}
-
 QWidget* AllResults()
 {
     auto* page = new QWidget;

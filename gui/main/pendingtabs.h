@@ -3,12 +3,11 @@
 class QWidget;
 
 // The controls of the tabs whose features are provided by other parts of
-// the program (result grids, queries, graphs, statistics), shown disabled
+// the program (result grids, queries, graphs), shown disabled
 // until a part mounts its own frame with TOptimizerForm::SetTabContent.
 namespace PendingTabs {
 
 QWidget* Visual();
-QWidget* Stats();
 QWidget* AllResults();
 QWidget* QuickQuery();
 QWidget* AdvanceQuery();

@@ -725,7 +725,7 @@ TEST_F(Form, TabsInOrderWithPlacesForTheirFrames)
     ASSERT_EQ(tabs->count(), captions.size());
     for (int i = 0; i < tabs->count(); ++i)
         EXPECT_EQ(tabs->tabText(i), captions[i]);
-    EXPECT_FALSE(Find<QWidget>("Grid_Stats")->isEnabled()) << "controls of a later feature stay disabled";
+    EXPECT_FALSE(Find<QWidget>("Grid_StatVisibility")->isEnabled()) << "controls of a later feature stay disabled";
 
     auto* frame = new QLabel("frame");
     ASSERT_TRUE(form->SetTabContent("TabSheet_AllResults", frame));
