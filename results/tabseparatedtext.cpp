@@ -1,13 +1,10 @@
 #include "results/tabseparatedtext.h"
 
+#include "results/delimitedtext.h"
+
 QString TasTabSeparatedText::Cell(const QString& text)
 {
-    if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
-        && !text.contains(QLatin1Char('"')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return TasDelimitedText::Field(text, QLatin1Char('\t'));
 }
 
 QString TasTabSeparatedText::Line(const QStringList& cells)

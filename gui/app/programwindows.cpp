@@ -9,6 +9,7 @@
 #include "gui/results/advancequeryframe.h"
 #include "gui/results/allresultsframe.h"
 #include "gui/results/easyqueryframe.h"
+#include "gui/results/resultgrid.h"
 #include "gui/results/resultviews.h"
 #include "gui/results/sessionservices.h"
 #include "gui/results/smartsearchstrategyeditorform.h"
@@ -64,6 +65,13 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
         co_return TasMainWindowHooks::ChartChoice{choice->Chart, choice->System};
     };
     hooks.DebugTools = [this] { m_debugWindow->ShowDebugWindow(&m_form); };
+    auto exportTab = [this, views](bool spreadsheet) {
+        QString sheet;
+        if (TResultGrid* grid = views->GridOf(m_form.TabContent(m_form.CurrentTabName()), &sheet))
+            views->Context().ExportTable(*grid, spreadsheet, sheet);
+    };
+    hooks.ExportTableToExcel = [exportTab] { exportTab(true); };
+    hooks.ExportTableToTextFile = [exportTab] { exportTab(false); };
     form.SetHooks(hooks);
 }
 
@@ -74,6 +82,8 @@ TasProgramWindows::~TasProgramWindows()
     hooks.GridComputing = nullptr;
     hooks.AskQuorvanta = nullptr;
     hooks.DebugTools = nullptr;
+    hooks.ExportTableToExcel = nullptr;
+    hooks.ExportTableToTextFile = nullptr;
     hooks.SmartSearchStrategyEditor = nullptr;
     hooks.RenewRuleHeadings = nullptr;
     hooks.RefreshViews = nullptr;

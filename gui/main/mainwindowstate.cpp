@@ -22,3 +22,9 @@ QString TasMainWindowState::Caption(const QString& projectFile)
         return QStringLiteral("Paramora [No open project]");
     return QStringLiteral("Paramora [") + QFileInfo(projectFile).fileName() + QLatin1Char(']');
 }
+
+bool TasMainWindowState::HasResultGrid(const QString& tabName)
+{
+    return tabName == QLatin1String("TabSheet_AllResults") || tabName == QLatin1String("TabSheet_EasyRanking")
+        || tabName == QLatin1String("TabSheet_AdvanceQuery");
+}

@@ -24,4 +24,8 @@ struct TasMainWindowState {
     // "Paramora [<file name with extension>]", or "Paramora [No open
     // project]" when projectFile is empty.
     static QString Caption(const QString& projectFile);
+
+    // The tabs whose grid the "Tool" menu's export items export: "All
+    // Results", "Quick Query" and "Advance Query" (by object name).
+    static bool HasResultGrid(const QString& tabName);
 };

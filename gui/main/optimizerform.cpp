@@ -234,10 +234,18 @@ void TOptimizerForm::createMenus()
            &TasMainWindowHooks::NewAdvancedQuery);
 
     QMenu* tool = menu(QStringLiteral("MM_Tool"), QStringLiteral("&Tool"));
-    hooked(tool, QStringLiteral("MI_ExportTableToExcel"), QStringLiteral("Export Table To &Excel"),
-           &TasMainWindowHooks::ExportTableToExcel);
-    hooked(tool, QStringLiteral("ExportTableToTextFile1"), QStringLiteral("Export Table To &Text File"),
-           &TasMainWindowHooks::ExportTableToTextFile);
+    // The export items act on the grid of the tab in front.
+    for (QAction* exportItem :
+         {hooked(tool, QStringLiteral("MI_ExportTableToExcel"), QStringLiteral("Export Table To &Excel"),
+                 &TasMainWindowHooks::ExportTableToExcel),
+          hooked(tool, QStringLiteral("ExportTableToTextFile1"), QStringLiteral("Export Table To &Text File"),
+                 &TasMainWindowHooks::ExportTableToTextFile)}) {
+        const bool excel = exportItem->objectName() == QLatin1String("MI_ExportTableToExcel");
+        m_hookedItems.insert(exportItem, [this, excel] {
+            const bool hooked = excel ? bool(m_hooks.ExportTableToExcel) : bool(m_hooks.ExportTableToTextFile);
+            return hooked && TasMainWindowState::HasResultGrid(CurrentTabName());
+        });
+    }
     tool->addSeparator();
     hooked(tool, QStringLiteral("SmartSearchStrategyEditor1"), QStringLiteral("&Smart Search Strategy Editor ..."),
            &TasMainWindowHooks::SmartSearchStrategyEditor);
@@ -380,6 +388,12 @@ bool TOptimizerForm::SetTabContent(const QString& tabName, QWidget* widget)
     }
     layout->addWidget(widget);
     return true;
+}
+
+QString TOptimizerForm::CurrentTabName() const
+{
+    QWidget* current = m_pages->isVisible() ? m_pages->currentWidget() : nullptr;
+    return current ? current->objectName() : QString();
 }
 
 QWidget* TOptimizerForm::TabContent(const QString& tabName) const

@@ -56,6 +56,9 @@ public:
     // "TabSheet_AllResults") with widget, which the tab takes over.
     bool SetTabContent(const QString& tabName, QWidget* widget);
     QWidget* TabContent(const QString& tabName) const;
+    // The object name of the tab in front ("TabSheet_AllResults"); empty
+    // while the tabs are hidden.
+    QString CurrentTabName() const;
     // Replaces the file dialogs (tests).
     void SetFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
 

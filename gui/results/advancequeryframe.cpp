@@ -75,7 +75,8 @@ TAdvanceQueryFrame::TAdvanceQueryFrame(TasResultViewContext& context, const QStr
     m_grid->SetSnapshot(&m_settings.Table);
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PM_AdvanceQuery"));
-    ResultMenus::AddExportItems(*m_popup, "MI_AdvanceQuery_ExportToExcel", "MI_AdvanceQuery_ExportToText");
+    ResultMenus::AddExportItems(*m_popup, *m_grid, m_context, "MI_AdvanceQuery_ExportToExcel",
+                                "MI_AdvanceQuery_ExportToText", QStringLiteral("Advance Query"));
     ResultMenus::AddCopyItem(*m_popup, *m_grid);
     m_grid->SetPopupMenu(m_popup);
 

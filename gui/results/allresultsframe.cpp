@@ -19,7 +19,8 @@ TAllResultsFrame::TAllResultsFrame(TasResultViewContext& context, QWidget* paren
     m_grid->SetSnapshot(&m_snapshot);
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PM_AllResults"));
-    ResultMenus::AddExportItems(*m_popup, "ExportTableToExcel1", "ExportTableToTextFile2");
+    ResultMenus::AddExportItems(*m_popup, *m_grid, m_context, "ExportTableToExcel1", "ExportTableToTextFile2",
+                                QStringLiteral("All Results"));
     ResultMenus::AddCopyItem(*m_popup, *m_grid);
     m_grid->SetPopupMenu(m_popup);
     auto* layout = new QVBoxLayout(this);

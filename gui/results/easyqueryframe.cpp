@@ -128,7 +128,8 @@ TEasyQueryFrame::TEasyQueryFrame(TasResultViewContext& context, const QString& p
     // Both grids share one pop-up menu.
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PM_EasyRanking"));
-    ResultMenus::AddExportItems(*m_popup, "MI_EasyRanking_ExportToExcel", "MI_EasyRanking_ExportToText");
+    ResultMenus::AddExportItems(*m_popup, *m_grid, m_context, "MI_EasyRanking_ExportToExcel",
+                                "MI_EasyRanking_ExportToText", QStringLiteral("Quick Query"));
     m_popup->addSeparator();
     QAction* clear = m_popup->addAction(QStringLiteral("Clear All Filter Criteria"));
     clear->setObjectName(QStringLiteral("MI_EasyRanking_ClearFilter"));

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QWidget;
+class TResultGrid;
 
 // What the result views share: the program's services, the statistics
 // lookup that formats every grid, and the All Results row count the query
@@ -37,6 +38,9 @@ public:
 
     // The number of rows of the All Results grid.
     std::function<qint64()> TotalRows;
+    // Exports a grid to a spreadsheet (or a text file) whose sheet is
+    // named sheetName; false when nothing was started.
+    std::function<bool(TResultGrid& grid, bool spreadsheet, const QString& sheetName)> ExportTable;
 
     // The program's message dialog: a Yes/No question (default No without
     // a dialog) and an information message.

@@ -3,6 +3,8 @@
 #include "gui/results/advancequeryframe.h"
 #include "gui/results/allresultsframe.h"
 #include "gui/results/easyqueryframe.h"
+#include "gui/results/resultexport.h"
+#include "gui/results/resultgrid.h"
 #include "gui/results/smartsearchstrategyeditorform.h"
 #include "gui/results/visualoptionsframe.h"
 #include "run/optimizerproject.h"
@@ -25,6 +27,12 @@ TasResultViews::TasResultViews(TasResultViewServices services, QObject* parent)
     m_advanceQuery = new TAdvanceQueryFrame(m_context, AdvanceQueryPrefix);
     m_strategyEditor = new TSmartSearchStrategyEditorForm(m_context.Services());
     m_context.TotalRows = [this] { return m_allResults ? m_allResults->RowCount() : 0; };
+    m_export = new TasResultExport(m_context, this);
+    m_context.ExportTable = [this](TResultGrid& grid, bool spreadsheet, const QString& sheetName) {
+        return m_export->Export(grid, spreadsheet ? TasResultExport::Target::Spreadsheet
+                                                  : TasResultExport::Target::TextFile,
+                                grid.window(), sheetName);
+    };
     m_advanceQuery->SetQuickQuerySource([this] { return m_quickQuery ? m_quickQuery->BuildSql() : QString(); });
 
     connect(m_visual, &TVisualOptionsFrame::StatColumnVisibilityChanged, this,
@@ -72,6 +80,22 @@ TEasyQueryFrame* TasResultViews::QuickQueryFrame() const
 TAdvanceQueryFrame* TasResultViews::AdvanceQueryFrame() const
 {
     return m_advanceQuery;
+}
+
+TResultGrid* TasResultViews::GridOf(const QWidget* frame, QString* sheetName) const
+{
+    auto named = [sheetName](TResultGrid& grid, const char* name) {
+        if (sheetName)
+            *sheetName = QLatin1String(name);
+        return &grid;
+    };
+    if (frame && frame == m_allResults)
+        return named(m_allResults->Grid(), "All Results");
+    if (frame && frame == m_quickQuery)
+        return named(m_quickQuery->Grid(), "Quick Query");
+    if (frame && frame == m_advanceQuery)
+        return named(m_advanceQuery->Grid(), "Advance Query");
+    return nullptr;
 }
 
 TSmartSearchStrategyEditorForm* TasResultViews::StrategyEditor() const

@@ -14,7 +14,9 @@ class TAllResultsFrame;
 class TEasyQueryFrame;
 class TSmartSearchStrategyEditorForm;
 class TVisualOptionsFrame;
+class TResultGrid;
 class TasOptimizerProject;
+class TasResultExport;
 class TasResultView;
 
 // The result views of the main window, kept in step with the results
@@ -46,6 +48,13 @@ public:
     TEasyQueryFrame* QuickQueryFrame() const;
     TAdvanceQueryFrame* AdvanceQueryFrame() const;
     TSmartSearchStrategyEditorForm* StrategyEditor() const;
+
+    // Exports every result grid's table (the grids' pop-up menus and the
+    // main window's "Tool" menu).
+    TasResultExport& Exporter() { return *m_export; }
+    // The result grid of a frame of these views (All Results, Quick Query,
+    // Advance Query) and its name as a sheet; null for any other widget.
+    TResultGrid* GridOf(const QWidget* frame, QString* sheetName = nullptr) const;
 
     // Query report windows take part like the tabs.
     void AddReportView(TasResultView* view);
@@ -84,4 +93,5 @@ private:
     QPointer<TAdvanceQueryFrame> m_advanceQuery;
     QPointer<TSmartSearchStrategyEditorForm> m_strategyEditor;
     QVector<TasResultView*> m_reportViews;
+    TasResultExport* m_export = nullptr;
 };

@@ -11,9 +11,10 @@ QString TasFileDialogs::OpenFile(QWidget* parent, const QString& title, const QS
 }
 
 QString TasFileDialogs::SaveFile(QWidget* parent, const QString& title, const QString& folder,
-                                 const QString& preset) const
+                                 const QString& preset, const QString& filter) const
 {
     if (Save)
         return Save(parent, title, folder, preset);
-    return QFileDialog::getSaveFileName(parent, title, preset.isEmpty() ? folder : folder + QLatin1Char('/') + preset);
+    return QFileDialog::getSaveFileName(parent, title, preset.isEmpty() ? folder : folder + QLatin1Char('/') + preset,
+                                        filter);
 }

@@ -18,7 +18,9 @@ struct TasFileDialogs {
     std::function<QString(QWidget* parent, const QString& title, const QString& folder, const QString& preset)> Save;
 
     QString OpenFile(QWidget* parent, const QString& title, const QString& folder, const QString& preset = {}) const;
-    QString SaveFile(QWidget* parent, const QString& title, const QString& folder, const QString& preset = {}) const;
+    // filter: the standard dialog's file types ("Text Files (*.txt)").
+    QString SaveFile(QWidget* parent, const QString& title, const QString& folder, const QString& preset = {},
+                     const QString& filter = {}) const;
 };
 
 // What the result views need of the program around them. Every member may
@@ -49,5 +51,7 @@ struct TasResultViewServices {
     // asked for).
     std::function<QString()> SqlDirectory;
     std::function<QString()> StrategyDirectory;
+    // The "Export" folder (created when asked for).
+    std::function<QString()> ExportDirectory;
     TasFileDialogs FileDialogs;
 };

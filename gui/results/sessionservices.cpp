@@ -26,5 +26,6 @@ TasResultViewServices ResultViewServicesOf(TasOptimizerSession& session, TasMess
     services.Running = [s] { return s->Run().IsRunning(); };
     services.SqlDirectory = [s] { return s->Directories().SqlDirectory(); };
     services.StrategyDirectory = [s] { return s->Directories().StrategyDirectory(); };
+    services.ExportDirectory = [s] { return s->Directories().ExportDirectory(); };
     return services;
 }

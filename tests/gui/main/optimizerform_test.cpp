@@ -792,3 +792,37 @@ TEST_F(Form, AboutBoxNamesVersionAndBuild)
 }
 
 } // namespace
+
+TEST_F(Form, ExportItemsActOnlyOnTabsWithAResultGrid)
+{
+    OpenProject("Alpha.opj");
+    int excel = 0, text = 0;
+    TasMainWindowHooks hooks;
+    hooks.ExportTableToExcel = [&] { ++excel; };
+    hooks.ExportTableToTextFile = [&] { ++text; };
+    form->SetHooks(hooks);
+    auto* tabs = Find<QTabWidget>("PageControl1");
+    QMenu* tool = Find<QMenu>("MM_Tool");
+    struct Case {
+        const char* tab;
+        bool enabled;
+    };
+    const Case cases[] = {{"TabSheet_Log", false},        {"TabSheet_ResultDistribution", false},
+                          {"TabSheet_AllResults", true},  {"TabSheet_EasyRanking", true},
+                          {"TabSheet_AdvanceQuery", true}, {"TabSheet_2DPlot", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        tabs->setCurrentWidget(Find<QWidget>(c.tab));
+        emit tool->aboutToShow();
+        EXPECT_EQ(Action("MI_ExportTableToExcel")->isEnabled(), c.enabled);
+        EXPECT_EQ(Action("ExportTableToTextFile1")->isEnabled(), c.enabled);
+    }
+    Action("MI_ExportTableToExcel")->trigger();
+    EXPECT_EQ(excel, 0) << "a disabled item does nothing";
+    tabs->setCurrentWidget(Find<QWidget>("TabSheet_AdvanceQuery"));
+    emit tool->aboutToShow();
+    Action("MI_ExportTableToExcel")->trigger();
+    Action("ExportTableToTextFile1")->trigger();
+    EXPECT_EQ(excel, 1);
+    EXPECT_EQ(text, 1);
+}

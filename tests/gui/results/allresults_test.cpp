@@ -62,13 +62,14 @@ TEST_F(ViewsFixture, AllResultsShowsFormattedRowsCopiesAndActivates)
     EXPECT_TRUE(lines[0].contains(S("\tNetProfit_S\t")));
     EXPECT_TRUE(lines[1].startsWith(S("10\tEUR/USD\t0\t-2469.13\t")));
 
-    // The pop-up menu: the export items are there, for later.
+    // The pop-up menu: the export items and Copy.
     auto* menu = Find<QMenu>(frame, "PM_AllResults");
+    emit menu->aboutToShow();
     QStringList items;
     for (QAction* action : menu->actions())
         if (!action->isSeparator())
             items << action->text() + (action->isEnabled() ? S("") : S(" (off)"));
-    EXPECT_EQ(items, QStringList({"Export Table To Excel (off)", "Export Table To Text File (off)", "Copy"}));
+    EXPECT_EQ(items, QStringList({"Export Table To Excel", "Export Table To Text File", "Copy"}));
     grid->selectRow(5);
     Screenshot(frame, "views-all-results");
 }

@@ -61,6 +61,10 @@ protected:
         services.ActivateCase = [this](const QString& id) { activated << id; };
         services.SqlDirectory = [this] { return dir.filePath(S("sql")); };
         services.StrategyDirectory = [this] { return dir.filePath(S("strategy")); };
+        services.ExportDirectory = [this] {
+            QDir(dir.path()).mkpath(S("Export"));
+            return dir.filePath(S("Export"));
+        };
         services.FileDialogs.Open = [this](QWidget*, const QString& title, const QString& folder, const QString&) {
             fileDialogs << title + S(" in ") + QDir(folder).dirName();
             return chosenFiles.isEmpty() ? QString() : chosenFiles.dequeue();

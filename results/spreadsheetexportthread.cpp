@@ -1,0 +1,82 @@
+#include "results/spreadsheetexportthread.h"
+
+#include "results/spreadsheetfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
+
+TExcelPostDataThread::TExcelPostDataThread()
+{
+    SetPriorityBelowNormal();
+    WaitUntilParked(5);
+    OpenGate();
+}
+
+TExcelPostDataThread::~TExcelPostDataThread()
+{
+    Stop();
+}
+
+void TExcelPostDataThread::Post(TExcelPostJob job)
+{
+    std::lock_guard lock(m_lock);
+    m_jobs.push_back(std::move(job));
+}
+
+int TExcelPostDataThread::WaitingJobs() const
+{
+    std::lock_guard lock(m_lock);
+    return int(m_jobs.size());
+}
+
+int TExcelPostDataThread::PauseFor(int waiting)
+{
+    if (waiting > 10)
+        return 5;
+    if (waiting > 5)
+        return 10;
+    if (waiting > 1)
+        return 20;
+    return 150;
+}
+
+void TExcelPostDataThread::Execute()
+{
+    while (!TerminateRequested()) {
+        std::optional<TExcelPostJob> job;
+        int waiting = 0;
+        {
+            std::lock_guard lock(m_lock);
+            waiting = int(m_jobs.size());
+            if (!m_jobs.empty()) {
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+        }
+        if (job)
+            run(*job);
+        if (!SleepFor(PauseFor(waiting)))
+            break;
+    }
+}
+
+void TExcelPostDataThread::run(TExcelPostJob& job)
+{
+    QString error;
+    bool written = false;
+    const QFileInfo target(job.WorkbookPath);
+    if (job.WorkbookPath.isEmpty())
+        error = QStringLiteral("No file was named for the spreadsheet.");
+    else if (!target.absoluteDir().exists() && !(job.CreateWhenMissing && QDir().mkpath(target.absolutePath())))
+        error = QStringLiteral("The folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(target.absolutePath()));
+    else
+        written = TasSpreadsheetFile::Write(job.WorkbookPath, job.Table, job.SheetName, &error);
+    if (!job.Done || !job.Context)
+        return;
+    QMetaObject::invokeMethod(
+        job.Context.data(),
+        [done = std::move(job.Done), written, path = job.WorkbookPath, error] { done(written, path, error); },
+        Qt::QueuedConnection);
+}
