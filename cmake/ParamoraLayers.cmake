@@ -15,6 +15,7 @@ set(PARAMORA_LAYERS
   host/discovery  # network settings, node list, node selection
   results         # the results database
   run             # run controller, dispatch, snapshots, project file, session
+  tools           # page setup and print layout
   core            # paramora_core: all of the above as one target
 )
 
