@@ -11,7 +11,7 @@ DEB_PACKAGES := qt6-base-dev libqt6opengl6-dev qt6-declarative-dev qt6-charts-de
   gstreamer1.0-plugins-good libqt6sql6-sqlite libqcustomplot-dev libqcustomplot2.1-qt6 \
   libxlsxwriter-dev libcurl4-openssl-dev zlib1g-dev libsqlite3-dev xvfb xauth \
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0 qtkeychain-qt6-dev qcoro-qt6-dev xdotool ccache \
-  cmake g++ libgtest-dev libgmock-dev libbenchmark-dev
+  cmake g++ libgtest-dev libgmock-dev libbenchmark-dev python3 poppler-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -27,5 +27,6 @@ set(PARAMORA_GUI_LAYERS
   gui/chart       # the chart and system selector
   gui/results     # result grids, Visual tab, Quick Query, Advance Query
   gui/main        # the main window with its tabs, menus and run controls
+  gui/tools       # printing: page setup and print dialogs, print jobs
   gui/app         # the `paramora` executable
 )

@@ -10,6 +10,11 @@
 #include "gui/results/allresultsframe.h"
 #include "gui/results/easyqueryframe.h"
 #include "gui/results/resultgrid.h"
+#include "gui/tools/printtool.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPointer>
 #include "gui/results/resultviews.h"
 #include "gui/results/sessionservices.h"
 #include "gui/results/smartsearchstrategyeditorform.h"
@@ -71,6 +76,39 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
             views->Context().ExportTable(*grid, spreadsheet, sheet);
     };
     hooks.ExportTableToExcel = [exportTab] { exportTab(true); };
+    TasPrintTool::Sources printSources;
+    printSources.CurrentTab = [this] { return m_form.CurrentTabName(); };
+    printSources.GridOf = [this, views](const QString& tab) -> const QTableView* {
+        if (tab != QLatin1String("TabSheet_EasyRanking") && tab != QLatin1String("TabSheet_AdvanceQuery"))
+            return nullptr;
+        return views->GridOf(m_form.TabContent(tab));
+    };
+    printSources.ChartOf = [this](const QString& tab) -> TasPrinting::ChartRenderer {
+        const char* name = tab == QLatin1String("TabSheet_2DPlot")   ? "Chart_2DPlot"
+            : tab == QLatin1String("TabSheet_3DPlot")                ? "Chart_3DPlot"
+                                                                     : nullptr;
+        QWidget* content = m_form.TabContent(tab);
+        QWidget* chart = name && content ? content->findChild<QWidget*>(QLatin1String(name)) : nullptr;
+        if (!chart || !chart->isEnabled())
+            return {};
+        const QPointer<QWidget> guarded(chart);
+        return [guarded](QPainter& painter, const QRect& target) {
+            if (!guarded || guarded->width() <= 0 || guarded->height() <= 0)
+                return;
+            // Drawn by the widget itself, scaled to the page, so that lines
+            // and text keep the printer's resolution.
+            const double scale = qMin(double(target.width()) / guarded->width(),
+                                      double(target.height()) / guarded->height());
+            painter.translate(target.topLeft());
+            painter.scale(scale, scale);
+            guarded->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        };
+    };
+    m_printTool = std::make_unique<TasPrintTool>(&m_form, session.Directories().ConfigDirectory(), messages,
+                                                 printSources);
+    hooks.Print = [this] { m_printTool->Print(QApplication::activeWindow()); };
+    hooks.PageSetup = [this] { m_printTool->ShowPageSetup(&m_form); };
+    hooks.PrinterSetup = [this] { m_printTool->PrinterSetup(QApplication::activeWindow()); };
     hooks.ExportTableToTextFile = [exportTab] { exportTab(false); };
     form.SetHooks(hooks);
 }
@@ -83,10 +121,15 @@ TasProgramWindows::~TasProgramWindows()
     hooks.AskQuorvanta = nullptr;
     hooks.DebugTools = nullptr;
     hooks.ExportTableToExcel = nullptr;
+    hooks.Print = nullptr;
+    hooks.PageSetup = nullptr;
+    hooks.PrinterSetup = nullptr;
     hooks.ExportTableToTextFile = nullptr;
     hooks.SmartSearchStrategyEditor = nullptr;
     hooks.RenewRuleHeadings = nullptr;
     hooks.RefreshViews = nullptr;
     hooks.ProjectChanged = nullptr;
     m_form.SetHooks(hooks);
+    // Orientation chosen in the printer setup is kept for the next start.
+    m_printTool->Save();
 }

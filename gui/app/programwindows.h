@@ -9,6 +9,7 @@ class TNetworkSetupForm;
 class TOptimizerForm;
 class TasMessageDialog;
 class TasNodeChartSync;
+class TasPrintTool;
 class TasResultViews;
 
 // The program's windows beside the main window that work with the nodes:
@@ -23,7 +24,8 @@ class TasResultViews;
 // with a control of the main window ("Edit_Chart") finds the main window's
 // control there; they are stacked above the main window when they show.
 //
-// Also the result views: the "Visual", "All Results", "Quick Query" and
+// Also printing ("Print ...", "Page Setup ...", "Printer Setup ..."), and the
+// result views: the "Visual", "All Results", "Quick Query" and
 // "Advance Query" tabs (mounted in the main window) with the strategy
 // editor, kept in step with the session's project.
 class TasProgramWindows final {
@@ -40,6 +42,7 @@ public:
     TChartIndicatorSelectorForm& Selector() { return *m_selector; }
     TDebugWindowForm& DebugWindow() { return *m_debugWindow; }
     TasResultViews& ResultViews() { return *m_resultViews; }
+    TasPrintTool& PrintTool() { return *m_printTool; }
 
 private:
     TOptimizerForm& m_form;
@@ -49,4 +52,5 @@ private:
     std::unique_ptr<TChartIndicatorSelectorForm> m_selector;
     std::unique_ptr<TDebugWindowForm> m_debugWindow;
     std::unique_ptr<TasResultViews> m_resultViews;
+    std::unique_ptr<TasPrintTool> m_printTool;
 };

@@ -1,0 +1,222 @@
+#include "tests/support/screenshots.h"
+
+#include "gui/tools/pagesetupform.h"
+#include "gui/tools/printform.h"
+#include "gui/tools/printjob.h"
+#include "gui/tools/printtool.h"
+#include "ui/scriptedmessagedialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// The pages of a PDF as PNG files (pdftoppm), copied beside the
+// screenshots so that they can be looked at; empty when it fails.
+QStringList pagesOf(const QString& pdf, const QString& name)
+{
+    const QString prefix = QFileInfo(pdf).absolutePath() + QStringLiteral("/") + name;
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), pdf, prefix});
+    if (!pdftoppm.waitForFinished(30000) || pdftoppm.exitCode() != 0)
+        return {};
+    QStringList pages;
+    const QFileInfoList files = QDir(QFileInfo(pdf).absolutePath()).entryInfoList({name + QStringLiteral("*.png")},
+                                                                                  QDir::Files, QDir::Name);
+    const QString shots = qEnvironmentVariable("PARAMORA_SCREENSHOT_DIR");
+    for (const QFileInfo& file : files) {
+        pages << file.absoluteFilePath();
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            QFile::remove(QDir(shots).filePath(file.fileName()));
+            QFile::copy(file.absoluteFilePath(), QDir(shots).filePath(file.fileName()));
+        }
+    }
+    return pages;
+}
+
+TEST(PrintColours, SmartModeDarkensLightColoursOnly)
+{
+    const QColor yellow = TasPrintJob::MapColour(QColor(Qt::yellow), true);
+    EXPECT_NEAR(yellow.toHsl().lightnessF(), 0.3, 0.01);
+    EXPECT_EQ(yellow.toHsl().hslHue(), QColor(Qt::yellow).toHsl().hslHue());
+    EXPECT_NEAR(yellow.toHsl().hslSaturationF(), 1.0, 0.01);
+    EXPECT_EQ(TasPrintJob::MapColour(QColor(Qt::black), true), QColor(Qt::black));
+    EXPECT_EQ(TasPrintJob::MapColour(QColor(0x80, 0, 0), true), QColor(0x80, 0, 0)) << "dark red stays";
+    EXPECT_EQ(TasPrintJob::MapColour(QColor(Qt::yellow), false), QColor(Qt::yellow)) << "normal mode";
+    EXPECT_NEAR(TasPrintJob::MapColour(QColor(Qt::white), true).toHsl().lightnessF(), 0.3, 0.01);
+}
+
+class Printing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("config"));
+        window.setWindowTitle(QStringLiteral("Paramora [Demo.opj]"));
+        window.resize(700, 400);
+        model.setHorizontalHeaderLabels({"ID", "Symbol", "Length", "ClosedNetProfit", "NetProfit_L", "Comment"});
+        for (int r = 0; r < 80; ++r) {
+            QList<QStandardItem*> row;
+            row << new QStandardItem(QString::number(r + 1)) << new QStandardItem(r % 2 ? "EUR/USD" : "GBP/USD")
+                << new QStandardItem(QString::number(10 + r % 7));
+            for (double value : {(r % 9 - 4) * 1234.5, (r % 5 - 2) * 17.25}) {
+                auto* cell = new QStandardItem(QString::number(value, 'f', 2));
+                cell->setForeground(value >= 0 ? QColor(0, 0x80, 0) : QColor(Qt::red));
+                cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                row << cell;
+            }
+            row << new QStandardItem(r == 3 ? "light yellow text" : "");
+            if (r == 3)
+                row.last()->setForeground(QColor(Qt::yellow));
+            model.appendRow(row);
+        }
+        grid.setModel(&model);
+        for (int c = 0; c < model.columnCount(); ++c)
+            grid.setColumnWidth(c, 120); // 720 pixels in all: shrunk on the page
+        sources.CurrentTab = [this] { return tab; };
+        sources.GridOf = [this](const QString& t) -> const QTableView* {
+            return t == QLatin1String("TabSheet_AdvanceQuery") ? &grid : nullptr;
+        };
+        sources.ChartOf = [](const QString& t) -> TasPrinting::ChartRenderer {
+            if (t != QLatin1String("TabSheet_2DPlot"))
+                return {};
+            return [](QPainter& painter, const QRect& target) {
+                // A chart as a graph draws itself: axes and a curve scaled to
+                // the target.
+                const QRect plot = target.adjusted(target.width() / 20, target.height() / 20, -target.width() / 20,
+                                                   -target.height() / 20);
+                painter.setPen(QPen(Qt::darkGray, 8));
+                painter.drawLine(plot.bottomLeft(), plot.topLeft());
+                painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+                QPainterPath curve;
+                for (int i = 0; i <= 200; ++i) {
+                    const double x = plot.left() + plot.width() * i / 200.0;
+                    const double y = target.center().y() - std::sin(i / 16.0) * target.height() / 3.0;
+                    i == 0 ? curve.moveTo(x, y) : curve.lineTo(x, y);
+                }
+                painter.setPen(QPen(QColor(Qt::darkBlue), 12));
+                painter.drawPath(curve);
+            };
+        };
+        tool = std::make_unique<TasPrintTool>(&window, dir.filePath(QStringLiteral("config")), dialog, sources);
+        tool->SetPdfChooser([this] { return pdf; });
+    }
+
+    QTemporaryDir dir;
+    QWidget window;
+    QStandardItemModel model;
+    QTableView grid;
+    QString tab = QStringLiteral("TabSheet_AdvanceQuery");
+    TasPrintTool::Sources sources;
+    TasScriptedMessageDialog dialog;
+    std::unique_ptr<TasPrintTool> tool;
+    QString pdf;
+};
+
+TEST_F(Printing, AWideGridPrintsOnPagesWithHeaderAndFooter)
+{
+    pdf = dir.filePath(QStringLiteral("grid.pdf"));
+    ASSERT_TRUE(tool->PrintItem(TPrintForm::Item::MainWindow, TPrintForm::Format::PrettyPrint));
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QStringList pages = pagesOf(pdf, QStringLiteral("print-grid"));
+    EXPECT_GE(pages.size(), 2) << "80 rows run onto a second page";
+}
+
+TEST_F(Printing, AGraphPrintsFramedInTheMargins)
+{
+    tab = QStringLiteral("TabSheet_2DPlot");
+    tool->PageSetup().SetPortrait(false);
+    pdf = dir.filePath(QStringLiteral("chart.pdf"));
+    ASSERT_TRUE(tool->PrintItem(TPrintForm::Item::MainWindow, TPrintForm::Format::PrettyPrint));
+    EXPECT_EQ(pagesOf(pdf, QStringLiteral("print-chart")).size(), 1);
+}
+
+TEST_F(Printing, NothingIsPrintedFromATabWithoutGridOrGraph)
+{
+    tab = QStringLiteral("TabSheet_ResultDistribution");
+    pdf = dir.filePath(QStringLiteral("none.pdf"));
+    EXPECT_FALSE(tool->PrintItem(TPrintForm::Item::MainWindow, TPrintForm::Format::PrettyPrint));
+    EXPECT_FALSE(QFile::exists(pdf));
+    pdf.clear(); // the user cancels the file
+    tab = QStringLiteral("TabSheet_AdvanceQuery");
+    EXPECT_FALSE(tool->PrintItem(TPrintForm::Item::MainWindow, TPrintForm::Format::PrettyPrint));
+}
+
+TEST_F(Printing, AWindowPicturePrintsFitted)
+{
+    window.show();
+    pdf = dir.filePath(QStringLiteral("picture.pdf"));
+    ASSERT_TRUE(tool->PrintItem(TPrintForm::Item::MainWindow, TPrintForm::Format::ScreenShot));
+    EXPECT_EQ(pagesOf(pdf, QStringLiteral("print-picture")).size(), 1);
+}
+
+TEST_F(Printing, PrintDialogWithoutAReportWindowOffersTheMainWindow)
+{
+    TPrintForm& form = tool->PrintDialog();
+    form.SetActiveWindow(QString(), QString());
+    auto* active = form.findChild<QRadioButton*>(QStringLiteral("RB_ActiveWindow"));
+    auto* main = form.findChild<QRadioButton*>(QStringLiteral("RB_MainWindow"));
+    auto* desktop = form.findChild<QRadioButton*>(QStringLiteral("RB_Desktop"));
+    auto* pretty = form.findChild<QRadioButton*>(QStringLiteral("RB_PrettyPrint"));
+    EXPECT_FALSE(active->isEnabled());
+    EXPECT_TRUE(main->isChecked());
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("Label_WindowType"))->text(), QStringLiteral("Main Window"));
+    form.show();
+    pmtest::saveScreenshot(&form, QStringLiteral("print-dialog"));
+    desktop->setChecked(true);
+    EXPECT_FALSE(pretty->isEnabled()) << "the desktop prints as a picture";
+    EXPECT_EQ(form.ChosenItem(), TPrintForm::Item::Desktop);
+    main->setChecked(true);
+    EXPECT_TRUE(pretty->isEnabled());
+    form.hide();
+}
+
+TEST_F(Printing, PageSetupDialogChecksLengthsSavesRestoresAndResets)
+{
+    TPageSetupForm& form = tool->PageSetupDialog();
+    form.Fill(tool->PageSetup().Values());
+    form.show();
+    pmtest::saveScreenshot(&form, QStringLiteral("page-setup-dialog"));
+    auto* left = form.findChild<QLineEdit*>(QStringLiteral("Edit_Margin_Left"));
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->text(), QStringLiteral("1.000"));
+    left->setText(QStringLiteral("wide"));
+    dialog.SetFallbackAnswer(MessageResult::OK);
+    form.findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
+    ASSERT_EQ(dialog.Questions().size(), 1);
+    EXPECT_EQ(dialog.Questions()[0].Text, QStringLiteral("Margins and Header/Footer positions must be valid values"));
+    EXPECT_TRUE(form.isVisible()) << "the dialog stays open";
+
+    left->setText(QStringLiteral("0.5"));
+    form.findChild<QRadioButton*>(QStringLiteral("RB_Landscape"))->setChecked(true);
+    form.findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
+    EXPECT_EQ(tool->PageSetup().Values().MarginLeft, 0.5);
+    EXPECT_FALSE(tool->PageSetup().Values().Portrait);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("config/pmpage.ini")))) << "OK saves at once";
+
+    form.Fill(tool->PageSetup().Values());
+    left->setText(QStringLiteral("2"));
+    form.findChild<QPushButton*>(QStringLiteral("Button_Restore"))->click();
+    EXPECT_EQ(left->text(), QStringLiteral("0.500")) << "the file's setting";
+    form.findChild<QPushButton*>(QStringLiteral("Button_Reset"))->click();
+    EXPECT_EQ(left->text(), QStringLiteral("1.000"));
+    EXPECT_TRUE(form.findChild<QRadioButton*>(QStringLiteral("RB_Portrait"))->isChecked());
+    form.hide();
+}
+
+} // namespace
