@@ -16,6 +16,7 @@ set(PARAMORA_LAYERS
   results         # the results database
   run             # run controller, dispatch, snapshots, project file, session
   tools           # page setup and print layout
+  editors         # what the rule editors hold, check and write, without widgets
   core            # paramora_core: all of the above as one target
 )
 
@@ -25,6 +26,7 @@ set(PARAMORA_GUI_LAYERS
   gui/common      # message dialog, placement and scaling, shared widgets
   gui/nodes       # "Network Setup", "Grid Computing", the debug window
   gui/chart       # the chart and system selector
+  gui/editors     # the rule editors and the list editor
   gui/results     # result grids, Visual tab, Quick Query, Advance Query
   gui/main        # the main window with its tabs, menus and run controls
   gui/tools       # printing: page setup and print dialogs, print jobs

@@ -1,0 +1,287 @@
+#include "editors/parametereditormodel.h"
+
+#include "engine/rulesequence.h"
+
+namespace {
+
+const QString& yes() { static const QString t = QStringLiteral("Y"); return t; }
+const QString& no() { static const QString t = QStringLiteral("N"); return t; }
+const QString& bruteForce() { static const QString t = QStringLiteral("Brute Force"); return t; }
+const QString& monteCarlo() { static const QString t = QStringLiteral("Monte Carlo"); return t; }
+
+// A range longer than this seeds the list editor with its first values only.
+constexpr qint64 ListSeedLimit = 100000;
+
+// Steps of Date and Time rules are whole days or minutes.
+int stepKind(int kind)
+{
+    return kind == otDate || kind == otTime ? int(otInteger) : kind;
+}
+
+bool numericKind(int kind)
+{
+    return kind == otInteger || kind == otReal || kind == otDate || kind == otTime;
+}
+
+QStringList listLines(const QString& cell)
+{
+    QStringList lines;
+    for (QString line : cell.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+TasParameterEditorModel::TasParameterEditorModel(const TasValueFormat& format, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_format(format)
+{
+}
+
+int TasParameterEditorModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int TasParameterEditorModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TasParameterEditorModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const QString& text = m_rows[index.row()][index.column()];
+    if (index.column() == ColOn) {
+        // The check box shows "Y" and "N".
+        if (role == Qt::CheckStateRole)
+            return text == yes() ? Qt::Checked : Qt::Unchecked;
+        return role == Qt::EditRole ? QVariant(text) : QVariant();
+    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return text;
+    return {};
+}
+
+bool TasParameterEditorModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    if (!(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    QString text;
+    if (role == Qt::CheckStateRole && index.column() == ColOn)
+        text = value.value<Qt::CheckState>() == Qt::Checked ? yes() : no();
+    else if (role == Qt::EditRole)
+        text = value.toString();
+    else
+        return false;
+    if (index.column() == ColOn && text != yes())
+        text = no();
+    SetCell(index.row(), index.column(), text);
+    return true;
+}
+
+Qt::ItemFlags TasParameterEditorModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    switch (index.column()) {
+    case ColName:
+    case ColCurrent:
+    case ColType:
+        return f;
+    case ColOn:
+        return f | Qt::ItemIsUserCheckable;
+    default:
+        return f | Qt::ItemIsEditable;
+    }
+}
+
+QVariant TasParameterEditorModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+        return {};
+    static const char* const headings[ColumnCount] = {"",   "Parameter Name", "Current", "Type",  "Min Inc", "Op By",
+                                                      "From", "To",           "Inc",     "Fixed", "List",    "Hybrid"};
+    return QString::fromLatin1(headings[section]);
+}
+
+QVector<int> TasParameterEditorModel::Load(int indicator, bool isSystem, const QStringList& names,
+                                           const QStringList& types, const QStringList& values,
+                                           const QVector<TOptimizationSetupItem>& rules)
+{
+    beginResetModel();
+    m_indicator = indicator;
+    m_isSystem = isSystem;
+    m_rows.clear();
+    QVector<int> fresh;
+    const QString id = QString::number(indicator);
+    const QString parameter = QStringLiteral("Parameter");
+    for (int p = 0; p < names.size(); ++p) {
+        Row cells(ColumnCount);
+        cells[ColName] = names[p].trimmed();
+        cells[ColType] = types.value(p).trimmed();
+        cells[ColCurrent] = values.value(p).trimmed();
+        const TOptimizationSetupItem* rule = nullptr;
+        for (const TOptimizationSetupItem& r : rules)
+            if (r.ItemType == itIndicator && r.ItemId.trimmed() == id
+                && r.Property.trimmed().compare(parameter, Qt::CaseInsensitive) == 0
+                && r.PropertyId.trimmed() == QString::number(p)) {
+                rule = &r;
+                break;
+            }
+        if (rule) {
+            const int kind = rule->OpType;
+            cells[ColOn] = rule->Enable ? yes() : no();
+            cells[ColType] = SetupNames::OpTypes.value(kind, SetupNames::OpTypes.value(otString));
+            cells[ColMinInc] = m_format.StorageToDisplay(rule->MinInc, stepKind(kind));
+            cells[ColOpBy] = SetupNames::OpBys.value(rule->OpBy, SetupNames::OpBys.value(obFixed));
+            cells[ColFrom] = m_format.StorageToDisplay(rule->OpStart, kind);
+            cells[ColTo] = m_format.StorageToDisplay(rule->OpLast, kind);
+            cells[ColInc] = m_format.StorageToDisplay(rule->OpInc, stepKind(kind));
+            cells[ColFixed] = m_format.StorageToDisplay(rule->Fixed, kind);
+            QStringList lines;
+            for (const QString& entry : rule->OpList)
+                lines.append(m_format.StorageToDisplay(entry, kind));
+            cells[ColList] = lines.join(QLatin1Char('\n'));
+            cells[ColHybrid] = rule->Hybrid ? bruteForce() : monteCarlo();
+        } else {
+            cells[ColOn] = no();
+            cells[ColHybrid] = monteCarlo();
+            const QString& current = cells[ColCurrent];
+            cells[ColFixed] = current;
+            if (numericKind(SetupNames::OpTypeCode(cells[ColType]))) {
+                cells[ColMinInc] = QStringLiteral("1");
+                cells[ColOpBy] = SetupNames::OpBys.value(obRange);
+                cells[ColFrom] = current;
+                cells[ColTo] = current;
+                cells[ColInc] = QStringLiteral("1");
+            } else {
+                cells[ColOpBy] = SetupNames::OpBys.value(obList);
+                fresh.append(p);
+            }
+        }
+        m_rows.append(cells);
+    }
+    endResetModel();
+    return fresh;
+}
+
+void TasParameterEditorModel::Clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_indicator = -1;
+    m_isSystem = false;
+    endResetModel();
+}
+
+void TasParameterEditorModel::SetOffered(int row, const QStringList& offered)
+{
+    QStringList lines;
+    for (const QString& value : offered)
+        lines.append(value.trimmed());
+    SetCell(row, ColList, lines.join(QLatin1Char('\n')));
+}
+
+QString TasParameterEditorModel::AliasOf(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return QString();
+    QString name = m_rows[row][ColName];
+    name.remove(QLatin1Char(' '));
+    const QString prefix = m_isSystem ? QStringLiteral("Sys") : QLatin1String("I") + QString::number(m_indicator);
+    if (name.trimmed().isEmpty())
+        return prefix + QLatin1String("Param") + QString::number(row + 1);
+    return prefix + name;
+}
+
+std::optional<TOptimizationSetupItem> TasParameterEditorModel::RuleOf(int row) const
+{
+    if (row < 0 || row >= m_rows.size() || m_indicator < 0)
+        return std::nullopt;
+    const Row& cells = m_rows[row];
+    TOptimizationSetupItem rule;
+    rule.ItemType = itIndicator;
+    rule.ItemId = QString::number(m_indicator);
+    rule.Property = QStringLiteral("Parameter");
+    rule.PropertyId = QString::number(row);
+    rule.Alias = AliasOf(row);
+    rule.Enable = cells[ColOn] == yes();
+    rule.OpType = SetupNames::OpTypeCode(cells[ColType]);
+    const int kind = rule.OpType;
+    rule.MinInc = m_format.DisplayToStorage(cells[ColMinInc], stepKind(kind));
+    rule.OpStart = m_format.DisplayToStorage(cells[ColFrom], kind);
+    rule.OpLast = m_format.DisplayToStorage(cells[ColTo], kind);
+    rule.OpInc = m_format.DisplayToStorage(cells[ColInc], stepKind(kind));
+    rule.Fixed = m_format.DisplayToStorage(cells[ColFixed], kind);
+    for (const QString& line : listLines(cells[ColList]))
+        rule.OpList.append(m_format.DisplayToStorage(line, kind));
+    rule.Hybrid = cells[ColHybrid] == bruteForce();
+    rule.OpBy = SetupNames::OpByCode(cells[ColOpBy]);
+    return rule;
+}
+
+QVector<TOptimizationSetupItem> TasParameterEditorModel::Rules() const
+{
+    QVector<TOptimizationSetupItem> rules;
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (std::optional<TOptimizationSetupItem> rule = RuleOf(row))
+            rules.append(*rule);
+    return rules;
+}
+
+QString TasParameterEditorModel::ListEditorText(int row) const
+{
+    const QString cell = Cell(row, ColList);
+    if (!cell.isEmpty())
+        return cell;
+    const std::optional<TOptimizationSetupItem> rule = RuleOf(row);
+    if (!rule || rule->OpBy != obRange || (rule->OpType != otInteger && rule->OpType != otReal))
+        return cell;
+    const TasRuleSequence sequence(*rule, m_format, true);
+    QStringList lines;
+    const qint64 count = qMin(sequence.ValueCount(), ListSeedLimit);
+    for (qint64 k = 0; k < count; ++k)
+        lines.append(sequence.ValueAt(k));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TasParameterEditorModel::SetAllOn(bool on)
+{
+    for (int row = 0; row < m_rows.size(); ++row)
+        SetCell(row, ColOn, on ? yes() : no());
+}
+
+QString TasParameterEditorModel::Cell(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
+        return QString();
+    return m_rows[row][column];
+}
+
+void TasParameterEditorModel::SetCell(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount || m_rows[row][column] == text)
+        return;
+    m_rows[row][column] = text;
+    const QModelIndex at = index(row, column);
+    emit dataChanged(at, at);
+}
+
+QStringList TasParameterEditorModel::Choices(int column)
+{
+    if (column == ColOpBy)
+        return SetupNames::OpBys;
+    if (column == ColHybrid)
+        return {bruteForce(), monteCarlo()};
+    return {};
+}

@@ -1,0 +1,20 @@
+#include "editors/rulefinder.h"
+
+namespace {
+
+bool same(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+const TOptimizationSetupItem* FindRule(const QVector<TOptimizationSetupItem>& rules, int itemType,
+                                       const QString& itemId, const QString& property, const QString& propertyId)
+{
+    for (const TOptimizationSetupItem& rule : rules)
+        if (rule.ItemType == itemType && same(rule.ItemId, itemId) && same(rule.Property, property)
+            && same(rule.PropertyId, propertyId))
+            return &rule;
+    return nullptr;
+}
