@@ -304,5 +304,16 @@ QString TasRuleSpec::Help()
         "          (range:, list: or fixed: in front says which form it is)\n"
         "  OPTION  type=integer|real|date|time|datetime|string|formula|color\n"
         "          alias=TEXT   off (disabled)   sampled (drawn by Hybrid)   mininc=X\n"
-        "  Numbers use \".\" as decimal point, dates are yyyy-mm-dd, times hh:mm.\n");
+        "  Numbers use \".\" as decimal point, dates are yyyy-mm-dd, times hh:mm.\n"
+        "  The window's rule editors write the same rules. Their list entries, for the same\n"
+        "  targets here (a composite entry: NAME,ACTIVE,GROUPS, then KIND,FIRST,LAST,STEP per\n"
+        "  group; kind 0 integer, 1 real; ACTIVE 0 keeps an entry that gives no values):\n"
+        "    data:K:bartype   **BarTypeDaily,1,1,0,1,3,1  **BarTypeWeekly,...  **BarTypeMonthly,...\n"
+        "                     (**BarTypeTick, Sec, Min, Hour: intraday, refused on daily data)\n"
+        "    data:K:superpos  None|**PriceRange,1,2,1,@0.5,@2,@0.5,0,1,1,1  (last group: break\n"
+        "                     on day change, 0,1,1,1 on, 0,0,0,1 off, 0,0,1,1 both)\n"
+        "    system:I:comm    NONE|**FLATRATE,1,1,1,@10,@25,@5|**PERUNIT,1,2,1,@0,@10,@5,1,@0.01,@0.1,@0.01\n"
+        "    system:I:fillmech  EXACT|AVERAGE|WORST|**LIMITEDWORST,1,1,0,1,5,1  (**BIDWORST, **ASKWORST)\n"
+        "    system:I:initcap 10000..50000/10000;type=real   system:I:ordersize 1..10/1\n"
+        "    custom:1 / custom:2  09:30..10:00/5;type=time   custom:0, custom:4..10  0..1/1\n");
 }

@@ -1,6 +1,7 @@
 #include "gui/app/programwindows.h"
 
 #include "gui/chart/chartindicatorselectorform.h"
+#include "gui/editors/ruleeditors.h"
 #include "gui/main/optimizerform.h"
 #include "gui/nodes/debugwindowform.h"
 #include "gui/nodes/distributedoptimizationsetupform.h"
@@ -39,6 +40,17 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
             return project.IsOpen() ? &project.ChartSnapshot() : nullptr;
         },
         [&form] { return form.CaptureSetup().Chart; });
+
+    TasRuleEditorContext editing;
+    editing.Node = localNode;
+    editing.Format = session.Format();
+    editing.Chart = [&form] { return form.CaptureSetup().Chart; };
+    editing.System = [&form] { return form.CaptureSetup().System; };
+    editing.Rules = [&form] { return form.CaptureSetup().Items(); };
+    editing.RuleAt = [&form](int row) { return form.RuleAt(row); };
+    editing.PutRule = [&form](const TOptimizationSetupItem& rule) { form.PutRule(rule); };
+    m_ruleEditors = std::make_unique<TasRuleEditors>(
+        editing, messages, [&session] { return session.Directories().SymbolListDirectory(); });
 
     TasResultViewServices services = ResultViewServicesOf(session, messages);
     services.ActivateCase = [&form](const QString& idText) { form.ActivateCase(idText); };
@@ -110,6 +122,24 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
     hooks.PageSetup = [this] { m_printTool->ShowPageSetup(&m_form); };
     hooks.PrinterSetup = [this] { m_printTool->PrinterSetup(QApplication::activeWindow()); };
     hooks.ExportTableToTextFile = [exportTab] { exportTab(false); };
+    hooks.RuleEditor = [this](TasRulesPage::Editor editor, const QString& itemId, int row) {
+        TasRuleEditors::Kind kind = TasRuleEditors::Kind::ChartSettings;
+        switch (editor) {
+        case TasRulesPage::Editor::IndicatorParameters:
+            kind = TasRuleEditors::Kind::IndicatorParameters;
+            break;
+        case TasRulesPage::Editor::IndicatorSystemSettings:
+            kind = TasRuleEditors::Kind::IndicatorSystemSettings;
+            break;
+        case TasRulesPage::Editor::DataSettings:
+            kind = TasRuleEditors::Kind::DataSettings;
+            break;
+        case TasRulesPage::Editor::ChartSettings:
+            break;
+        }
+        m_ruleEditors->Open(&m_form, kind, itemId, row);
+    };
+    hooks.ListEditor = [this](const QString& text) { return m_ruleEditors->EditList(&m_form, text); };
     form.SetHooks(hooks);
 }
 
@@ -129,6 +159,8 @@ TasProgramWindows::~TasProgramWindows()
     hooks.RenewRuleHeadings = nullptr;
     hooks.RefreshViews = nullptr;
     hooks.ProjectChanged = nullptr;
+    hooks.RuleEditor = nullptr;
+    hooks.ListEditor = nullptr;
     m_form.SetHooks(hooks);
     // Orientation chosen in the printer setup is kept for the next start.
     m_printTool->Save();

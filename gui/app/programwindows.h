@@ -11,6 +11,7 @@ class TasMessageDialog;
 class TasNodeChartSync;
 class TasPrintTool;
 class TasResultViews;
+class TasRuleEditors;
 
 // The program's windows beside the main window that work with the nodes:
 // "Network Setup", "Grid Computing", the chart and system selector and the
@@ -23,6 +24,9 @@ class TasResultViews;
 // They are not the main window's children, so that a name one of them shares
 // with a control of the main window ("Edit_Chart") finds the main window's
 // control there; they are stacked above the main window when they show.
+//
+// Also the rule editors that the Rules tab's "Add", "Edit ..." and "List"
+// cells open, working on the window's rules grid and the Setup tab's chart.
 //
 // Also printing ("Print ...", "Page Setup ...", "Printer Setup ..."), and the
 // result views: the "Visual", "All Results", "Quick Query" and
@@ -43,6 +47,7 @@ public:
     TDebugWindowForm& DebugWindow() { return *m_debugWindow; }
     TasResultViews& ResultViews() { return *m_resultViews; }
     TasPrintTool& PrintTool() { return *m_printTool; }
+    TasRuleEditors& RuleEditors() { return *m_ruleEditors; }
 
 private:
     TOptimizerForm& m_form;
@@ -53,4 +58,5 @@ private:
     std::unique_ptr<TDebugWindowForm> m_debugWindow;
     std::unique_ptr<TasResultViews> m_resultViews;
     std::unique_ptr<TasPrintTool> m_printTool;
+    std::unique_ptr<TasRuleEditors> m_ruleEditors;
 };

@@ -13,8 +13,8 @@ class QWidget;
 // What other parts of the program plug into the main window: dialogs,
 // tools and views that the window's menus, buttons and shortcuts open. An
 // empty hook leaves its menu item disabled (a shortcut then does nothing);
-// a rule editor or list editor left empty is served by the window's plain
-// one. Set them with TOptimizerForm::SetHooks.
+// without a rule editor or list editor the Rules tab's "Add", "Edit ..." and
+// "List" cells do nothing. Set them with TOptimizerForm::SetHooks.
 struct TasMainWindowHooks {
     // The chart and system ("[index] name") the user chose for the Setup tab.
     struct ChartChoice {

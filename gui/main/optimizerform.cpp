@@ -596,6 +596,11 @@ int TOptimizerForm::PutRule(const TOptimizationSetupItem& rule)
     return m_rulesPage->Model().PutRule(rule);
 }
 
+std::optional<TOptimizationSetupItem> TOptimizerForm::RuleAt(int row) const
+{
+    return m_rulesPage->Model().RuleAt(row);
+}
+
 void TOptimizerForm::aliasEdited(int row, const QString& alias)
 {
     TasOptimizerProject& project = m_session->Project();

@@ -78,6 +78,8 @@ public:
     void ApplySetup(const TOptimizationSetupObject& setup);
     // A rule delivered by a rule editor (see TasRulesGridModel::PutRule).
     int PutRule(const TOptimizationSetupItem& rule);
+    // The rule of a rules grid row; none when the row holds none.
+    std::optional<TOptimizationSetupItem> RuleAt(int row) const;
     // Shows the recorded case with this ID on the reference chart. Gives
     // whether the local node was reached; false at once while another
     // exchange of the window with the local node is under way.

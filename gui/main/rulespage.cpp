@@ -1,20 +1,13 @@
 #include "gui/main/rulespage.h"
 
-#include "gui/common/dialogplacement.h"
-#include "gui/common/programfont.h"
-#include "gui/common/windowsizeadjuster.h"
-#include "gui/main/ruledialog.h"
 #include "gui/main/rulesgridmodel.h"
 #include "ui/messagedialog.h"
 
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -95,29 +88,6 @@ QPushButton* ruleButton(const QString& name, const QString& text)
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
-}
-
-// The list editor used until a dedicated one is installed.
-std::optional<QString> plainListEditor(QWidget* owner, const QString& text)
-{
-    QDialog dialog(owner);
-    dialog.setObjectName(QStringLiteral("TextListEditor"));
-    dialog.setWindowTitle(QStringLiteral("Combination Editor"));
-    dialog.setFont(ProgramFont::Standard());
-    auto* memo = new QPlainTextEdit(text);
-    memo->setObjectName(QStringLiteral("Memo_List"));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(memo);
-    layout->addWidget(buttons);
-    dialog.resize(300, 360);
-    TasWindowSizeAdjuster::ScaleWindow(&dialog, true);
-    dialog.move(PlaceDialog(owner, &dialog));
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return memo->toPlainText();
 }
 
 } // namespace
@@ -251,7 +221,9 @@ void TasRulesPage::EditList(int row)
     if (row < 0 || row >= m_model->rowCount())
         return;
     const QString text = m_model->ListEditorText(row);
-    const std::optional<QString> edited = m_listEditorHook ? m_listEditorHook(text) : plainListEditor(this, text);
+    if (!m_listEditorHook)
+        return;
+    const std::optional<QString> edited = m_listEditorHook(text);
     if (edited)
         m_model->setData(m_model->index(row, TasRulesGridModel::ColList), *edited);
 }
@@ -260,55 +232,4 @@ void TasRulesPage::openEditor(Editor editor, const QString& itemId, int row)
 {
     if (m_editorHook)
         m_editorHook(editor, itemId, row);
-    else
-        openPlainEditor(editor, row);
-}
-
-void TasRulesPage::openPlainEditor(Editor editor, int row)
-{
-    TasRuleDialog dialog(m_format, m_messages, this);
-    std::optional<TOptimizationSetupItem> existing = m_model->RuleAt(row);
-    if (existing) {
-        dialog.SetRule(*existing);
-    } else {
-        TOptimizationSetupItem fresh;
-        fresh.Enable = true;
-        switch (editor) {
-        case Editor::IndicatorParameters:
-            fresh.ItemType = itIndicator;
-            fresh.Property = QStringLiteral("Parameter");
-            break;
-        case Editor::IndicatorSystemSettings:
-            fresh.ItemType = itIndicator;
-            fresh.Property = QStringLiteral("System");
-            break;
-        case Editor::DataSettings:
-            fresh.ItemType = itData;
-            fresh.Property = QStringLiteral("Symbol");
-            fresh.OpType = otString;
-            break;
-        case Editor::ChartSettings:
-            fresh.ItemType = itSetting;
-            fresh.ItemId = QStringLiteral("0");
-            fresh.Property = QStringLiteral("PredefineTimeFrame");
-            break;
-        }
-        dialog.SetRule(fresh);
-    }
-    TasWindowSizeAdjuster::ScaleWindow(&dialog, true);
-    dialog.adjustSize();
-    dialog.move(PlaceDialog(this, &dialog));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const TOptimizationSetupItem rule = dialog.Rule();
-    if (existing) {
-        m_model->WriteRule(row, rule);
-        // An alias changed in the editor is an alias edit like one in the cell.
-        if (m_model->Cell(row, TasRulesGridModel::ColAlias) != rule.Alias)
-            m_model->setData(m_model->index(row, TasRulesGridModel::ColAlias), rule.Alias);
-        return;
-    }
-    const int written = m_model->PutRule(rule);
-    if (written >= 0)
-        m_grid->setCurrentIndex(m_model->index(written, TasRulesGridModel::ColName));
 }

@@ -34,11 +34,11 @@ public:
 
     // "Add" items and "Edit ..." open the rule editor of a kind: itemId is
     // the row's "Id" and row the grid row (-1 for a new rule). Without an
-    // installed editor the plain rule dialog serves.
+    // installed editor they do nothing.
     using EditorHook = std::function<void(Editor editor, const QString& itemId, int row)>;
     void SetEditorHook(EditorHook hook) { m_editorHook = std::move(hook); }
     // The "List" cell's editor: given the starting text, returns the new
-    // text or nothing when cancelled. Without one, a plain list dialog.
+    // text or nothing when cancelled. Without one the cell is not edited.
     using ListEditorHook = std::function<std::optional<QString>(const QString& text)>;
     void SetListEditorHook(ListEditorHook hook) { m_listEditorHook = std::move(hook); }
 
@@ -51,7 +51,6 @@ public:
 
 private:
     void openEditor(Editor editor, const QString& itemId, int row);
-    void openPlainEditor(Editor editor, int row);
 
     TasValueFormat m_format;
     TasMessageDialog& m_messages;

@@ -4,9 +4,10 @@
 
 #include "gui/app/programwindows.h"
 #include "gui/main/rulesgridmodel.h"
-#include "gui/main/ruledialog.h"
+#include "gui/editors/ruleindicatorsystemsettingeditorform.h"
 #include "results/resulttablemodel.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -225,18 +226,21 @@ TEST_F(WindowRun, ProjectBuiltInTheWindowRunsInTheCommandLine)
     Find<QLineEdit>(QStringLiteral("Edit_Chart"))->setText(Chart);
     Find<QLineEdit>(QStringLiteral("Edit_System"))->setText(System);
     Find<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
-    for (const auto& [parameter, first, last, inc] :
-         {std::tuple{"0", "5", "25", "5"}, std::tuple{"1", "50", "80", "15"}}) {
-        WhenModal<TasRuleDialog>([&](TasRuleDialog* d) {
-            d->findChild<QLineEdit*>("Edit_ItemId")->setText("1");
-            d->findChild<QLineEdit*>("Edit_PropertyId")->setText(parameter);
-            d->findChild<QLineEdit*>("Edit_First")->setText(first);
-            d->findChild<QLineEdit*>("Edit_Last")->setText(last);
-            d->findChild<QLineEdit*>("Edit_Inc")->setText(inc);
-            d->findChild<QPushButton*>("BB_OK")->click();
-        });
-        Action(QStringLiteral("IndicatorParameters1"))->trigger();
-    }
+    // The parameter editor reads the system's parameters from the local
+    // node; two of its rows become the rules.
+    WhenModal<TRuleIndicatorSystemSettingEditorForm>([&](TRuleIndicatorSystemSettingEditorForm* d) {
+        TasParameterEditorModel& model = d->Model();
+        ASSERT_TRUE(WaitFor([&] { return model.rowCount() >= 2 && !d->IsReading(); }, 20000));
+        EXPECT_EQ(d->Header()->Marker()->text(), "[1] Optimize Target");
+        for (const auto& [row, first, last, inc] : {std::tuple{0, "5", "25", "5"}, std::tuple{1, "50", "80", "15"}}) {
+            model.setData(model.index(row, TasParameterEditorModel::ColOn), Qt::Checked, Qt::CheckStateRole);
+            model.SetCell(row, TasParameterEditorModel::ColFrom, first);
+            model.SetCell(row, TasParameterEditorModel::ColTo, last);
+            model.SetCell(row, TasParameterEditorModel::ColInc, inc);
+        }
+        d->findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
+    });
+    Action(QStringLiteral("IndicatorParameters1"))->trigger();
     ASSERT_EQ(form->CaptureSetup().ItemCount(), 2);
     Action(QStringLiteral("Save1"))->trigger();
     windows.reset();

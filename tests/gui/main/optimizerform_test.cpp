@@ -2,10 +2,10 @@
 #include "tests/support/screenshots.h"
 
 #include "app/cpulevel.h"
-#include "gui/main/ruledialog.h"
 #include "gui/main/rulesgridmodel.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QDateEdit>
@@ -335,24 +335,36 @@ TEST_F(Form, RulesAreAddedEditedAndDeletedWithConfirmation)
     auto* model = qobject_cast<M*>(grid->model());
     ASSERT_NE(model, nullptr);
 
-    // "Add" → "Indicator Parameters ..." with the plain rule dialog; a range
-    // that does not fit is refused first.
-    dialog.Answer(MessageResult::Retry);
-    WhenModal<TasRuleDialog>([](TasRuleDialog* d) {
-        d->findChild<QLineEdit*>("Edit_ItemId")->setText("1");
-        d->findChild<QLineEdit*>("Edit_PropertyId")->setText("0");
-        d->findChild<QLineEdit*>("Edit_First")->setText("1");
-        d->findChild<QLineEdit*>("Edit_Last")->setText("10");
-        d->findChild<QLineEdit*>("Edit_Inc")->setText("20");
-        d->findChild<QPushButton*>("BB_OK")->click();
-        EXPECT_TRUE(d->isVisible()) << "a refused range keeps the editor open";
-        d->findChild<QLineEdit*>("Edit_Inc")->setText("3");
-        d->findChild<QLineEdit*>("Edit_Alias")->setText("Fast");
-        d->findChild<QPushButton*>("BB_OK")->click();
-    });
+    // "Add" and "Edit ..." open the editor of the rule's class with the
+    // row's "Id" and row; a rule the editor delivers goes into the grid.
+    struct Opened {
+        TasRulesPage::Editor Editor;
+        QString ItemId;
+        int Row;
+    };
+    QList<Opened> opened;
+    TasMainWindowHooks hooks = form->Hooks();
+    hooks.RuleEditor = [&](TasRulesPage::Editor editor, const QString& itemId, int row) {
+        opened.append({editor, itemId, row});
+        if (row >= 0)
+            return;
+        TOptimizationSetupItem rule;
+        rule.Enable = true;
+        rule.ItemType = itIndicator;
+        rule.ItemId = "1";
+        rule.Property = "Parameter";
+        rule.PropertyId = "0";
+        rule.Alias = "Fast";
+        rule.OpStart = "1";
+        rule.OpLast = "10";
+        rule.OpInc = "3";
+        form->PutRule(rule);
+    };
+    form->SetHooks(hooks);
     Action("IndicatorParameters1")->trigger();
-    ASSERT_EQ(dialog.Questions().size(), 1);
-    EXPECT_EQ(dialog.Questions()[0].Text, "Range Sum of Minimum Value and StepSize greater than Maximum Value");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].Editor, TasRulesPage::Editor::IndicatorParameters);
+    EXPECT_EQ(opened[0].Row, -1);
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_EQ(model->Cell(0, M::ColName), "I1_P0_");
     EXPECT_EQ(model->Cell(0, M::ColAlias), "Fast");
@@ -362,16 +374,16 @@ TEST_F(Form, RulesAreAddedEditedAndDeletedWithConfirmation)
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_EQ(form->CaptureSetup().ItemCount(), 1) << "a blank row is no rule";
 
-    // "Edit ..." on the first row opens it filled in.
+    // "Edit ..." on a row names its class's editor, its "Id" and the row; a
+    // blank row opens nothing.
     grid->setCurrentIndex(model->index(0, M::ColName));
-    WhenModal<TasRuleDialog>([](TasRuleDialog* d) {
-        EXPECT_EQ(d->findChild<QLineEdit*>("Edit_First")->text(), "1");
-        d->findChild<QLineEdit*>("Edit_Last")->setText("31");
-        d->findChild<QPushButton*>("BB_OK")->click();
-    });
     Find<QPushButton>("Button_Rules_Edit")->click();
-    EXPECT_EQ(model->Cell(0, M::ColLast), "31");
-    EXPECT_EQ(form->CaptureSetup().Item(0)->OpLast, "31");
+    grid->setCurrentIndex(model->index(1, M::ColName));
+    Find<QPushButton>("Button_Rules_Edit")->click();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1].Editor, TasRulesPage::Editor::IndicatorParameters);
+    EXPECT_EQ(opened[1].ItemId, "1");
+    EXPECT_EQ(opened[1].Row, 0);
     tabs->setCurrentIndex(1);
     Screenshot("main_rules_tab");
 

@@ -1,0 +1,71 @@
+#include "gui/editors/ruleeditordialog.h"
+
+#include "gui/common/dialogplacement.h"
+#include "gui/common/programfont.h"
+#include "gui/common/windowsizeadjuster.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TasRuleEditorDialog::TasRuleEditorDialog(const TasRuleEditorContext& context, const QString& comboName,
+                                         const QString& comboCaption, QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_reader(context.Node)
+{
+    setFont(ProgramFont::Standard());
+    m_header = new TasEditorHeader(comboName, comboCaption);
+    m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("Label_Status"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("Button_OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Button_Cancel"));
+    buttons->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("Button_Help"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_body = new QVBoxLayout;
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_header);
+    layout->addLayout(m_body, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_status, 1);
+    bottom->addWidget(buttons);
+    layout->addLayout(bottom);
+}
+
+void TasRuleEditorDialog::accept()
+{
+    if (Commit())
+        QDialog::accept();
+}
+
+int TasRuleEditorDialog::ShowModal(QWidget* owner)
+{
+    TasWindowSizeAdjuster::ScaleWindow(this, true);
+    resize(size().expandedTo(sizeHint()));
+    move(PlaceDialog(owner, this));
+    return exec();
+}
+
+void TasRuleEditorDialog::ResetStatus()
+{
+    m_failed = false;
+    m_status->clear();
+}
+
+void TasRuleEditorDialog::BeginRead()
+{
+    ++m_reads;
+    m_status->setText(QStringLiteral("Reading from Quorvanta ..."));
+}
+
+void TasRuleEditorDialog::EndRead(bool complete)
+{
+    m_reads = qMax(0, m_reads - 1);
+    m_failed = m_failed || !complete;
+    if (m_reads == 0)
+        m_status->setText(m_failed ? QStringLiteral("Quorvanta not accessible") : QString());
+    emit ReadEnded();
+}

@@ -1,0 +1,185 @@
+#include "gui/editors/ruleindicatorsystemsettingeditorform.h"
+
+#include "gui/editors/textlisteditor.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+// "Op By" and "Hybrid" cells get a drop-down; the "List" cell opens the list
+// editor instead of an in-place editor.
+class ParameterGridDelegate final : public QStyledItemDelegate {
+public:
+    explicit ParameterGridDelegate(TRuleIndicatorSystemSettingEditorForm& form)
+        : QStyledItemDelegate(&form)
+        , m_form(form)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.column() == TasParameterEditorModel::ColList) {
+            const int row = index.row();
+            QTimer::singleShot(0, &m_form, [form = &m_form, row] { form->EditList(row); });
+            return nullptr;
+        }
+        const QStringList choices = TasParameterEditorModel::Choices(index.column());
+        if (choices.isEmpty())
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* box = new QComboBox(parent);
+        box->addItems(choices);
+        return box;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            const int at = box->findText(index.data(Qt::EditRole).toString(), Qt::MatchFixedString);
+            box->setCurrentIndex(at >= 0 ? at : 0);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            model->setData(index, box->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // The list shows its first line; the button opens all of it.
+        if (index.column() == TasParameterEditorModel::ColList)
+            option->text = option->text.section(QLatin1Char('\n'), 0, 0);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (index.column() != TasParameterEditorModel::ColList)
+            return;
+        const QRect mark(option.rect.right() - 18, option.rect.top() + 2, 16, option.rect.height() - 4);
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawRect(mark.adjusted(0, 0, -1, -1));
+        painter->setPen(option.palette.color(QPalette::ButtonText));
+        painter->drawText(mark, Qt::AlignCenter, QStringLiteral("..."));
+        painter->restore();
+    }
+
+private:
+    TRuleIndicatorSystemSettingEditorForm& m_form;
+};
+
+} // namespace
+
+TRuleIndicatorSystemSettingEditorForm::TRuleIndicatorSystemSettingEditorForm(const TasRuleEditorContext& context,
+                                                                             QWidget* parent)
+    : TasIndicatorEditorDialog(context, parent)
+{
+    setObjectName(QStringLiteral("RuleIndicatorSystemSettingEditorForm"));
+    setWindowTitle(QStringLiteral("Indicator Parameter Settings"));
+    m_model = new TasParameterEditorModel(context.Format, this);
+    m_grid = new QTableView;
+    m_grid->setObjectName(QStringLiteral("Grid_Parameters"));
+    m_grid->setModel(m_model);
+    m_grid->setItemDelegate(new ParameterGridDelegate(*this));
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->setColumnHidden(TasParameterEditorModel::ColType, true);
+    m_grid->setColumnHidden(TasParameterEditorModel::ColHybrid, true);
+    const int widths[TasParameterEditorModel::ColumnCount] = {30, 130, 70, 60, 55, 70, 60, 60, 50, 60, 120, 80};
+    for (int c = 0; c < TasParameterEditorModel::ColumnCount; ++c)
+        m_grid->setColumnWidth(c, widths[c]);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+
+    auto* allOn = new QPushButton(QStringLiteral("All O&n"));
+    allOn->setObjectName(QStringLiteral("Button_AllOn"));
+    auto* allOff = new QPushButton(QStringLiteral("All O&ff"));
+    allOff->setObjectName(QStringLiteral("Button_AllOff"));
+    for (QPushButton* b : {allOn, allOff})
+        b->setAutoDefault(false);
+    connect(allOn, &QPushButton::clicked, this, [this] { m_model->SetAllOn(true); });
+    connect(allOff, &QPushButton::clicked, this, [this] { m_model->SetAllOn(false); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(allOn);
+    buttons->addWidget(allOff);
+    buttons->addStretch(1);
+    Body()->addLayout(buttons);
+    Body()->addWidget(m_grid, 1);
+    resize(800, 380);
+}
+
+void TRuleIndicatorSystemSettingEditorForm::LoadIndicator(int indicator)
+{
+    m_model->Clear();
+    readParameters(indicator, ++m_load);
+}
+
+QCoro::Task<> TRuleIndicatorSystemSettingEditorForm::readParameters(int indicator, quint64 load)
+{
+    const QPointer<TRuleIndicatorSystemSettingEditorForm> self(this);
+    const QString chart = m_context.Chart ? m_context.Chart().trimmed() : QString();
+    BeginRead();
+    const TasEditorNodeReader::Parameters read = co_await Reader().ReadParameters(chart, indicator);
+    if (!self)
+        co_return;
+    // Another indicator was chosen meanwhile: its own load shows.
+    if (load != m_load) {
+        EndRead(true);
+        co_return;
+    }
+    if (read.Complete) {
+        const QVector<TOptimizationSetupItem> rules
+            = m_context.Rules ? m_context.Rules() : QVector<TOptimizationSetupItem>();
+        const QVector<int> fresh = m_model->Load(indicator, TradingSystemIndex() == indicator, read.Names, read.Types,
+                                                 read.Values, rules);
+        for (int row : fresh)
+            if (row < read.Offered.size() && read.Offered[row])
+                m_model->SetOffered(row, *read.Offered[row]);
+        // The parameter of the row the editor was opened from is the current row.
+        const std::optional<TOptimizationSetupItem> opened
+            = m_context.RuleAt && OpenedRow() >= 0 ? m_context.RuleAt(OpenedRow()) : std::nullopt;
+        if (opened && opened->ItemId.trimmed() == QString::number(indicator)) {
+            bool ok = false;
+            const int row = opened->PropertyId.trimmed().toInt(&ok);
+            if (ok && row >= 0 && row < m_model->rowCount())
+                m_grid->setCurrentIndex(m_model->index(row, TasParameterEditorModel::ColOn));
+        }
+    }
+    EndRead(read.Complete);
+}
+
+void TRuleIndicatorSystemSettingEditorForm::EditList(int row)
+{
+    // Only while the drop-down shows one of the listed indicators.
+    if (!m_context.ListEditor || Header()->Combo()->currentIndex() < 0 || row < 0 || row >= m_model->rowCount())
+        return;
+    const std::optional<QString> text = m_context.ListEditor->Edit(this, m_model->ListEditorText(row));
+    if (text)
+        m_model->SetCell(row, TasParameterEditorModel::ColList, *text);
+}
+
+bool TRuleIndicatorSystemSettingEditorForm::Commit()
+{
+    if (m_context.PutRule)
+        for (const TOptimizationSetupItem& rule : m_model->Rules())
+            m_context.PutRule(rule);
+    return true;
+}

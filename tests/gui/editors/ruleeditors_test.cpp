@@ -1,0 +1,486 @@
+#include "editors/textlist.h"
+#include "gui/editors/indicatoreditordialog.h"
+#include "gui/editors/rulechartsettingseditorform.h"
+#include "gui/editors/ruledatasettingseditorform.h"
+#include "gui/editors/ruleeditors.h"
+#include "gui/editors/ruleindicatorsystemparamseditorform.h"
+#include "gui/editors/ruleindicatorsystemsettingeditorform.h"
+#include "gui/editors/textlisteditor.h"
+#include "gui/main/rulesgridmodel.h"
+#include "host/quorvantaconnector.h"
+#include "tests/e2e/processes.h"
+#include "tests/gui/support/modal.h"
+#include "tests/support/screenshots.h"
+#include "tests/support/testsupport.h"
+#include "threads/asyncwait.h"
+#include "ui/scriptedmessagedialog.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const TasValueFormat C{QLocale::c()};
+using Kind = TasRuleEditors::Kind;
+
+template <typename T>
+T* child(QWidget& parent, const char* name)
+{
+    T* found = parent.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+void check(QWidget& dialog, const char* name, bool on = true)
+{
+    if (auto* box = child<QAbstractButton>(dialog, name))
+        box->setChecked(on);
+}
+
+void type(QWidget& dialog, const char* name, const QString& text)
+{
+    if (auto* edit = child<QLineEdit>(dialog, name))
+        edit->setText(text);
+}
+
+void clickOK(QWidget& dialog)
+{
+    if (auto* ok = child<QPushButton>(dialog, "Button_OK"))
+        ok->click();
+}
+
+QStringList signatures(const QVector<TOptimizationSetupItem>& rules)
+{
+    QStringList names;
+    for (const TOptimizationSetupItem& rule : rules)
+        names.append(rule.Signature());
+    return names;
+}
+
+// The editors against a real node on 127.0.0.1 holding "Editor Chart"
+// (three data series; indicator 1 "MA Cross" is the Setup tab's system),
+// with a rules grid of their own.
+class EditorsOnNode : public ::testing::Test {
+protected:
+    explicit EditorsOnNode(QStringList nodeArguments = {})
+        : Node(QStringList{"--workspace", pmtest::sourceDir() + "/tests/gui/editors/editors.workspace"}
+               + nodeArguments)
+        , Connector(TasHostTimeouts{200, 2000, 2000})
+        , Grid(C)
+    {
+        TasRuleEditorContext context;
+        context.Node.Connector = &Connector;
+        context.Node.TcpPort = [this] { return Port >= 0 ? Port : Node.Port(); };
+        context.Node.Dialog = &Dialog;
+        context.Format = C;
+        context.Chart = [] { return QString(" Editor Chart "); };
+        context.System = [] { return QString("[1] MA Cross"); };
+        context.Rules = [this] { return Grid.Rules(); };
+        context.RuleAt = [this](int row) { return Grid.RuleAt(row); };
+        context.PutRule = [this](const TOptimizationSetupItem& rule) { Grid.PutRule(rule); };
+        Editors = std::make_unique<TasRuleEditors>(context, Dialog, [this] { return Files.path(); });
+    }
+
+    void SetUp() override { ASSERT_TRUE(Node.Started()) << Node.Log().toStdString(); }
+
+    // Opens an editor, lets act drive it while it shows (the node's first
+    // answers read), and gives the editor's result; an editor act leaves
+    // open is cancelled.
+    int Run(Kind kind, const QString& itemId, int row, const std::function<void(TasRuleEditorDialog&)>& act)
+    {
+        WhenModalShows<TasRuleEditorDialog>([act](TasRuleEditorDialog& dialog) {
+            EXPECT_TRUE(WaitUntil([&dialog] { return !dialog.IsReading(); }, 20000));
+            act(dialog);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        return Editors->Open(nullptr, kind, itemId, row);
+    }
+
+    // The last question, and that the editor stayed open with the focus on
+    // the field named.
+    void ExpectRefused(TasRuleEditorDialog& dialog, const QString& message, const QString& field)
+    {
+        SCOPED_TRACE(message.toStdString());
+        clickOK(dialog);
+        ASSERT_FALSE(Dialog.Questions().isEmpty());
+        const TasScriptedMessageDialog::Question& asked = Dialog.Questions().last();
+        EXPECT_EQ(asked.Text, message);
+        EXPECT_EQ(asked.Type, MessageType::Information);
+        EXPECT_EQ(asked.Buttons, MessageButton::Retry);
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_NE(dialog.focusWidget(), nullptr);
+        EXPECT_EQ(dialog.focusWidget()->objectName(), field);
+    }
+
+    e2e::NodeProcess Node;
+    TasQuorvantaConnector Connector;
+    TasScriptedMessageDialog Dialog;
+    TasRulesGridModel Grid;
+    QTemporaryDir Files;
+    int Port = -1;
+    std::unique_ptr<TasRuleEditors> Editors;
+};
+
+TEST_F(EditorsOnNode, DataSettingsOnAnOtherSeriesWriteBarTypesAndKeepOnesSwitchedOff)
+{
+    const int result = Run(Kind::DataSettings, "2", -1, [](TasRuleEditorDialog& d) {
+        QLabel* marker = d.Header()->Marker();
+        EXPECT_EQ(marker->text(), "[2] Other Data");
+        EXPECT_EQ(marker->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QComboBox* series = d.Header()->Combo();
+        EXPECT_EQ(series->count(), 3);
+        EXPECT_EQ(series->currentText(), "SYN3");
+        EXPECT_EQ(child<QLabel>(d, "Label_ChartName")->text(), "Editor Chart");
+        EXPECT_FALSE(child<QCheckBox>(d, "CB_BarType_Tick")->isEnabled());
+        check(d, "CB_BarType");
+        check(d, "CB_BarType_Tick");
+        check(d, "CB_BarType_Minute");
+        EXPECT_TRUE(child<QLineEdit>(d, "Edit_BarType_Tick_Min")->isEnabled());
+        EXPECT_FALSE(child<QLineEdit>(d, "Edit_BarType_Daily_Min")->isEnabled());
+        check(d, "CB_SuperPosition");
+        check(d, "CB_SuperPos_PriceRange");
+        child<QComboBox>(d, "Combo_SuperPos_PriceRange_Break")->setCurrentText("On/Off");
+        auto* tabs = child<QTabWidget>(d, "PageControl");
+        tabs->setCurrentIndex(1);
+        pmtest::saveScreenshot(&d, "editor_data_settings_bartype");
+        tabs->setCurrentIndex(2);
+        pmtest::saveScreenshot(&d, "editor_data_settings_superposition");
+        clickOK(d);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    QVector<TOptimizationSetupItem> rules = Grid.Rules();
+    ASSERT_EQ(signatures(rules), (QStringList{"D2_BarType", "D2_SuperPosition"}));
+    EXPECT_EQ(rules[0].OpList, (QStringList{"**BarTypeTick,1,1,0,5,1000,5", "**BarTypeMin,1,1,0,1,60,1"}));
+    EXPECT_EQ(rules[1].OpList, QStringList{"**PriceRange,1,2,1,@0.5,@2,@0.5,0,0,1,1"});
+
+    // "Edit ..." on the bar type row: Tick switched off stays as an entry.
+    Run(Kind::DataSettings, "2", 0, [](TasRuleEditorDialog& d) {
+        EXPECT_TRUE(child<QCheckBox>(d, "CB_BarType_Tick")->isChecked());
+        EXPECT_EQ(child<QComboBox>(d, "Combo_SuperPos_PriceRange_Break")->currentText(), "On/Off");
+        check(d, "CB_BarType_Tick", false);
+        clickOK(d);
+    });
+    rules = Grid.Rules();
+    ASSERT_EQ(rules.size(), 2);
+    EXPECT_EQ(rules[0].OpList, (QStringList{"**BarTypeTick,0,1,0,5,1000,5", "**BarTypeMin,1,1,0,1,60,1"}));
+
+    // Choosing the primary series shows its own (absent) rules.
+    Run(Kind::DataSettings, "2", 0, [](TasRuleEditorDialog& d) {
+        QComboBox* series = d.Header()->Combo();
+        series->setCurrentIndex(0);
+        emit series->activated(0);
+        EXPECT_EQ(d.Header()->Marker()->text(), "[0] Primary Series");
+        EXPECT_FALSE(child<QCheckBox>(d, "CB_BarType")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(d, "CB_BarType_Minute")->isChecked());
+    });
+}
+
+TEST_F(EditorsOnNode, EveryEditorRefusesBadInputAndCancelChangesNothing)
+{
+    TOptimizationSetupItem symbol;
+    symbol.Enable = true;
+    symbol.ItemType = itData;
+    symbol.ItemId = "0";
+    symbol.Property = "Symbol";
+    symbol.PropertyId = "0";
+    symbol.OpType = otString;
+    symbol.OpBy = obList;
+    symbol.OpList = {"IBM"};
+    Grid.PutRule(symbol);
+    const QVector<TOptimizationSetupItem> before = Grid.Rules();
+
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::function<void(TasRuleEditorDialog&)> enter;
+        const char* message;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"tick bars", Kind::DataSettings,
+         [](TasRuleEditorDialog& d) {
+             check(d, "CB_BarType");
+             check(d, "CB_BarType_Tick");
+             type(d, "Edit_BarType_Tick_Min", "0");
+         },
+         "Tick Bars Value less than 0", "Edit_BarType_Tick_Min"},
+        {"kagi", Kind::DataSettings,
+         [](TasRuleEditorDialog& d) {
+             check(d, "CB_SuperPosition");
+             check(d, "CB_SuperPos_Kagi");
+             type(d, "Edit_SuperPos_Kagi_Max", "0.1");
+         },
+         "Kagi Minimum Value greater than Maximum Value", "Edit_SuperPos_Kagi_Min"},
+        {"from time step 0", Kind::ChartSettings,
+         [](TasRuleEditorDialog& d) {
+             check(d, "CB_TimeFrame");
+             check(d, "RB_TimeFrame_Customized");
+             check(d, "CB_TradingTime");
+             check(d, "CB_FromTime");
+             type(d, "Edit_FromTime_Step", "0");
+         },
+         "Trading Time - From Time - Step Size invalid", "Edit_FromTime_Step"},
+        {"from time step 1441", Kind::ChartSettings,
+         [](TasRuleEditorDialog& d) {
+             check(d, "CB_TimeFrame");
+             check(d, "RB_TimeFrame_Customized");
+             check(d, "CB_TradingTime");
+             check(d, "CB_FromTime");
+             type(d, "Edit_FromTime_Step", "1441");
+         },
+         "Trading Time - From Time - Step Size invalid", "Edit_FromTime_Step"},
+        {"initial capital -1", Kind::IndicatorSystemSettings,
+         [](TasRuleEditorDialog& d) {
+             check(d, "CB_InitialCapital");
+             type(d, "Edit_InitialCapital_Min", "-1");
+         },
+         "Initial Capital Value less than 0", "Edit_InitialCapital_Min"},
+        {"order size 0", Kind::IndicatorSystemSettings,
+         [](TasRuleEditorDialog& d) {
+             check(d, "CB_OrderSize");
+             type(d, "Edit_OrderSize_Min", "0");
+         },
+         "Order Size Value less than 0", "Edit_OrderSize_Min"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int result = Run(c.kind, "", -1, [&](TasRuleEditorDialog& d) {
+            c.enter(d);
+            ExpectRefused(d, c.message, c.field);
+            // Refused twice: nothing reaches the grid while the entry is wrong.
+            ExpectRefused(d, c.message, c.field);
+            child<QPushButton>(d, "Button_Cancel")->click();
+        });
+        EXPECT_EQ(result, QDialog::Rejected);
+        EXPECT_EQ(Grid.Rules(), before);
+    }
+}
+
+TEST_F(EditorsOnNode, ChartSettingsWriteTheCustomizedTimeFrame)
+{
+    const int result = Run(Kind::ChartSettings, "", -1, [](TasRuleEditorDialog& d) {
+        EXPECT_FALSE(child<QRadioButton>(d, "RB_TimeFrame_Customized")->isEnabled());
+        check(d, "CB_TimeFrame");
+        check(d, "RB_TimeFrame_Customized");
+        EXPECT_FALSE(child<QPushButton>(d, "Button_TimeFrameList")->isEnabled());
+        check(d, "CB_TradingTime");
+        check(d, "CB_ToTime");
+        type(d, "Edit_ToTime_Step", "15");
+        check(d, "CB_TradingDays");
+        check(d, "CB_Day_Friday");
+        pmtest::saveScreenshot(&d, "editor_chart_settings");
+        clickOK(d);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    const QVector<TOptimizationSetupItem> rules = Grid.Rules();
+    ASSERT_EQ(rules.size(), 2);
+    EXPECT_EQ(rules[0].PropertyId, "2");
+    EXPECT_EQ(rules[0].OpStart, "@T154500");
+    EXPECT_EQ(rules[0].OpLast, "@T161500");
+    EXPECT_EQ(rules[0].OpInc, "15");
+    EXPECT_EQ(rules[1].PropertyId, "9");
+    EXPECT_TRUE(rules[1].Enable);
+}
+
+TEST_F(EditorsOnNode, ParameterEditorFromAddSelectsTheTradingSystem)
+{
+    QString listShown;
+    const int result = Run(Kind::IndicatorParameters, "", -1, [&](TasRuleEditorDialog& d) {
+        auto& form = static_cast<TRuleIndicatorSystemSettingEditorForm&>(d);
+        TasParameterEditorModel& model = form.Model();
+        ASSERT_TRUE(WaitUntil([&] { return model.rowCount() == 4 && !d.IsReading(); }, 20000));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        EXPECT_EQ(d.Header()->Marker()->text(), "[1] Optimize Target");
+        EXPECT_EQ(d.Header()->Marker()->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+        EXPECT_EQ(d.Header()->Combo()->currentText(), "MA Cross");
+        EXPECT_EQ(d.Header()->Combo()->count(), 4);
+        using M = TasParameterEditorModel;
+        EXPECT_EQ(model.Cell(0, M::ColName), "FastLength");
+        EXPECT_EQ(model.Cell(0, M::ColOn), "N");
+        EXPECT_EQ(model.Cell(0, M::ColOpBy), "Range");
+        EXPECT_EQ(model.Cell(0, M::ColFrom), "10");
+        EXPECT_EQ(model.Cell(0, M::ColFixed), "10");
+        EXPECT_EQ(model.Cell(3, M::ColOpBy), "List");
+        EXPECT_FALSE(model.Cell(3, M::ColList).isEmpty());
+        EXPECT_TRUE(form.Grid()->isColumnHidden(M::ColType));
+        model.setData(model.index(0, M::ColOn), Qt::Checked, Qt::CheckStateRole);
+        model.SetCell(0, M::ColFrom, "10");
+        model.SetCell(0, M::ColTo, "20");
+        model.SetCell(0, M::ColInc, "5");
+        WhenModalShows<TTextListEditor>([&](TTextListEditor& list) {
+            listShown = list.Text();
+            list.accept();
+        });
+        form.EditList(0);
+        pmtest::saveScreenshot(&d, "editor_indicator_parameters");
+        clickOK(d);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(listShown, "10\n15\n20");
+    const QVector<TOptimizationSetupItem> rules = Grid.Rules();
+    // Only the row switched on makes a new rule.
+    ASSERT_EQ(signatures(rules), QStringList{"I1_P0_"});
+    EXPECT_EQ(rules[0].Alias, "SysFastLength");
+    EXPECT_EQ(rules[0].OpList, (QStringList{"10", "15", "20"}));
+    EXPECT_EQ(rules[0].OpLast, "20");
+
+    // Another indicator from the drop-down: its own rows and marker.
+    Run(Kind::IndicatorParameters, "1", 0, [](TasRuleEditorDialog& d) {
+        auto& form = static_cast<TRuleIndicatorSystemSettingEditorForm&>(d);
+        ASSERT_TRUE(WaitUntil([&] { return form.Model().rowCount() == 4 && !d.IsReading(); }, 20000));
+        EXPECT_EQ(form.Model().Cell(0, TasParameterEditorModel::ColOn), "Y");
+        EXPECT_EQ(form.Grid()->currentIndex().row(), 0);
+        QComboBox* indicators = d.Header()->Combo();
+        const int average = indicators->findText("Slow Average");
+        indicators->setCurrentIndex(average);
+        emit indicators->activated(average);
+        ASSERT_TRUE(WaitUntil([&] { return form.Model().rowCount() == 2 && !d.IsReading(); }, 20000));
+        EXPECT_EQ(d.Header()->Marker()->text(), "[2] Other Indicator");
+        EXPECT_EQ(form.Model().AliasOf(0), "I2Length");
+    });
+}
+
+TEST_F(EditorsOnNode, SystemSettingsWriteTheCommissionAndReopenIt)
+{
+    const int result = Run(Kind::IndicatorSystemSettings, "", -1, [](TasRuleEditorDialog& d) {
+        EXPECT_EQ(d.Header()->Marker()->text(), "[1] Optimize Target");
+        check(d, "CB_Commission");
+        EXPECT_FALSE(child<QLineEdit>(d, "Edit_Commission_PerUnit_Min")->isEnabled());
+        check(d, "CB_Commission_PerUnit");
+        EXPECT_TRUE(child<QLineEdit>(d, "Edit_Commission_PerUnit_2_Min")->isEnabled());
+        check(d, "CB_FillMechanism");
+        check(d, "CB_Fill_Average");
+        check(d, "CB_Fill_LimitedWorst");
+        check(d, "CB_InitialCapital");
+        pmtest::saveScreenshot(&d, "editor_system_settings");
+        clickOK(d);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    QVector<TOptimizationSetupItem> rules = Grid.Rules();
+    ASSERT_EQ(signatures(rules), (QStringList{"I1_InitCap", "I1_Comm", "I1_FillMech"}));
+    EXPECT_EQ(rules[1].OpList, QStringList{"**PERUNIT,1,2,1,@0,@10,@5,1,@0.01,@0.1,@0.01"});
+    EXPECT_EQ(rules[2].OpList, (QStringList{"AVERAGE", "**LIMITEDWORST,1,1,0,1,5,1"}));
+
+    // What the editor showed last does not leak into the reopened rule.
+    Run(Kind::IndicatorSystemSettings, "1", 1, [](TasRuleEditorDialog& d) {
+        check(d, "CB_Commission_None");
+        check(d, "CB_Commission_FlatRate");
+    });
+    Run(Kind::IndicatorSystemSettings, "1", 1, [](TasRuleEditorDialog& d) {
+        EXPECT_TRUE(child<QCheckBox>(d, "CB_Commission_PerUnit")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(d, "CB_Commission_None")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(d, "CB_Commission_FlatRate")->isChecked());
+    });
+    EXPECT_EQ(Grid.Rules(), rules);
+}
+
+TEST_F(EditorsOnNode, ListEditorImportsAndAppendsSymbolFiles)
+{
+    QFile file(Files.filePath("symbols.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("SPY\nQQQ\nspy\nQQQ\n");
+    file.close();
+    TTextListEditor& list = Editors->ListEditor();
+    QString folderAsked;
+    QString path = file.fileName();
+    list.SetFileAsker([&](QWidget*, const QString&, const QString& folder) {
+        folderAsked = folder;
+        return path;
+    });
+    list.SetText("IBM\nspy");
+    Dialog.Answer(MessageResult::Yes); // unique only
+    list.AppendSymbols();
+    EXPECT_EQ(folderAsked, Files.path());
+    // QQQ is new and comes twice; SPY is there already in any case.
+    EXPECT_EQ(list.Text(), "IBM\nspy\nQQQ\nQQQ");
+    Dialog.Answer(MessageResult::No);
+    list.AppendSymbols();
+    EXPECT_EQ(TasTextList::LinesOf(list.Text()).size(), 8);
+
+    Dialog.Answer(MessageResult::No);
+    list.ImportSymbols();
+    EXPECT_EQ(TasTextList::LinesOf(list.Text()).size(), 8);
+    Dialog.Answer(MessageResult::Yes);
+    list.ImportSymbols();
+    EXPECT_EQ(list.Text(), "SPY\nQQQ\nspy\nQQQ");
+
+    path = Files.filePath("missing.txt");
+    Dialog.Answer(MessageResult::Yes);
+    list.ImportSymbols();
+    EXPECT_EQ(Dialog.Questions().last().Text, "Symbol List file does not exist");
+    EXPECT_EQ(list.Text(), "SPY\nQQQ\nspy\nQQQ");
+
+    Dialog.Answer(MessageResult::Yes);
+    list.SortAsString();
+    EXPECT_EQ(list.Text(), "QQQ\nQQQ\nSPY\nspy");
+    Dialog.Answer(MessageResult::No);
+    list.ClearAll();
+    EXPECT_FALSE(list.Text().isEmpty());
+    Dialog.Answer(MessageResult::Yes);
+    list.ClearAll();
+    EXPECT_TRUE(list.Text().isEmpty());
+
+    // The symbol tab's "List ..." edits the symbol list through it.
+    Run(Kind::DataSettings, "", -1, [](TasRuleEditorDialog& d) {
+        check(d, "CB_Symbol");
+        WhenModalShows<TTextListEditor>([](TTextListEditor& editor) {
+            EXPECT_EQ(editor.Text(), "MSFT");
+            editor.SetText("MSFT\nIBM\n\n");
+            editor.accept();
+        });
+        child<QPushButton>(d, "Button_SymbolList")->click();
+        pmtest::saveScreenshot(&d, "editor_data_settings_symbol");
+        clickOK(d);
+    });
+    ASSERT_EQ(Grid.Rules().size(), 1);
+    EXPECT_EQ(Grid.Rules()[0].OpList, (QStringList{"MSFT", "IBM"}));
+}
+
+// The same editors when the node does not answer the indicator count.
+class EditorsOnSilentNode : public EditorsOnNode {
+protected:
+    EditorsOnSilentNode()
+        : EditorsOnNode({"--fault-silent", "CHARTINDICATORCOUNT"})
+    {
+    }
+};
+
+TEST_F(EditorsOnSilentNode, AnUnansweredListLeavesTheEditorWorkingAndSaysSo)
+{
+    const int result = Run(Kind::IndicatorParameters, "", -1, [](TasRuleEditorDialog& d) {
+        // The system's parameters still come: the editor works on them.
+        auto& form = static_cast<TRuleIndicatorSystemSettingEditorForm&>(d);
+        ASSERT_TRUE(WaitUntil([&] { return form.Model().rowCount() == 4 && !d.IsReading(); }, 20000));
+        EXPECT_EQ(d.Status()->text(), "Quorvanta not accessible");
+        EXPECT_EQ(d.Header()->Combo()->count(), 0);
+        clickOK(d);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(Grid.Rules().isEmpty());
+
+    // Nothing listens on the port at all.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    Port = closed.serverPort();
+    closed.close();
+    Run(Kind::DataSettings, "1", -1, [](TasRuleEditorDialog& d) {
+        EXPECT_EQ(d.Status()->text(), "Quorvanta not accessible");
+        EXPECT_EQ(d.Header()->Marker()->text(), "[1] Other Data");
+    });
+}
+
+} // namespace
