@@ -58,6 +58,8 @@ QCoro::Task<> TasIndicatorEditorDialog::readOnOpen(std::optional<int> indicator,
     if (indicator) {
         selectIndicator(*indicator);
     } else if (systemIndex) {
+        // The editor is busy until the request has selected the system.
+        BeginRead();
         QCoreApplication::postEvent(this,
                                     new TasWindowMessageEvent(SelectIndicatorMessage, quint32(*systemIndex), 0));
     }
@@ -110,6 +112,7 @@ bool TasIndicatorEditorDialog::event(QEvent* event)
     if (const TasWindowMessageEvent* message = TasWindowMessageEvent::FromEvent(event)) {
         if (message->Message() == SelectIndicatorMessage) {
             selectIndicator(int(message->WParam()));
+            EndRead(true);
             return true;
         }
     }
