@@ -4,6 +4,8 @@
 
 #include "gui/app/programwindows.h"
 #include "gui/main/rulesgridmodel.h"
+#include "gui/editors/ruledatasettingseditorform.h"
+#include "gui/editors/ruleindicatorsystemparamseditorform.h"
 #include "gui/editors/ruleindicatorsystemsettingeditorform.h"
 #include "results/resulttablemodel.h"
 
@@ -12,6 +14,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -252,6 +256,91 @@ TEST_F(WindowRun, ProjectBuiltInTheWindowRunsInTheCommandLine)
     EXPECT_EQ(run.ExitCode, 0) << run.Out.toStdString() << run.Err.toStdString();
     EXPECT_TRUE(run.Out.contains("Optimization completed.")) << run.Out.toStdString();
     EXPECT_EQ(CliCount(), 15);
+}
+
+// What a query prints, as CSV lines.
+QStringList QueryLines(const QString& project, const QStringList& common, const QString& sql)
+{
+    const CliResult result = RunCli(QStringList{QStringLiteral("query"), project} + common
+                                    + QStringList{QStringLiteral("--csv"), sql});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+    return result.Out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+TEST_F(WindowRun, RulesFromTheEditorsRunAsTheSameRulesTypedOnTheCommandLine)
+{
+    form->SetFileChooser([this](TOptimizerForm::FileDialog, const QString&, const QString&, const QString&) {
+        return Project();
+    });
+    Action(QStringLiteral("New1"))->trigger();
+    Find<QLineEdit>(QStringLiteral("Edit_Chart"))->setText(Chart);
+    Find<QLineEdit>(QStringLiteral("Edit_System"))->setText(System);
+    Find<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+    auto check = [](QWidget* d, const char* name) {
+        auto* box = d->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr) << name;
+        box->setChecked(true);
+    };
+    auto type = [](QWidget* d, const char* name, const char* text) {
+        auto* edit = d->findChild<QLineEdit*>(QLatin1String(name));
+        ASSERT_NE(edit, nullptr) << name;
+        edit->setText(QLatin1String(text));
+    };
+    // Daily and weekly bars of the primary series.
+    WhenModal<TRuleDataSettingsEditorForm>([&](TRuleDataSettingsEditorForm* d) {
+        ASSERT_TRUE(WaitFor([&] { return !d->IsReading(); }, 20000));
+        check(d, "CB_BarType");
+        check(d, "CB_BarType_Daily");
+        check(d, "CB_BarType_Weekly");
+        type(d, "Edit_BarType_Daily_Max", "1");
+        type(d, "Edit_BarType_Weekly_Max", "1");
+        d->findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
+    });
+    Action(QStringLiteral("DataSettings1"))->trigger();
+    // No commission or a flat 10; fills at the open or at the worst price.
+    WhenModal<TRuleIndicatorSystemParamsEditorForm>([&](TRuleIndicatorSystemParamsEditorForm* d) {
+        ASSERT_TRUE(WaitFor([&] { return !d->IsReading() && d->Indicator() == 1; }, 20000));
+        check(d, "CB_Commission");
+        check(d, "CB_Commission_None");
+        check(d, "CB_Commission_FlatRate");
+        type(d, "Edit_Commission_FlatRate_Max", "10");
+        check(d, "CB_FillMechanism");
+        check(d, "CB_Fill_Exact");
+        check(d, "CB_Fill_Worst");
+        d->findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
+    });
+    Action(QStringLiteral("IndicatorSystemSettings1"))->trigger();
+    ASSERT_EQ(form->CaptureSetup().ItemCount(), 3);
+    Action(QStringLiteral("Save1"))->trigger();
+    windows.reset();
+    form.reset();
+
+    const QString typed = DataPath(QStringLiteral("Typed.opj"));
+    const CliResult init = RunCli(
+        QStringList{QStringLiteral("init"), typed} + Common()
+        + QStringList{QStringLiteral("--chart"), Chart, QStringLiteral("--system"), System, QStringLiteral("--rule"),
+                      QStringLiteral("data:0:bartype=list:**BarTypeDaily,1,1,0,1,1,1|**BarTypeWeekly,1,1,0,1,1,1"),
+                      QStringLiteral("--rule"), QStringLiteral("system:1:comm=list:NONE|**FLATRATE,1,1,1,@10,@10,@5"),
+                      QStringLiteral("--rule"), QStringLiteral("system:1:fillmech=list:EXACT|WORST")});
+    ASSERT_EQ(init.ExitCode, 0) << init.Err.toStdString();
+    const QStringList runArguments = {QStringLiteral("--tcp-port"), QString::number(local.Port()),
+                                      QStringLiteral("--cpu-level"), QStringLiteral("20"), QStringLiteral("--yes")};
+    for (const QString& project : {Project(), typed}) {
+        const CliResult run = RunCli(QStringList{QStringLiteral("run"), project} + Common() + runArguments);
+        ASSERT_EQ(run.ExitCode, 0) << run.Out.toStdString() << run.Err.toStdString();
+        EXPECT_TRUE(run.Out.contains("Lost cases: 0")) << run.Out.toStdString();
+    }
+    const QString sql = QStringLiteral(
+        "Select Op_1, Op_2, Op_3, ClosedNetProfit, TotalTrades From OpResult Order By Op_1, Op_2, Op_3");
+    const QStringList fromEditors = QueryLines(Project(), Common(), sql);
+    const QStringList fromTyped = QueryLines(typed, Common(), sql);
+    ASSERT_EQ(fromEditors.size(), 9) << fromEditors.join('\n').toStdString();
+    EXPECT_EQ(fromEditors, fromTyped);
+    // Every value of every rule changes the statistics.
+    QSet<QString> profits;
+    for (const QString& line : fromEditors.mid(1))
+        profits.insert(line.section(QLatin1Char(','), -2, -2));
+    EXPECT_EQ(profits.size(), 8) << fromEditors.join('\n').toStdString();
 }
 
 // Nodes that take a while over each case, so that a run has cases in
