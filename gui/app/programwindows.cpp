@@ -11,6 +11,7 @@
 #include "gui/results/allresultsframe.h"
 #include "gui/results/easyqueryframe.h"
 #include "gui/results/resultgrid.h"
+#include "gui/tools/helptool.h"
 #include "gui/tools/printtool.h"
 
 #include <QApplication>
@@ -119,6 +120,11 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
     m_printTool = std::make_unique<TasPrintTool>(&m_form, session.Directories().ConfigDirectory(), messages,
                                                  printSources);
     hooks.Print = [this] { m_printTool->Print(QApplication::activeWindow()); };
+    m_helpTool = std::make_unique<TasHelpTool>(&m_form, TasHelpTool::DefaultFolder(session.Directories().BaseDirectory()),
+                                               messages, [this] { return m_form.CurrentTabName(); });
+    hooks.Help = [this](QWidget* active) { m_helpTool->ShowHelpFor(active); };
+    QObject::connect(m_printTool.get(), &TasPrintTool::HelpRequested, m_helpTool.get(),
+                     [this](QWidget* dialog) { m_helpTool->ShowHelpFor(dialog); });
     hooks.PageSetup = [this] { m_printTool->ShowPageSetup(&m_form); };
     hooks.PrinterSetup = [this] { m_printTool->PrinterSetup(QApplication::activeWindow()); };
     hooks.ExportTableToTextFile = [exportTab] { exportTab(false); };
@@ -152,6 +158,7 @@ TasProgramWindows::~TasProgramWindows()
     hooks.DebugTools = nullptr;
     hooks.ExportTableToExcel = nullptr;
     hooks.Print = nullptr;
+    hooks.Help = nullptr;
     hooks.PageSetup = nullptr;
     hooks.PrinterSetup = nullptr;
     hooks.ExportTableToTextFile = nullptr;

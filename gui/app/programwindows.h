@@ -9,6 +9,7 @@ class TNetworkSetupForm;
 class TOptimizerForm;
 class TasMessageDialog;
 class TasNodeChartSync;
+class TasHelpTool;
 class TasPrintTool;
 class TasResultViews;
 class TasRuleEditors;
@@ -28,7 +29,8 @@ class TasRuleEditors;
 // Also the rule editors that the Rules tab's "Add", "Edit ..." and "List"
 // cells open, working on the window's rules grid and the Setup tab's chart.
 //
-// Also printing ("Print ...", "Page Setup ...", "Printer Setup ..."), and the
+// Also printing ("Print ...", "Page Setup ...", "Printer Setup ..."), context
+// help (F1, "Paramora Help"), and the
 // result views: the "Visual", "All Results", "Quick Query" and
 // "Advance Query" tabs (mounted in the main window) with the strategy
 // editor, kept in step with the session's project.
@@ -48,6 +50,7 @@ public:
     TasResultViews& ResultViews() { return *m_resultViews; }
     TasPrintTool& PrintTool() { return *m_printTool; }
     TasRuleEditors& RuleEditors() { return *m_ruleEditors; }
+    TasHelpTool& HelpTool() { return *m_helpTool; }
 
 private:
     TOptimizerForm& m_form;
@@ -59,4 +62,5 @@ private:
     std::unique_ptr<TasResultViews> m_resultViews;
     std::unique_ptr<TasPrintTool> m_printTool;
     std::unique_ptr<TasRuleEditors> m_ruleEditors;
+    std::unique_ptr<TasHelpTool> m_helpTool;
 };

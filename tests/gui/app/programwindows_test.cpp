@@ -9,7 +9,10 @@
 #include "tests/gui/main/formfixture.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/testsupport.h"
+#include "tools/helpindex.h"
+#include "tools/helptopics.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -260,6 +263,31 @@ TEST_F(ProgramWindows, TheMainWindowsControlsStayUnambiguousAndItsCloseEndsThePr
 
 // The main window alone beside a node that never answers CHARTEXISTS: an
 // Update waits for the reply's time-out without holding the window up.
+
+// Every window of the program has a help topic that the help holds: a new
+// window is given its topic in tools/helptopics.cpp.
+TEST_F(ProgramWindows, EveryWindowHasAHelpTopic)
+{
+    TasHelpIndex index;
+    ASSERT_TRUE(index.Build(pmtest::sourceDir() + "/help"));
+    // Frames the window replaced are gone once deferred deletes are done.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        // Menus, tool tips and the like are no windows of their own.
+        if (qobject_cast<QMenu*>(window) || window->inherits("QTipLabel") || window->objectName().isEmpty()
+            || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+            continue;
+        windows << window->objectName();
+        EXPECT_TRUE(HelpTopics::IsListed(window->objectName()))
+            << window->objectName().toStdString() << " (" << window->metaObject()->className()
+            << ") has no help topic";
+        EXPECT_TRUE(index.Contains(HelpTopics::ForWindow(window->objectName()))) << window->objectName().toStdString();
+    }
+    for (const char* expected : {"OptimizerForm", "TNetworkSetupForm", "PrintForm", "PageSetupForm", "HelpForm"})
+        EXPECT_TRUE(windows.contains(QLatin1String(expected))) << expected;
+}
+
 class MainWindowOnASilentNode : public FormFixture {
 protected:
     MainWindowOnASilentNode()
