@@ -3,6 +3,9 @@
 #include "host/discovery/nodelist.h"
 #include "ui/messagedialog.h"
 
+#include <QHash>
+#include <QHostAddress>
+
 #include <algorithm>
 
 namespace {
@@ -24,6 +27,21 @@ QList<TasNetworkNodeInfo> withoutLocal(const QList<TasNetworkNodeInfo>& list)
             rows.append(node);
     }
     return rows;
+}
+
+// One text per node endpoint: an address in its canonical form (host names
+// as written, without regard to case) and the port actually used.
+QString endpointOf(const QString& address, int port, int defaultPort)
+{
+    QString host = address.trimmed();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        host = QStringLiteral("127.0.0.1");
+    QHostAddress parsed;
+    if (parsed.setAddress(host))
+        host = parsed.toString();
+    else
+        host = host.toLower();
+    return host + QLatin1Char(':') + QString::number(port != 0 ? port : defaultPort);
 }
 
 } // namespace
@@ -115,6 +133,29 @@ QList<TasNetworkNodeInfo> TasNodeSelection::GetRunNodes() const
         return {};
     std::lock_guard guard(m_lock);
     return m_allVisible ? m_visible : m_selected;
+}
+
+QList<TasNetworkNodeInfo> TasNodeSelection::DistinctRunNodes(
+    const QList<TasNetworkNodeInfo>& nodes, const QString& localName, int localPort, QStringList* repeats)
+{
+    QHash<QString, QString> taken; // endpoint -> the name it is used under
+    if (!localName.isEmpty())
+        taken.insert(endpointOf(QStringLiteral("127.0.0.1"), localPort, localPort), localName);
+    QList<TasNetworkNodeInfo> distinct;
+    for (const TasNetworkNodeInfo& node : nodes) {
+        if (node.Local)
+            continue;
+        const QString endpoint = endpointOf(node.IP, node.Port, localPort);
+        const auto known = taken.constFind(endpoint);
+        if (known == taken.constEnd()) {
+            taken.insert(endpoint, node.Name);
+            distinct.append(node);
+            continue;
+        }
+        if (repeats)
+            repeats->append(QStringLiteral("%1 (%2) is the node %3").arg(node.Name, endpoint, known.value()));
+    }
+    return distinct;
 }
 
 bool TasNodeSelection::UseLocalNode() const

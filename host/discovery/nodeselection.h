@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <mutex>
 
@@ -54,6 +55,16 @@ public:
     // The network nodes of a run: empty when not enabled, else a copy of the
     // visible nodes or of the selected ones.
     QList<TasNetworkNodeInfo> GetRunNodes() const;
+    // The nodes of a run with every node (address and port) once, whatever
+    // names it is listed under: an entry that repeats an earlier one, or that
+    // is the local node itself (when localName is not empty: the local node
+    // takes part, at 127.0.0.1 and localPort), is left out, and a line
+    // "NAME (ADDRESS:PORT) is the node OTHER" for it is appended to
+    // *repeats. A port of 0 stands for localPort (the TCP port setting);
+    // "localhost" is 127.0.0.1. Local entries are left out silently.
+    static QList<TasNetworkNodeInfo> DistinctRunNodes(const QList<TasNetworkNodeInfo>& nodes, const QString& localName,
+        int localPort, QStringList* repeats = nullptr);
+
     // Whether the local node takes part: when not enabled, or when "Use In
     // Optimization" is chosen.
     bool UseLocalNode() const;

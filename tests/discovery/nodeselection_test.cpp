@@ -145,3 +145,49 @@ TEST_F(NodeSelectionTest, NodeEnteredByHandIsSelectedAndStaysVisible)
     EXPECT_FALSE(selection.AddCustom(QStringLiteral("X"), QStringLiteral("10.1.2.3"), 0));
     EXPECT_FALSE(selection.AddCustom(QStringLiteral("X"), QStringLiteral("10.1.2.3"), 65536));
 }
+
+// A node is its address and port: the names it is listed under (announced,
+// typed by hand, twice) do not make it two nodes of a run.
+TEST(NodeSelectionDistinct, EachAddressAndPortOnce)
+{
+    auto node = [](const char* name, const char* ip, int port, bool local = false) {
+        TasNetworkNodeInfo n;
+        n.Name = QLatin1String(name);
+        n.IP = QLatin1String(ip);
+        n.Port = port;
+        n.Local = local;
+        return n;
+    };
+    struct Case {
+        const char* Name;
+        QList<TasNetworkNodeInfo> Nodes;
+        const char* LocalName; // empty: the local node takes no part
+        QStringList Kept;
+        QStringList Repeats;
+    };
+    const QList<Case> cases = {
+        { "distinct", { node("A", "10.0.0.1", 9123), node("B", "10.0.0.2", 9123), node("C", "10.0.0.1", 9124) }, "PC",
+            { "A", "B", "C" }, {} },
+        { "same address and port", { node("A", "127.0.0.1", 9200), node("B", "127.0.0.1", 9200) }, "PC", { "A" },
+            { "B (127.0.0.1:9200) is the node A" } },
+        { "localhost is the loopback address", { node("A", "127.0.0.1", 9200), node("B", "LocalHost", 9200) }, "PC",
+            { "A" }, { "B (127.0.0.1:9200) is the node A" } },
+        { "port 0 is the local port", { node("A", "10.0.0.1", 0), node("B", "10.0.0.1", 9123) }, "PC", { "A" },
+            { "B (10.0.0.1:9123) is the node A" } },
+        { "the local node itself", { node("A", "127.0.0.1", 9123), node("B", "127.0.0.1", 9200) }, "PC", { "B" },
+            { "A (127.0.0.1:9123) is the node PC" } },
+        { "the local node taking no part", { node("A", "127.0.0.1", 9123) }, "", { "A" }, {} },
+        { "local entries are left out", { node("MYPC", "127.0.0.1", 9123, true), node("A", "10.0.0.1", 9123) }, "PC",
+            { "A" }, {} },
+        { "host names without regard to case", { node("A", "Farm1", 9123), node("B", "farm1", 9123) }, "PC", { "A" },
+            { "B (farm1:9123) is the node A" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QStringList repeats;
+        const QList<TasNetworkNodeInfo> kept
+            = TasNodeSelection::DistinctRunNodes(c.Nodes, QLatin1String(c.LocalName), 9123, &repeats);
+        EXPECT_EQ(keysOf(kept), c.Kept);
+        EXPECT_EQ(repeats, c.Repeats);
+    }
+}
