@@ -86,6 +86,7 @@ TasCaseDispatch::TasCaseDispatch(const TOptimizationSetupObject& setup, TOptimiz
     , m_results(results)
     , m_snapshot(snapshot)
     , m_services(services)
+    , m_readBack(setup, services.Format)
 {
 }
 
@@ -238,12 +239,12 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::startComputation(TasHostConnecti
     co_return handBack(connection, command, values);
 }
 
-QCoro::Task<TasExchangeResult> TasCaseDispatch::applyValues(TasHostConnection& connection,
-    TOptimizationStateObject& node, const TOptimizationStateArray& values, bool onlyChanged, bool& reload)
+QVector<int> TasCaseDispatch::noteCase(TOptimizationStateObject& node, const TOptimizationStateArray& values,
+    bool onlyChanged) const
 {
-    const QString chart = node.NodeChartName(m_setup.Chart);
-    // The whole case is noted as the node's values before the first is sent:
-    // a checkpoint taken while they go finds the case whole.
+    // The whole case is noted as the node's values before anything is sent:
+    // whichever exchange then fails, or a checkpoint taken meanwhile, hands
+    // back this case and not the one before it.
     QVector<int> send;
     for (int i = 0; i < m_setup.ItemCount() && i < node.ItemCount(); ++i) {
         TOptimizationStateItem* item = node.Item(i);
@@ -253,6 +254,14 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::applyValues(TasHostConnection& c
         if (onlyChanged ? differs : m_setup.Item(i)->Enable)
             send.append(i);
     }
+    node.ResultPending = true;
+    return send;
+}
+
+QCoro::Task<TasExchangeResult> TasCaseDispatch::sendValues(TasHostConnection& connection,
+    TOptimizationStateObject& node, QVector<int> send, TOptimizationStateArray values, bool& reload)
+{
+    const QString chart = node.NodeChartName(m_setup.Chart);
     for (int i : std::as_const(send)) {
         const TOptimizationSetupItem& rule = *m_setup.Item(i);
         if (rule.NeedsReload())
@@ -262,10 +271,31 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::applyValues(TasHostConnection& c
             // The chart holds values other than the case's: the case cannot
             // run here, and the node's chart is prepared again from scratch.
             node.RecalcRequested = false;
-            co_return handBack(connection, "CHARTSETVALUE", values);
+            TasExchangeResult result = handBack(connection, "CHARTSETVALUE", values);
+            if (!result.DropConnection) {
+                result.RefusedRule = i;
+                result.RefusedValue = values.value(i);
+                result.Failure += QStringLiteral(": rule %1 value %2").arg(i + 1).arg(values.value(i));
+            }
+            co_return result;
+        }
+        const QString host = nodeKey(node);
+        if (!m_readBack.NeedsLearning(host, i, values.value(i)))
+            continue;
+        const bool learnt = co_await m_readBack.Learn(connection, chart, host, i, values.value(i));
+        if (!learnt) {
+            node.RecalcRequested = false;
+            co_return handBack(connection, "CHARTGETVALUE", values);
         }
     }
     co_return TasExchangeResult();
+}
+
+QString TasCaseDispatch::nodeKey(const TOptimizationStateObject& node) const
+{
+    const QString address = node.LocalNode ? QStringLiteral("127.0.0.1") : node.IP;
+    const int port = node.Port != 0 ? node.Port : (m_services.TcpPort ? m_services.TcpPort() : 9123);
+    return address + QLatin1Char(':') + QString::number(port);
 }
 
 QCoro::Task<TasExchangeResult> TasCaseDispatch::PrepareFirstCase(
@@ -371,8 +401,8 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::PrepareFirstCase(
         co_return TasExchangeResult();
     // From here the case is the node's (ResultPending), so that a suspension
     // or a checkpoint meanwhile hands it back.
-    node.ResultPending = true;
-    TasExchangeResult applied = co_await applyValues(connection, node, served.Values, false, reload);
+    const QVector<int> send = noteCase(node, served.Values, false);
+    TasExchangeResult applied = co_await sendValues(connection, node, send, served.Values, reload);
     if (applied.Failed) {
         node.ResultPending = false;
         co_return applied;
@@ -398,13 +428,13 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::SendNextCase(
         co_return TasExchangeResult();
     }
     const QString chart = node.NodeChartName(m_setup.Chart);
-    node.ResultPending = true;
+    const QVector<int> send = noteCase(node, served.Values, true);
     node.CurrentStart = m_services.Now();
     co_await connection.ChartStopProcessing(chart);
     if (missed(connection))
         co_return failedAt(connection, "CHARTSTOPPROCESSING");
     bool reload = false;
-    TasExchangeResult applied = co_await applyValues(connection, node, served.Values, true, reload);
+    TasExchangeResult applied = co_await sendValues(connection, node, send, served.Values, reload);
     if (applied.Failed) {
         // A missed reply leaves the case with the node, whose connection is
         // replaced (which hands the case back); a refusal loses it here.
@@ -485,7 +515,26 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::CollectResult(
         if (missed(connection))
             co_return failedAt(connection, "CHARTGETALLSTATS");
     }
+    // The chart may be shared (another optimizer, a user at the host): the
+    // statistics are the case's only if the chart still holds its values.
+    const TasCaseReadBack::Outcome held = co_await m_readBack.Check(connection, chart, values, nodeKey(node));
+    if (held.Result == TasCaseReadBack::Outcome::Kind::Failed)
+        co_return commandFailed(held.Command);
     node.ResultPending = false;
+    if (held.Result == TasCaseReadBack::Outcome::Kind::Differs) {
+        TasExchangeResult changed
+            = lost(QStringLiteral("the values of chart \"%1\" changed under a case (%2 held %3, not %4): its "
+                                  "statistics are not stored")
+                       .arg(chart, TasCaseReadBack::RuleText(m_setup, held.Rule), held.Found, held.Expected),
+                values);
+        changed.ChartChanged = true;
+        // What the chart holds is unknown now: the next case sends every
+        // value it sets.
+        for (int i = 0; i < node.ItemCount() && i < m_setup.ItemCount(); ++i)
+            if (m_setup.Item(i)->Enable)
+                node.Item(i)->LastValue.clear();
+        co_return changed;
+    }
     TasExchangeResult result;
     const TasStoreOutcome outcome = m_results
         ? m_results->StoreResult(values, stats, m_setup.WalkForward != 0 ? &outOfSample : nullptr)

@@ -6,6 +6,7 @@
 #include "engine/resultsaccess.h"
 #include "engine/valueforms.h"
 #include "host/hostconnection.h"
+#include "run/casereadback.h"
 #include "run/chartsnapshot.h"
 
 #include <QCoroTask>
@@ -67,6 +68,13 @@ struct TasExchangeResult {
     bool StoreFailed = false;
     Handback Back = Handback::None;
     TOptimizationStateArray Case;
+    // The node refused this rule's value (0-based; -1: none): it answered,
+    // so the value itself may be what the nodes cannot take.
+    int RefusedRule = -1;
+    QString RefusedValue;
+    // CollectResult: the chart no longer held the case's values when its
+    // statistics had been read (something else changed it meanwhile).
+    bool ChartChanged = false;
 };
 
 // What happens between the optimizer and one node on each run tick: the
@@ -104,7 +112,9 @@ public:
     QCoro::Task<TasExchangeResult> PrepareFirstCase(TasHostConnection& connection, TOptimizationStateObject& node);
     // The next case on a prepared node: only the changed values are sent.
     QCoro::Task<TasExchangeResult> SendNextCase(TasHostConnection& connection, TOptimizationStateObject& node);
-    // Fetches a finished case's statistics and stores them; clears
+    // Fetches a finished case's statistics, reads back the case's values from
+    // the chart (statistics of a chart whose values changed meanwhile spoil
+    // the case) and stores them; clears
     // ResultPending unless the node failed without an answer (the case then
     // stays with the node).
     QCoro::Task<TasExchangeResult> CollectResult(TasHostConnection& connection, TOptimizationStateObject& node);
@@ -117,14 +127,20 @@ private:
     enum class Poll { Ready, TimedOut, Stopped, Missed };
 
     bool stopping() const;
+    // The node's address and port.
+    QString nodeKey(const TOptimizationStateObject& node) const;
     // Asks every pollMs until the node reports ready, limitMs have passed,
     // the run is being stopped or a reply goes missing.
     QCoro::Task<Poll> pollUntil(TasHostConnection& connection, QString chart, Ask ask, int pollMs, int limitMs);
     QCoro::Task<> blockMessage(TasHostConnection& connection, QString chart, QString action);
     QCoro::Task<TasExchangeResult> startComputation(TasHostConnection& connection, TOptimizationStateObject& node,
         bool reload, bool waitBeforeReplay, TOptimizationStateArray values);
-    QCoro::Task<TasExchangeResult> applyValues(TasHostConnection& connection, TOptimizationStateObject& node,
-        const TOptimizationStateArray& values, bool onlyChanged, bool& reload);
+    // Makes values the node's case (its items' LastValue, ResultPending) and
+    // returns the rules to send: every enabled one, or only those whose value
+    // changed.
+    QVector<int> noteCase(TOptimizationStateObject& node, const TOptimizationStateArray& values, bool onlyChanged) const;
+    QCoro::Task<TasExchangeResult> sendValues(TasHostConnection& connection, TOptimizationStateObject& node,
+        QVector<int> send, TOptimizationStateArray values, bool& reload);
 
     const TOptimizationSetupObject& m_setup;
     TOptimizationGlobalStateObject& m_global;
@@ -132,4 +148,5 @@ private:
     TasResultsStore* m_results;
     const TasChartSnapshot* m_snapshot;
     TasDispatchServices m_services;
+    TasCaseReadBack m_readBack;
 };

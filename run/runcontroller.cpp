@@ -580,20 +580,27 @@ void TasRunController::buildNodeStates()
     TOptimizationGlobalStateObject& global = *m_workspace.Global;
     m_loggedFailure.clear();
     m_lost.ForgetNodes();
+    m_refused.Clear();
     const QString localName = m_services.LocalComputerName ? m_services.LocalComputerName() : QString();
     if (!localName.isEmpty())
         global.AddNode(localName, QStringLiteral("127.0.0.1"), localName, true, 0);
+    const bool localWorks = !localName.isEmpty() && (!m_services.Selection || m_services.Selection->UseLocalNode());
     if (m_services.Selection) {
-        for (const TasNetworkNodeInfo& node : m_services.Selection->GetRunNodes()) {
-            if (node.Local)
-                continue;
+        // Two names of one node would have it compute two cases at once on
+        // one chart, each spoiling the other's.
+        QStringList repeats;
+        const int tcpPort = m_services.TcpPort ? m_services.TcpPort() : 9123;
+        const QList<TasNetworkNodeInfo> nodes = TasNodeSelection::DistinctRunNodes(
+            m_services.Selection->GetRunNodes(), localWorks ? localName : QString(), tcpPort, &repeats);
+        for (const QString& repeat : std::as_const(repeats))
+            log(QStringLiteral("Node ") + repeat + QStringLiteral(" listed again: it takes part once."));
+        for (const TasNetworkNodeInfo& node : nodes)
             global.AddNode(node.Name, node.IP, localName, false, node.Port);
-        }
     }
     for (int i = 0; i < global.NodeCount(); ++i)
         global.Node(i)->ResetFromSetup(*m_workspace.Snapshot);
     TOptimizationStateObject* first = global.Node(0);
-    if (first && first->LocalNode && m_services.Selection && !m_services.Selection->UseLocalNode())
+    if (first && first->LocalNode && !localWorks)
         first->Excluded = true;
 }
 
@@ -807,17 +814,47 @@ void TasRunController::handBack(TOptimizationStateObject& node, const TasExchang
     case TasExchangeResult::Handback::Returned:
         m_workspace.Global->AppendPending(result.Case);
         return;
-    case TasExchangeResult::Handback::Lost:
-        if (m_lost.NoteFailure(result.Case, &node)) {
+    case TasExchangeResult::Handback::Lost: {
+        const bool again = m_lost.NoteFailure(result.Case, &node);
+        if (again) {
             m_workspace.Global->AppendPending(result.Case);
-            return;
+        } else {
+            // Done, without a row: the run counts it and says so.
+            ++m_workspace.Generator->IterationCount;
+            log(QStringLiteral("Case lost (%1 on node %2, the second time): %3")
+                    .arg(result.Failure, nodeName(node), TasLostCases::Describe(result.Case)));
         }
-        // Done, without a row: the run counts it and says so.
-        ++m_workspace.Generator->IterationCount;
-        log(QStringLiteral("Case lost (%1 on node %2, the second time): %3")
-                .arg(result.Failure, nodeName(node), TasLostCases::Describe(result.Case)));
+        noteRefusal(node, result, !again);
         return;
     }
+    }
+}
+
+// A value the nodes refuse loses every case that holds it, and each loss
+// counts against a node that answers well: the run stops at the value.
+void TasRunController::noteRefusal(const TOptimizationStateObject& node, const TasExchangeResult& result, bool lost)
+{
+    bool stop = false;
+    if (result.RefusedRule >= 0) {
+        QList<const void*> working;
+        const TOptimizationGlobalStateObject& global = *m_workspace.Global;
+        for (int i = 0; i < global.NodeCount(); ++i)
+            if (!global.Node(i)->Excluded && !global.Node(i)->BadNode)
+                working.append(global.Node(i));
+        stop = m_refused.NoteRefusal(result.RefusedRule, result.RefusedValue, &node, working);
+    }
+    if (lost)
+        stop = m_refused.NoteLost(result.RefusedRule) || stop;
+    if (!stop || stopping() || !m_running || m_suspended)
+        return;
+    const QString text = QStringLiteral("The nodes refuse the value %1 of %2: optimization suspended. Change the "
+                                        "rule's values and resume.")
+                             .arg(result.RefusedValue, TasCaseReadBack::RuleText(*m_workspace.Snapshot, result.RefusedRule));
+    log(text);
+    stopRun(Stop::Suspend);
+    // Shown once the step that found it has ended, not inside it.
+    QMetaObject::invokeMethod(
+        this, [this, text] { ask(text, MessageType::Error, MessageButton::OKOnly); }, Qt::QueuedConnection);
 }
 
 void TasRunController::finishStep(TOptimizationStateObject& node, const StepOutcome& outcome)

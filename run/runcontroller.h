@@ -6,6 +6,7 @@
 #include "run/casedispatch.h"
 #include "run/chartsnapshot.h"
 #include "run/lostcases.h"
+#include "run/refusedvalues.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -196,6 +197,7 @@ private:
     QCoro::Task<StepOutcome> runNodeStep(TOptimizationStateObject& node);
     QCoro::Task<> releaseNode(TOptimizationStateObject& node);
     void handBack(TOptimizationStateObject& node, const TasExchangeResult& result);
+    void noteRefusal(const TOptimizationStateObject& node, const TasExchangeResult& result, bool lost);
     void countCollected(TOptimizationStateObject& node);
     void finishStep(TOptimizationStateObject& node, const StepOutcome& outcome);
     void stopRun(Stop kind);
@@ -260,6 +262,7 @@ private:
     // tick fills no log.
     QHash<const TOptimizationStateObject*, QString> m_loggedFailure;
     TasLostCases m_lost;
+    TasRefusedValues m_refused;
     TasProgressDisplay m_progress;
     std::unique_ptr<TasSetupSequences> m_sequences;
     std::unique_ptr<TasCaseSource> m_source;

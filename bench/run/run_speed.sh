@@ -8,6 +8,8 @@
 #   nodes CPU  the node processes' CPU during the run, as a share of all the
 #              machine's cores over the run's wall time (near 100%: the nodes,
 #              not the optimizer, set the pace)
+# Then what reading back a case's values after its statistics costs per case
+# (bench_readback, beside BIN_DIR): the wait it adds and the optimizer's CPU.
 #
 # usage: [PER_NODE=50] [SIZES_200="1 4 16 64"] [SIZES_0="1 4 16"] bench/run/run_speed.sh [BIN_DIR]
 set -euo pipefail
@@ -104,3 +106,9 @@ for delay in 200 0; do
           (one > 0 ? sprintf("%.2fx", r / one) : "-"), o / c * 1000, nc / (w * cores) * 100 }'
   done
 done
+
+if [ -x "$bin/bench_readback" ]; then
+  echo
+  echo "read-back of a case's values, per case (Time: wait added; CPU: the optimizer's own):"
+  "$bin/bench_readback" 2>/dev/null | grep -E '^(Benchmark|BM_)'
+fi

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTime>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -339,6 +340,7 @@ enum class Disturbance {
     Restart, // killed and restarted on its port with the workspace it had
     RestartWithoutCharts, // killed and restarted without the chart copy it had made
     Freeze, // stopped (SIGSTOP) for a while
+    FreezeAll, // every node of the run stopped for a while at once
 };
 
 struct Scenario {
@@ -413,6 +415,14 @@ const Scenario scenarios[] = {
     // replay runs out. The node computes without tick data, so tick replay
     // gives the statistics of a recalculation.
     misbehaving("TickReplayWaitTimesOut", { "--fault-fail", "APPWINDOWBLOCKED" }, { "--tick-precise", "all" }),
+    // A reply missed at a step of a case's start: the node's case goes back
+    // with its own values, not those of the case before it.
+    misbehaving("StopProcessingSilentOnce", { "--fault-silent", "CHARTSTOPPROCESSING:once:after=5" }),
+    misbehaving("StartProcessingSilentOnce", { "--fault-silent", "CHARTSTARTPROCESSING:once:after=5" }),
+    misbehaving("BlockMessageSilentOnce", { "--fault-silent", "APPBLOCKWINDOWMESSAGE:once:after=5" }),
+    misbehaving("ReadBackSilentOnce", { "--fault-silent", "CHARTINDICATORPARAMS:once:after=3" }),
+    misbehaving("ConnectionDroppedOnceMidCase", { "--fault-drop-after", "27:once" }),
+    disturbed("EveryNodeFrozenAtOnce", Disturbance::FreezeAll, 2500, 6000),
 };
 
 } // namespace
@@ -441,11 +451,16 @@ TEST_P(FaultScenario, EveryCaseStoredOnceWithItsOwnStatistics)
     qint64 frozenFrom = 0;
     if (s.Act != Disturbance::None) {
         ASSERT_TRUE(waitForComputations(*faulty, computationsBeforeDisturbance, 60000)) << tail(run.Output());
-        if (s.Act == Disturbance::Freeze) {
+        if (s.Act == Disturbance::Freeze || s.Act == Disturbance::FreezeAll) {
+            const QList<NodeProcess*> frozen = s.Act == Disturbance::Freeze
+                ? QList<NodeProcess*> { faulty.get() }
+                : QList<NodeProcess*> { &local, faulty.get(), &healthy };
             frozenFrom = QTime::currentTime().msecsSinceStartOfDay();
-            faulty->Signal(SIGSTOP);
+            for (NodeProcess* node : frozen)
+                node->Signal(SIGSTOP);
             QThread::msleep(s.FreezeMs);
-            faulty->Signal(SIGCONT);
+            for (NodeProcess* node : frozen)
+                node->Signal(SIGCONT);
         } else {
             const int port = faulty->Port();
             faultyLogs.append(faulty->Log());
@@ -540,4 +555,125 @@ TEST(FaultScenarios, InterruptedTwiceThenResumedComputesExactlyTheRemainingCases
     expectStoredRight(project, resumed.Out);
     expectPace(nodes);
     expectNoComputationUnblocked({ local.Log(), first.Log(), second.Log() });
+}
+
+namespace {
+
+// A UDP port that is free now, for announcements on 127.0.0.1.
+int freeUdpPort()
+{
+    QUdpSocket socket;
+    if (!socket.bind(QHostAddress::LocalHost, 0))
+        return 0;
+    return socket.localPort();
+}
+
+// The sessions a node's log shows ("... connected").
+int sessionsOf(NodeProcess& node)
+{
+    static const QRegularExpression connected(QStringLiteral(" connected$"), QRegularExpression::MultilineOption);
+    int count = 0;
+    for (auto it = connected.globalMatch(node.Log()); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// One node listed under two names, one of them announced and the other typed
+// by hand, and the local node listed once more as a network node: each
+// takes part once, and every case is stored with its own statistics.
+TEST(FaultScenarios, ANodeListedUnderSeveralNamesTakesPartOnce)
+{
+    ASSERT_EQ(reference().Rows.size(), totalCases);
+    const int udpPort = freeUdpPort();
+    ASSERT_GT(udpPort, 0);
+    NodeProcess local(nodeArguments());
+    NodeProcess farm(nodeArguments({ QStringLiteral("--name"), QStringLiteral("FARM"), QStringLiteral("--announce-every"),
+        QStringLiteral("1"), QStringLiteral("--announce-to"), QStringLiteral("127.0.0.1:%1").arg(udpPort) }));
+    ASSERT_TRUE(local.Started() && farm.Started());
+    CliProject project;
+    ASSERT_EQ(project.Init(rules).ExitCode, 0);
+    const QString farmAddress = QStringLiteral("127.0.0.1:%1").arg(farm.Port());
+    const CliResult result = RunCli(project.RunArguments(local, {},
+                                        runTimings(failureWindowMs)
+                                            + QStringList { QStringLiteral("--discover"), QStringLiteral("2"),
+                                                QStringLiteral("--udp-port"), QString::number(udpPort),
+                                                QStringLiteral("--node"), QStringLiteral("TYPED=") + farmAddress,
+                                                QStringLiteral("--node"), QStringLiteral("AGAIN=") + farmAddress,
+                                                QStringLiteral("--node"),
+                                                QStringLiteral("HERE=127.0.0.1:%1").arg(local.Port()) }),
+        runLimitMs);
+    ASSERT_EQ(result.ExitCode, 0) << tail(result.Out) << result.Err.toStdString();
+    EXPECT_TRUE(result.Out.contains(QStringLiteral("Optimization completed."))) << tail(result.Out);
+    // Heard and typed nodes run in key order: AGAIN first.
+    EXPECT_EQ(result.Out.count(QStringLiteral("(%1) is the node AGAIN_%2 listed again").arg(farmAddress).arg(farm.Port())),
+        2)
+        << tail(result.Out);
+    EXPECT_TRUE(result.Out.contains(
+        QStringLiteral("HERE_%1 (127.0.0.1:%1) is the node E2E listed again: it takes part once.").arg(local.Port())))
+        << tail(result.Out);
+    EXPECT_EQ(result.Out.count(QStringLiteral("listed again: it takes part once.")), 3) << tail(result.Out);
+    expectStoredRight(project, result.Out);
+    // Both nodes worked; the farm node over one session only.
+    EXPECT_GT(NodeLogReading(farm.Log()).Computations.size(), 0);
+    EXPECT_EQ(sessionsOf(farm), 1);
+}
+
+// Two optimizers on one computer (two projects, two runs at once) use the
+// same chart of the same node, each with a node of its own besides: the
+// chart's values change under their cases all the time. Neither stores a
+// row of the other's statistics; both complete with every case, and the log
+// says why the shared node is slow to deliver.
+TEST(FaultScenarios, TwoOptimizersSharingAChartStoreNoWrongRow)
+{
+    ASSERT_EQ(reference().Rows.size(), totalCases);
+    NodeProcess shared(nodeArguments()), own1(nodeArguments()), own2(nodeArguments());
+    ASSERT_TRUE(shared.Started() && own1.Started() && own2.Started());
+    CliProject first, second;
+    ASSERT_EQ(first.Init(rules).ExitCode, 0);
+    ASSERT_EQ(second.Init(rules).ExitCode, 0);
+    CliProcess runFirst(first.RunArguments(shared, { &own1 }, runTimings(failureWindowMs)));
+    CliProcess runSecond(second.RunArguments(shared, { &own2 }, runTimings(failureWindowMs)));
+    const CliResult one = runFirst.Finish(runLimitMs);
+    const CliResult two = runSecond.Finish(runLimitMs);
+    const QString changed = QStringLiteral(": the values of chart \"SYN1 MA Cross\" changed under a case");
+    int logged = 0;
+    for (const auto& [project, result] : { std::pair { &first, &one }, std::pair { &second, &two } }) {
+        SCOPED_TRACE(project == &first ? "first optimizer" : "second optimizer");
+        ASSERT_EQ(result->ExitCode, 0) << tail(result->Out) << result->Err.toStdString();
+        EXPECT_TRUE(result->Out.contains(QStringLiteral("Optimization completed."))) << tail(result->Out);
+        expectStoredRight(*project, result->Out);
+        logged += result->Out.count(changed);
+    }
+    // The shared node names itself: the local node of both runs.
+    EXPECT_GT(logged, 0) << tail(one.Out) << tail(two.Out);
+    EXPECT_TRUE(QString(one.Out + two.Out).contains(QStringLiteral("Node E2E (127.0.0.1:%1)").arg(shared.Port()) + changed));
+}
+
+// A value that no node takes (a fast length above what the system allows)
+// suspends the run within seconds with the rule and the value named, and
+// the command line ends with a code that is not 0; no node is given up.
+TEST(FaultScenarios, AValueEveryNodeRefusesSuspendsTheRunNamingIt)
+{
+    NodeProcess local(nodeArguments()), first(nodeArguments()), second(nodeArguments());
+    ASSERT_TRUE(local.Started() && first.Started() && second.Started());
+    CliProject project;
+    ASSERT_EQ(project
+                  .Init({ QStringLiteral("--rule"), QStringLiteral("param:1:0=list:4|6|5000|8"), QStringLiteral("--rule"),
+                      QStringLiteral("param:1:1=45..65/10") })
+                  .ExitCode,
+        0);
+    QElapsedTimer timer;
+    timer.start();
+    const CliResult result = RunCli(project.RunArguments(local, { &first, &second }, runTimings(60000)), runLimitMs);
+    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_NE(result.ExitCode, 0) << tail(result.Out);
+    EXPECT_TRUE(result.Out.contains(
+        QStringLiteral("The nodes refuse the value 5000 of rule 1 (I1_P0_): optimization suspended.")))
+        << tail(result.Out);
+    EXPECT_TRUE(result.Out.contains(QStringLiteral("CHARTSETVALUE refused: rule 1 value 5000"))) << tail(result.Out);
+    EXPECT_TRUE(result.Out.contains(QStringLiteral("Run suspended"))) << tail(result.Out);
+    EXPECT_FALSE(result.Out.contains(QStringLiteral("given up"))) << tail(result.Out);
+    EXPECT_FALSE(result.Out.contains(QStringLiteral("Optimization completed."))) << tail(result.Out);
 }

@@ -198,8 +198,9 @@ TEST(CaseDispatch, NextCaseSendsOnlyChangedValues)
     ASSERT_FALSE(f.Next().Failed); // (5, NDX): a symbol too
     EXPECT_EQ(f.host.Commands,
         (QStringList { "CHARTSTOPPROCESSING Chart", "CHARTSETVALUE Chart IndicatorParam1 0 5",
-            "CHARTSETVALUE Chart Symbol 0 NDX", "CHARTSTARTPROCESSING Chart",
+            "CHARTSETVALUE Chart Symbol 0 NDX", "CHARTGETVALUE Chart Symbol 0", "CHARTSTARTPROCESSING Chart",
             "APPBLOCKWINDOWMESSAGE Chart 4 Paramora - test.opj Complete Reload", "CHARTCOMPLETERELOAD Chart" }));
+    // How the host keeps a text value is read once, right after it is set.
     ASSERT_FALSE(f.Next().Failed); // (6, NDX)
     f.host.Commands.clear();
     ASSERT_FALSE(f.Next().Failed); // no case left
@@ -267,13 +268,14 @@ TEST(CaseDispatch, CollectResultSplitsWalkForward)
     f.node->ResultPending = true;
     f.node->Item(0)->LastValue = QStringLiteral("5");
     f.node->Item(1)->LastValue = QStringLiteral("orig1");
+    f.host.Values.insert(QStringLiteral("Chart|IndicatorParam1|0"), QStringLiteral("5"));
     const TasExchangeResult result = f.Collect();
     EXPECT_TRUE(result.Collected);
     EXPECT_EQ(f.host.Commands,
         (QStringList { "CHARTINDICATORNAMETOINDEX Chart [1] Sys", "CHARTGETVALUE Chart SystemFirstDate 1",
             "CHARTGETVALUE Chart SystemLastDate 1", "CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE Chart 1 20120101 20120301",
             "CHARTGETALLSTATS Chart 1", "CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE Chart 1 20120302 20120331",
-            "CHARTGETALLSTATS Chart 1" }));
+            "CHARTGETALLSTATS Chart 1", "CHARTINDICATORPARAMS Chart 1" }));
     EXPECT_EQ(f.results.Stored, (QVector<QStringList> { { "5", "orig1" } }));
     EXPECT_FALSE(f.node->ResultPending);
 }
@@ -320,6 +322,7 @@ TEST(CaseDispatch, CollectResultOutcomes)
         f.node->ResultPending = true;
         f.node->Item(0)->LastValue = QStringLiteral("5");
         f.node->Item(1)->LastValue = QStringLiteral("orig1");
+        f.host.Values.insert(QStringLiteral("Chart|IndicatorParam1|0"), QStringLiteral("5"));
         c.Arrange(f);
         const TasExchangeResult result = f.Collect();
         EXPECT_EQ(result.Collected, c.Collected);
@@ -431,4 +434,135 @@ TEST(CaseDispatch, ReleaseUnblocksTheWindowAndFreesTheConnection)
     Await(TasCaseDispatch::ReleaseNode(*f.node, QStringLiteral("Chart")));
     EXPECT_EQ(f.host.Commands, (QStringList { "APPUNBLOCKWINDOW __PC1__Chart 4" }));
     EXPECT_EQ(f.node->Connection, nullptr);
+}
+
+// What a host writes back for a value may be another text of the same
+// value: the read-back compares values, not texts.
+TEST(CaseReadBack, SameValueComparesValuesOfTheRulesKind)
+{
+    struct Case {
+        const char* Name;
+        const char* Expected;
+        const char* Found;
+        int Kind;
+        bool Same;
+    };
+    const QList<Case> cases = {
+        { "same integer", "5", "5", otInteger, true },
+        { "integer padded", "5", " 5\r\n", otInteger, true },
+        { "other integer", "5", "7", otInteger, false },
+        { "real in storage form", "2.5", "@2.5", otReal, true },
+        { "real within 1e-8", "0.1", "0.100000000001", otReal, true },
+        { "real beyond 1e-8", "0.1", "0.1000001", otReal, false },
+        { "date in storage form", "2007-03-15", "@D20070315", otDate, true },
+        { "other date", "2007-03-15", "@D20070316", otDate, false },
+        { "time in storage form", "09:30:00", "@T093000", otTime, true },
+        { "choice in other case", "Exponential", "EXPONENTIAL", otString, true },
+        { "other choice", "Simple", "Exponential", otString, false },
+        { "composite with storage reals", "**FLATRATE,1,1,2.5", "**FLATRATE,1,1,@2.5", otString, true },
+        { "composite with another real", "**FLATRATE,1,1,2.5", "**FLATRATE,1,1,@3", otString, false },
+        { "composite of another length", "**PERUNIT,2,1,1,1,0.01", "**PERUNIT,1,1,1", otString, false },
+        { "empty against a value", "5", "", otInteger, false },
+        { "text that is no number", "abc", "abd", otInteger, false },
+    };
+    const TasValueFormat format(QLocale::c());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TasCaseReadBack::SameValue(QLatin1String(c.Expected), QLatin1String(c.Found), c.Kind, format), c.Same);
+    }
+    // The decimal comma of the user's locale is no separator.
+    EXPECT_TRUE(TasCaseReadBack::SameValue(
+        QStringLiteral("2,5"), QStringLiteral("2.5"), otReal, TasValueFormat(QLocale(QLocale::German))));
+}
+
+// After the statistics, one CHARTINDICATORPARAMS per indicator and one
+// CHARTGETVALUE per other enabled rule; a value that changed under the case
+// spoils it, and the log line names the chart, the rule and both values.
+TEST(CaseReadBack, ACaseIsStoredOnlyWhenTheChartStillHoldsItsValues)
+{
+    TOptimizationSetupObject setup = twoRuleSetup();
+    TOptimizationSetupItem second = parameterRule();
+    second.PropertyId = QStringLiteral("1");
+    setup.AddItem(second);
+    DispatchFixture f(setup);
+    ASSERT_FALSE(f.Prepare().Failed); // (5, SPX, 5)
+    f.host.Commands.clear();
+    TasExchangeResult held = f.Collect();
+    EXPECT_TRUE(held.Collected);
+    EXPECT_EQ(f.host.Commands.mid(f.host.Commands.size() - 2),
+        (QStringList { "CHARTINDICATORPARAMS Chart 1", "CHARTGETVALUE Chart Symbol 0" }));
+    EXPECT_EQ(f.results.Stored.size(), 1);
+
+    // Another program moves the chart to other values after the computation.
+    ASSERT_FALSE(f.Next().Failed); // (6, SPX, 5)
+    f.host.Values.insert(QStringLiteral("Chart|IndicatorParam1|0"), QStringLiteral("9"));
+    const TasExchangeResult changed = f.Collect();
+    EXPECT_FALSE(changed.Collected);
+    EXPECT_TRUE(changed.Failed);
+    EXPECT_TRUE(changed.ChartChanged);
+    EXPECT_FALSE(changed.DropConnection);
+    EXPECT_EQ(changed.Back, TasExchangeResult::Handback::Lost);
+    EXPECT_EQ(changed.Case, (QStringList { "6", "SPX", "5" }));
+    EXPECT_TRUE(changed.Failure.contains(QStringLiteral("chart \"Chart\" changed under a case")));
+    EXPECT_TRUE(changed.Failure.contains(QStringLiteral("rule 1 (I1_P0_) held 9, not 6")));
+    EXPECT_FALSE(f.node->ResultPending);
+    EXPECT_EQ(f.results.Stored.size(), 1);
+
+    // A read-back that goes unanswered leaves the case with the node.
+    f.node->ResultPending = true;
+    f.host.Silent.insert(QStringLiteral("CHARTINDICATORPARAMS"));
+    const TasExchangeResult unanswered = f.Collect();
+    EXPECT_TRUE(unanswered.DropConnection);
+    EXPECT_EQ(unanswered.Back, TasExchangeResult::Handback::None);
+    EXPECT_TRUE(f.node->ResultPending);
+}
+
+// A missed reply at any step of a case's start hands back that case, never
+// the one the node computed before it.
+TEST(CaseDispatch, AMissedReplyAtTheStartOfACaseLeavesTheNodeWithThatCase)
+{
+    for (const char* silent : { "CHARTSTOPPROCESSING", "CHARTSETVALUE", "CHARTSTARTPROCESSING",
+             "APPBLOCKWINDOWMESSAGE", "CHARTCOMPLETERECALC" }) {
+        SCOPED_TRACE(silent);
+        DispatchFixture f(twoRuleSetup());
+        ASSERT_FALSE(f.Prepare().Failed); // (5, SPX)
+        f.node->ResultPending = false;
+        f.host.Silent.insert(QLatin1String(silent));
+        const TasExchangeResult result = f.Next(); // (6, SPX)
+        EXPECT_TRUE(result.DropConnection);
+        EXPECT_TRUE(f.node->ResultPending);
+        EXPECT_EQ(f.node->CurrentCase(f.generator), (QStringList { "6", "SPX" }));
+    }
+}
+
+// A value the host refuses is named with its rule, so that the run can tell
+// a value no node takes.
+TEST(CaseDispatch, ARefusedValueNamesItsRule)
+{
+    DispatchFixture f(twoRuleSetup());
+    f.host.Refuse.insert(QStringLiteral("CHARTSETVALUE"));
+    const TasExchangeResult result = f.Prepare();
+    EXPECT_EQ(result.RefusedRule, 0);
+    EXPECT_EQ(result.RefusedValue, QStringLiteral("5"));
+    EXPECT_EQ(result.Failure, QStringLiteral("CHARTSETVALUE refused: rule 1 value 5"));
+}
+
+// A host that keeps a value in a form of its own (a bar type "Daily" as its
+// composite) has that form read once, right after the value is set; the
+// read-back after the statistics accepts it, and still sees a change.
+TEST(CaseReadBack, AHostsOwnFormOfAValueIsLearntWhenSet)
+{
+    DispatchFixture f(twoRuleSetup());
+    f.host.KeepAs = [](const QString& name, const QString& value) {
+        return name == QLatin1String("Symbol") ? QStringLiteral("**SYM,1,0,") + value : value;
+    };
+    ASSERT_FALSE(f.Prepare().Failed); // (5, SPX)
+    EXPECT_TRUE(f.host.Commands.contains(QStringLiteral("CHARTGETVALUE Chart Symbol 0")));
+    EXPECT_TRUE(f.Collect().Collected);
+    ASSERT_FALSE(f.Next().Failed); // (6, SPX)
+    f.host.Values.insert(QStringLiteral("Chart|Symbol|0"), QStringLiteral("**SYM,1,0,NDX"));
+    const TasExchangeResult changed = f.Collect();
+    EXPECT_TRUE(changed.ChartChanged);
+    EXPECT_TRUE(changed.Failure.contains(QStringLiteral("rule 2 (D0_Symbol) held **SYM,1,0,NDX, not SPX")))
+        << changed.Failure.toStdString();
 }

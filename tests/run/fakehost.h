@@ -32,6 +32,10 @@ public:
     QSet<QString> Refuse; // command words answered "FAILED"
     QHash<QString, int> SilentNext; // the next n of a command word go unanswered
     QHash<QString, int> RefuseNext; // the next n of a command word are refused
+    QSet<QString> RefusedValues; // values CHARTSETVALUE refuses
+    // The form in which the chart keeps a value set (value name, value); may
+    // be empty: as sent.
+    std::function<QString(const QString&, const QString&)> KeepAs;
     // Real milliseconds an unanswered command takes to fail (the client's
     // reply time-out).
     int SilentDelayMs = 0;
@@ -132,7 +136,12 @@ public:
             "CHARTINDICATORPARAMS", QStringLiteral("CHARTINDICATORPARAMS %1 %2").arg(chart).arg(indicator));
         if (!answered)
             co_return false;
-        values = { QStringLiteral("10\r\n"), QStringLiteral("20\r\n") };
+        // The values the chart holds, 10 and 20 until they are set.
+        const QString name = QStringLiteral("IndicatorParam%1").arg(indicator);
+        for (int j = 0; j < 2; ++j) {
+            const QString set = m_host.ValueOf(chart, name, j);
+            values.append((set.isEmpty() ? QString::number(10 * (j + 1)) : set) + QStringLiteral("\r\n"));
+        }
         co_return true;
     }
     QCoro::Task<bool> ChartIndicatorParamNames(const QString&, int, QStringList& names) override
@@ -154,10 +163,12 @@ public:
     {
         const QString key = chart + QLatin1Char('|') + name + QLatin1Char('|') + QString::number(index);
         const QString line = QStringLiteral("CHARTSETVALUE %1 %2 %3 %4").arg(chart, name).arg(index).arg(value);
+        if (m_host.RefusedValues.contains(value))
+            ++m_host.RefuseNext[QStringLiteral("CHARTSETVALUE")];
         const bool answered = co_await answer("CHARTSETVALUE", line);
         if (!answered)
             co_return false;
-        m_host.Values.insert(key, value);
+        m_host.Values.insert(key, m_host.KeepAs ? m_host.KeepAs(name, value) : value);
         co_return true;
     }
     QCoro::Task<bool> ChartGetValue(const QString& chart, const QString& name, int index, QString& value) override

@@ -746,6 +746,16 @@ TEST(RunController, FaultsOfOneNodeNeverStoreAWrongRowNorLoseACaseUnseen)
         { "CHARTGETALLSTATS refused", [](FakeHost& h) { h.Refuse.insert(QStringLiteral("CHARTGETALLSTATS")); }, true },
         { "CHARTGETALLSTATS refused once",
             [](FakeHost& h) { h.RefuseNext.insert(QStringLiteral("CHARTGETALLSTATS"), 1); }, false },
+        { "CHARTSTOPPROCESSING silent once",
+            [](FakeHost& h) { h.SilentNext.insert(QStringLiteral("CHARTSTOPPROCESSING"), 1); }, false },
+        { "CHARTSTARTPROCESSING silent once",
+            [](FakeHost& h) { h.SilentNext.insert(QStringLiteral("CHARTSTARTPROCESSING"), 1); }, false },
+        { "APPBLOCKWINDOWMESSAGE silent once",
+            [](FakeHost& h) { h.SilentNext.insert(QStringLiteral("APPBLOCKWINDOWMESSAGE"), 1); }, false },
+        { "CHARTINDICATORPARAMS silent once",
+            [](FakeHost& h) { h.SilentNext.insert(QStringLiteral("CHARTINDICATORPARAMS"), 1); }, false },
+        { "CHARTINDICATORPARAMS refused",
+            [](FakeHost& h) { h.Refuse.insert(QStringLiteral("CHARTINDICATORPARAMS")); }, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -908,4 +918,121 @@ TEST(RunController, ACaseBeingSentIsTheNodesWholeAllAlong)
     run.Settle();
     EXPECT_EQ(computations, 9);
     EXPECT_EQ(asSet(run.results.Stored).size(), 9);
+}
+
+// Something else sets the chart's values and computes it between a case's
+// computation and the fetch of its statistics (another optimizer on the
+// same chart): no row of those statistics is stored, the log says so, and
+// the case is computed again with every value sent anew.
+TEST(RunController, ChartValuesChangedUnderACaseStoreNoWrongRow)
+{
+    RunFixture run;
+    int interfere = 1;
+    run.local.OnCommand = [&run, &interfere](const QString& line) {
+        if (!line.startsWith(QStringLiteral("CHARTGETALLSTATS")) || interfere-- <= 0)
+            return;
+        run.local.Values.insert(QStringLiteral("Chart|IndicatorParam1|0"), QStringLiteral("7"));
+        run.local.Compute(QStringLiteral("Chart"), false);
+    };
+    run.Start();
+    run.Tick(400);
+    run.Settle();
+    EXPECT_TRUE(run.Logged(QStringLiteral("Optimization completed.")));
+    EXPECT_TRUE(run.Logged(QStringLiteral("Node PC1 (127.0.0.1:9123): the values of chart \"Chart\" changed under a "
+                                          "case (rule 1 (I1_P0_) held 7, not 1)")));
+    EXPECT_EQ(run.controller->LostCases(), 0);
+    EXPECT_EQ(asSet(run.results.Stored).size(), 9);
+    EXPECT_EQ(run.results.Stored.size(), 9);
+    run.ExpectRowsMatchTheirValues();
+}
+
+// A value that every node refuses stops the run at once, naming the rule and
+// the value, instead of losing its cases and giving the nodes up; a value
+// that one node refuses is computed by the other.
+TEST(RunController, AValueEveryNodeRefusesSuspendsTheRunNamingIt)
+{
+    struct Case {
+        const char* Name;
+        bool TwoNodes;
+        bool LocalRefuses;
+        bool RemoteRefuses;
+        bool Suspends;
+    };
+    const QList<Case> cases = {
+        { "the only node", false, true, false, true },
+        { "both nodes", true, true, true, true },
+        { "one node of two", true, false, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RunFixture run({ .TwoNodes = c.TwoNodes });
+        if (c.LocalRefuses)
+            run.local.RefusedValues.insert(QStringLiteral("2"));
+        if (c.RemoteRefuses)
+            run.remote.RefusedValues.insert(QStringLiteral("2"));
+        run.Start();
+        run.Tick(400);
+        run.Settle();
+        const QString text = QStringLiteral("The nodes refuse the value 2 of rule 1 (I1_P0_): optimization suspended.");
+        EXPECT_EQ(run.controller->IsSuspended(), c.Suspends);
+        EXPECT_EQ(run.Logged(text), c.Suspends);
+        bool shown = false;
+        for (const TasScriptedMessageDialog::Question& question : run.dialog.Questions())
+            shown = shown || (question.Text.startsWith(text) && question.Type == MessageType::Error);
+        EXPECT_EQ(shown, c.Suspends);
+        EXPECT_TRUE(run.Logged(QStringLiteral("CHARTSETVALUE refused: rule 1 value 2")));
+        EXPECT_FALSE(run.Logged(QStringLiteral("given up")));
+        EXPECT_EQ(run.Logged(QStringLiteral("Optimization completed.")), !c.Suspends);
+        if (!c.Suspends) {
+            EXPECT_EQ(run.results.Stored.size(), 9);
+        }
+        run.ExpectRowsMatchTheirValues();
+    }
+}
+
+// One node listed under several names, or the local node listed as a
+// network node, takes part once.
+TEST(RunController, ANodeListedUnderSeveralNamesTakesPartOnce)
+{
+    RunFixture run({ .TwoNodes = true });
+    run.selection.AddCustom(QStringLiteral("AGAIN"), QStringLiteral("localhost"), 9200);
+    run.selection.AddCustom(QStringLiteral("HERE"), QStringLiteral("127.0.0.1"), 9123);
+    run.Start();
+    ASSERT_EQ(run.global.NodeCount(), 2);
+    EXPECT_EQ(run.global.Node(1)->ComputerName, QStringLiteral("NODE2_9200"));
+    EXPECT_TRUE(run.Logged(QStringLiteral("Node AGAIN_9200 (127.0.0.1:9200) is the node NODE2_9200 listed again: it "
+                                          "takes part once.")));
+    EXPECT_TRUE(
+        run.Logged(QStringLiteral("Node HERE_9123 (127.0.0.1:9123) is the node PC1 listed again: it takes part once.")));
+    run.Tick(400);
+    run.Settle();
+    EXPECT_EQ(asSet(run.results.Stored).size(), 9);
+}
+
+// The two ways a refused value stops a run: every node still in the run
+// refused it (a lone node after its second try), or cases were lost in a
+// row for refused values of one rule.
+TEST(RefusedValues, EveryNodeOrLostInARow)
+{
+    int a = 0, b = 0, c = 0;
+    const QList<const void*> three = { &a, &b, &c };
+    TasRefusedValues refused;
+    EXPECT_FALSE(refused.NoteRefusal(0, QStringLiteral("2"), &a, three));
+    EXPECT_FALSE(refused.NoteRefusal(0, QStringLiteral("2"), &b, three));
+    EXPECT_FALSE(refused.NoteRefusal(1, QStringLiteral("2"), &c, three)); // another rule
+    EXPECT_FALSE(refused.NoteRefusal(0, QStringLiteral("3"), &c, three)); // another value
+    EXPECT_TRUE(refused.NoteRefusal(0, QStringLiteral("2"), &c, three));
+    // A node alone: its second refusal.
+    TasRefusedValues alone;
+    EXPECT_FALSE(alone.NoteRefusal(0, QStringLiteral("2"), &a, { &a }));
+    EXPECT_TRUE(alone.NoteRefusal(0, QStringLiteral("2"), &a, { &a }));
+
+    TasRefusedValues lost;
+    EXPECT_FALSE(lost.NoteLost(0));
+    EXPECT_FALSE(lost.NoteLost(0));
+    EXPECT_FALSE(lost.NoteLost(-1)); // lost for another reason: the row starts anew
+    EXPECT_FALSE(lost.NoteLost(0));
+    EXPECT_FALSE(lost.NoteLost(1));
+    EXPECT_FALSE(lost.NoteLost(1));
+    EXPECT_TRUE(lost.NoteLost(1));
 }
