@@ -92,9 +92,9 @@ void BM_ReadBack(benchmark::State& state, bool withSetting)
     QCoro::waitFor(client.OpenSession());
     for (int i = 0; i < setup.ItemCount(); ++i)
         QCoro::waitFor(setup.Item(i)->ApplyValue(client, Chart, values[i]));
-    const TasCaseReadBack readBack(setup, TasValueFormat(QLocale::c()));
+    TasCaseReadBack readBack(setup, TasValueFormat(QLocale::c()));
     for (auto _ : state) {
-        const TasCaseReadBack::Outcome outcome = QCoro::waitFor(readBack.Check(client, Chart, values));
+        const TasCaseReadBack::Outcome outcome = QCoro::waitFor(readBack.Check(client, Chart, values, QStringLiteral("node")));
         if (outcome.Result != TasCaseReadBack::Outcome::Kind::Held) {
             state.SkipWithError("the chart did not hold the values");
             return;
