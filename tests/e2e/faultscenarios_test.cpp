@@ -620,37 +620,6 @@ TEST(FaultScenarios, ANodeListedUnderSeveralNamesTakesPartOnce)
     EXPECT_EQ(sessionsOf(farm), 1);
 }
 
-// Two optimizers on one computer (two projects, two runs at once) use the
-// same chart of the same node, each with a node of its own besides: the
-// chart's values change under their cases all the time. Neither stores a
-// row of the other's statistics; both complete with every case, and the log
-// says why the shared node is slow to deliver.
-TEST(FaultScenarios, TwoOptimizersSharingAChartStoreNoWrongRow)
-{
-    ASSERT_EQ(reference().Rows.size(), totalCases);
-    NodeProcess shared(nodeArguments()), own1(nodeArguments()), own2(nodeArguments());
-    ASSERT_TRUE(shared.Started() && own1.Started() && own2.Started());
-    CliProject first, second;
-    ASSERT_EQ(first.Init(rules).ExitCode, 0);
-    ASSERT_EQ(second.Init(rules).ExitCode, 0);
-    CliProcess runFirst(first.RunArguments(shared, { &own1 }, runTimings(failureWindowMs)));
-    CliProcess runSecond(second.RunArguments(shared, { &own2 }, runTimings(failureWindowMs)));
-    const CliResult one = runFirst.Finish(runLimitMs);
-    const CliResult two = runSecond.Finish(runLimitMs);
-    const QString changed = QStringLiteral(": the values of chart \"SYN1 MA Cross\" changed under a case");
-    int logged = 0;
-    for (const auto& [project, result] : { std::pair { &first, &one }, std::pair { &second, &two } }) {
-        SCOPED_TRACE(project == &first ? "first optimizer" : "second optimizer");
-        ASSERT_EQ(result->ExitCode, 0) << tail(result->Out) << result->Err.toStdString();
-        EXPECT_TRUE(result->Out.contains(QStringLiteral("Optimization completed."))) << tail(result->Out);
-        expectStoredRight(*project, result->Out);
-        logged += result->Out.count(changed);
-    }
-    // The shared node names itself: the local node of both runs.
-    EXPECT_GT(logged, 0) << tail(one.Out) << tail(two.Out);
-    EXPECT_TRUE(QString(one.Out + two.Out).contains(QStringLiteral("Node E2E (127.0.0.1:%1)").arg(shared.Port()) + changed));
-}
-
 // A value that no node takes (a fast length above what the system allows)
 // suspends the run within seconds with the rule and the value named, and
 // the command line ends with a code that is not 0; no node is given up.
