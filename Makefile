@@ -1,6 +1,7 @@
 # Paramora: build, test and demo entry points.
 # `make demo` runs the demo; `make gui` opens it in the window; `make test`
-# builds and runs every test.
+# builds and runs every test. The demo and the window build only the programs
+# they run, so that a first run does not wait for every test and benchmark.
 
 BUILD_DIR ?= build
 JOBS ?= 2
@@ -15,7 +16,11 @@ DEB_PACKAGES := qt6-base-dev libqt6opengl6-dev qt6-declarative-dev qt6-charts-de
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build test demo gui data clean
+.PHONY: deps configure build test demo gui data clean
+
+# The programs the demo runs, and the window on top for `make gui`.
+DEMO_TARGETS := paramora-cli quorvanta-node
+GUI_TARGETS := $(DEMO_TARGETS) paramora
 
 deps:
 	@missing=$$(for p in $(DEB_PACKAGES); do \
@@ -35,19 +40,23 @@ deps:
 data:
 	@scripts/fetch-data.sh data
 
-build: deps
+configure: deps
 	@$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+build: configure
 	@$(CMAKE) --build $(BUILD_DIR) -j$(JOBS)
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 
-demo: build
+demo: configure
+	@$(CMAKE) --build $(BUILD_DIR) -j$(JOBS) --target $(DEMO_TARGETS)
 	@scripts/fetch-data.sh data || true
 	@scripts/demo.sh
 
 # The desktop program on the demo project, with two nodes on 127.0.0.1.
-gui: build
+gui: configure
+	@$(CMAKE) --build $(BUILD_DIR) -j$(JOBS) --target $(GUI_TARGETS)
 	@scripts/fetch-data.sh data || true
 	@scripts/gui.sh
 
