@@ -35,7 +35,7 @@ void TasApplicationSettings::Load(const QString& path, int minimumWidth, int min
     m_lastProject = list.Get(KeyLastProject);
 }
 
-bool TasApplicationSettings::Save(const QString& path, const QString& openProjectFile) const
+bool TasApplicationSettings::Save(const QString& path, const QString& openProjectFile, QString* error) const
 {
     TasKeyValueList list;
     list.SetInt(KeyLeft, m_windowLeft);
@@ -44,7 +44,7 @@ bool TasApplicationSettings::Save(const QString& path, const QString& openProjec
     list.SetInt(KeyHeight, m_windowHeight);
     list.SetInt(KeyCpuLevel, m_cpuLevel);
     list.SetValue(KeyLastProject, openProjectFile.isEmpty() ? m_lastProject : openProjectFile);
-    return list.SaveToFile(path);
+    return list.SaveChangedToFile(path, error);
 }
 
 void TasApplicationSettings::SetPlacement(int left, int top, int width, int height)

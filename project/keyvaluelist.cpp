@@ -1,8 +1,9 @@
 #include "project/keyvaluelist.h"
 
+#include "project/wholefilewriter.h"
+
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -245,13 +246,19 @@ QString TasKeyValueList::TextProblem(const QByteArray& text, FileCheck check)
     return QString();
 }
 
-bool TasKeyValueList::SaveToFile(const QString& path) const
+bool TasKeyValueList::SaveToFile(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(Text().toUtf8());
-    return file.commit();
+    return TasWholeFileWriter::WriteFile(path, Text().toUtf8(), error);
+}
+
+bool TasKeyValueList::SaveChangedToFile(const QString& path, QString* error) const
+{
+    const QByteArray content = Text().toUtf8();
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.size() == content.size() && file.readAll() == content)
+        return true;
+    file.close();
+    return TasWholeFileWriter::WriteFile(path, content, error);
 }
 
 void TasKeyValueList::SaveListBlock(const QStringList& lines, const QString& prefix)

@@ -61,8 +61,13 @@ public:
     bool LoadFromFile(const QString& path, QString* error = nullptr, FileCheck check = FileCheck::Lenient);
     // The first reason the text fails a check, or an empty text.
     static QString TextProblem(const QByteArray& text, FileCheck check);
-    // Writes the list with CR LF line ends, replacing the file.
-    bool SaveToFile(const QString& path) const;
+    // Writes the list with CR LF line ends, replacing the file whole or not
+    // at all (TasWholeFileWriter); false with *error naming the file.
+    bool SaveToFile(const QString& path, QString* error = nullptr) const;
+    // SaveToFile, unless the file holds this text already: a settings file
+    // that did not change is not written again (a reader never rewrites it,
+    // and a full disk cannot touch it).
+    bool SaveChangedToFile(const QString& path, QString* error = nullptr) const;
 
     // List block: <P>LineCount = n and <P>Line_<i> per line (each line set
     // with SetMultiLine).

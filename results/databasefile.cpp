@@ -1,12 +1,12 @@
 #include "results/databasefile.h"
 
+#include "project/wholefilewriter.h"
 #include "results/sqlitehandle.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -53,33 +53,57 @@ bool TasDatabaseFile::Settle(const QString& path)
     return !QFileInfo::exists(walOf(path)) || QFileInfo(walOf(path)).size() == 0;
 }
 
-bool TasDatabaseFile::Copy(const QString& from, const QString& to)
+bool TasDatabaseFile::Copy(const QString& from, const QString& to, QString* error)
 {
+    auto refuse = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
     if (!Exists(from) || to.isEmpty() || QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath())
-        return false;
+        return refuse(QStringLiteral("The results database %1 cannot be copied to %2").arg(from, to));
     if (!Settle(from))
-        return false;
+        return refuse(QStringLiteral("The results database %1 cannot be settled for copying").arg(from));
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
-        return false;
+        return refuse(QStringLiteral("The results database %1 cannot be read: %2").arg(from, source.errorString()));
     QDir().mkpath(QFileInfo(to).absolutePath());
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
+    TasWholeFileWriter target(to);
+    if (!target.Open())
+        return refuse(target.ErrorString());
     QByteArray buffer;
     while (!source.atEnd()) {
         buffer = source.read(1 << 20);
         if (buffer.isEmpty() && source.error() != QFileDevice::NoError)
-            return false;
-        if (target.write(buffer) != buffer.size())
-            return false;
+            return refuse(QStringLiteral("The results database %1 cannot be read: %2").arg(from, source.errorString()));
+        if (!target.Write(buffer))
+            return refuse(target.ErrorString());
     }
     const QDateTime modified = QFileInfo(from).lastModified();
-    if (!removeCompanions(to) || !target.commit())
-        return false;
+    if (!removeCompanions(to))
+        return refuse(QStringLiteral("The journal files of %1 cannot be removed").arg(to));
+    if (!target.Commit())
+        return refuse(target.ErrorString());
     QFile copied(to);
     if (copied.open(QIODevice::ReadWrite))
         copied.setFileTime(modified, QFileDevice::FileModificationTime);
+    return true;
+}
+
+bool TasDatabaseFile::SameContent(const QString& a, const QString& b)
+{
+    for (const QString& path : {a, b})
+        if (QFileInfo(walOf(path)).size() > 0)
+            return false;
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+        return false;
+    while (!first.atEnd()) {
+        const QByteArray chunk = first.read(1 << 20);
+        if (chunk.isEmpty() || second.read(chunk.size()) != chunk)
+            return false;
+    }
     return true;
 }
 

@@ -23,8 +23,12 @@ public:
     // temporary file beside `to`, renames it over `to` and removes companion
     // files of the old `to`, whose log would otherwise be replayed onto the
     // new content. The copy keeps the modification time of `from`. Returns
-    // false (and leaves `to` as it was) on any failure.
-    static bool Copy(const QString& from, const QString& to);
+    // false (and leaves `to` as it was) on any failure, with *error naming
+    // the file and the reason.
+    static bool Copy(const QString& from, const QString& to, QString* error = nullptr);
+
+    // Whether both files (each with no log beside it) hold the same bytes.
+    static bool SameContent(const QString& a, const QString& b);
 
     // Deletes the file and its companion files. Returns false when one of
     // them remains.

@@ -1,8 +1,9 @@
 #include "results/sqltextfile.h"
 
+#include "project/wholefilewriter.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -21,17 +22,13 @@ bool TasSqlTextFile::Read(const QString& path, QString& text)
     return true;
 }
 
-bool TasSqlTextFile::Write(const QString& path, const QString& text)
+bool TasSqlTextFile::Write(const QString& path, const QString& text, QString* error)
 {
     QString normal = text;
     normal.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     normal.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(normal.toUtf8());
-    return file.commit();
+    return TasWholeFileWriter::WriteFile(path, normal.toUtf8(), error);
 }
 
 QStringList TasSqlTextFile::StrategyFiles(const QString& folder)

@@ -12,8 +12,9 @@ public:
     // unchanged) when the file cannot be read.
     static bool Read(const QString& path, QString& text);
     // Writes text with CR LF line ends, replacing the file. Returns false
-    // when it cannot be written; a file being replaced then stays as it was.
-    static bool Write(const QString& path, const QString& text);
+    // with *error (naming the file and the reason) when it cannot be
+    // written; a file being replaced then stays as it was.
+    static bool Write(const QString& path, const QString& text, QString* error = nullptr);
 
     // The strategy files of a folder, as the strategy menu lists them: the
     // names (extension included) of its files, not folders, in name order

@@ -1,6 +1,6 @@
 #include "threads/filewriterthread.h"
 
-#include <QSaveFile>
+#include "project/wholefilewriter.h"
 
 TasFileWriterThread::TasFileWriterThread()
 {
@@ -21,15 +21,7 @@ TasFileWriterThread::~TasFileWriterThread()
 
 bool TasFileWriterThread::WriteWhole(const QString& path, const QByteArray& content, QString* error)
 {
-    // QSaveFile writes a temporary file beside the target, flushes it to the
-    // disk and renames it over the target when committed.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1 could not be written: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return TasWholeFileWriter::WriteFile(path, content, error);
 }
 
 void TasFileWriterThread::Write(const QString& path, const QByteArray& content)

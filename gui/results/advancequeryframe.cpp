@@ -122,8 +122,8 @@ TAdvanceQueryFrame::TAdvanceQueryFrame(TasResultViewContext& context, const QStr
         const QString folder = m_context.Services().SqlDirectory ? m_context.Services().SqlDirectory() : QString();
         const QString path =
             m_context.Services().FileDialogs.SaveFile(this, QStringLiteral("Save SQL Definition"), folder);
-        if (!path.isEmpty() && !TasSqlTextFile::Write(path, m_memo->toPlainText()))
-            m_context.Inform(QStringLiteral("The SQL definition could not be written to ") + path);
+        if (QString error; !path.isEmpty() && !TasSqlTextFile::Write(path, m_memo->toPlainText(), &error))
+            m_context.Inform(error);
     });
     connect(update, &QPushButton::clicked, this, [this] { refreshGrid(); });
     connect(m_autoUpdate, &QCheckBox::toggled, this, [this](bool on) {

@@ -74,9 +74,8 @@ void TSmartSearchStrategyEditorForm::updateCaption()
 
 void TSmartSearchStrategyEditorForm::written(const QString& path)
 {
-    if (!TasSqlTextFile::Write(path, m_memo->toPlainText()) && m_services.Dialog)
-        m_services.Dialog->ShowMessageDialog(QStringLiteral("The strategy could not be written to ") + path,
-                                             MessageType::Information, MessageButton::OK);
+    if (QString error; !TasSqlTextFile::Write(path, m_memo->toPlainText(), &error) && m_services.Dialog)
+        m_services.Dialog->ShowMessageDialog(error, MessageType::Error, MessageButton::OK);
 }
 
 void TSmartSearchStrategyEditorForm::Open()

@@ -2,6 +2,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -41,5 +42,5 @@ TEST(FileWriterThread, DiscardDropsWhatWaitsAndFailuresAreTold)
     const QString nowhere = dir.filePath(QStringLiteral("missing/folder/a.opj"));
     writer.Write(nowhere, "x");
     writer.Flush();
-    EXPECT_TRUE(writer.LastError().startsWith(nowhere)) << writer.LastError().toStdString();
+    EXPECT_TRUE(writer.LastError().contains(QFileInfo(nowhere).absolutePath())) << writer.LastError().toStdString();
 }
