@@ -1,6 +1,7 @@
 #include "gui/chart/chartpreparation.h"
 
 #include "host/discovery/networksettings.h"
+#include "host/hostmessages.h"
 #include "ui/messagedialog.h"
 
 namespace {
@@ -36,15 +37,14 @@ QCoro::Task<TasChartPreparation::Result> TasChartPreparation::Prepare(QString ch
         co_return result;
     }
     std::unique_ptr<TasHostConnection> connection;
-    if (access.Connector) {
-        const int port = access.TcpPort ? access.TcpPort() : TasNetworkSettings::DefaultTcpPort;
+    const int port = access.TcpPort ? access.TcpPort() : TasNetworkSettings::DefaultTcpPort;
+    if (access.Connector)
         connection = co_await access.Connector->Connect(QStringLiteral("127.0.0.1"), port);
-    }
     bool ready = false;
     if (connection)
         ready = co_await connection->AppReady();
     if (!ready) {
-        inform(access, QStringLiteral("Quorvanta not accessible"));
+        inform(access, HostMessages::NotAccessible(QStringLiteral("127.0.0.1"), port));
         co_return result;
     }
     bool exists = false;

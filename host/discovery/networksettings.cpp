@@ -38,6 +38,7 @@ bool TasNetworkSettings::LoadNetworkSettings(const QString& configDir, QString* 
     SetUdpPort(DefaultUdpPort);
     SetTcpPort(DefaultTcpPort);
     m_fileRefused = false;
+    m_loaded.reset();
     const QString path = FilePath(configDir);
     if (!QFileInfo::exists(path))
         return true;
@@ -53,20 +54,52 @@ bool TasNetworkSettings::LoadNetworkSettings(const QString& configDir, QString* 
     }
     if (list.Count() == 0)
         return true;
-    SetUdpPort(KeyValue::ReadInt(list, UdpKey, DefaultUdpPort));
-    SetTcpPort(KeyValue::ReadInt(list, TcpKey, DefaultTcpPort));
-    return true;
+    // A value that is not a port keeps its default, is reported with its
+    // line, and the file is left for the user to mend: a port guessed here
+    // would send a run to nodes the user did not mean.
+    QStringList problems;
+    for (int i = 0; i < list.Count(); ++i) {
+        const QString line = list.Line(i);
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const QString name = line.left(equals).trimmed();
+        if (equals < 0
+            || (name.compare(UdpKey, Qt::CaseInsensitive) != 0 && name.compare(TcpKey, Qt::CaseInsensitive) != 0))
+            continue;
+        if (line.left(equals) != name || !isPortNumber(line.mid(equals + 1)))
+            problems << QStringLiteral("line %1 (%2) does not hold a port from 1 to 65535").arg(i + 1).arg(line);
+    }
+    int udp = DefaultUdpPort;
+    int tcp = DefaultTcpPort;
+    if (isPortNumber(list.Get(UdpKey)))
+        udp = KeyValue::ReadInt(list, UdpKey, DefaultUdpPort);
+    if (isPortNumber(list.Get(TcpKey)))
+        tcp = KeyValue::ReadInt(list, TcpKey, DefaultTcpPort);
+    SetUdpPort(udp);
+    SetTcpPort(tcp);
+    m_loaded = {udp, tcp};
+    if (problems.isEmpty())
+        return true;
+    m_fileRefused = true;
+    if (error)
+        *error = QStringLiteral("The network settings file %1: %2; the default is used for it and the file is left "
+                                "as it is (set the ports in Option > Network)")
+                     .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), problems.join(QStringLiteral("; ")));
+    return false;
 }
 
-bool TasNetworkSettings::SaveNetworkSettings(const QString& configDir) const
+bool TasNetworkSettings::SaveNetworkSettings(const QString& configDir, QString* error) const
 {
     if (m_fileRefused)
         return false;
+    // A file that holds these ports already is left as the user wrote it.
+    if (m_loaded && m_loaded->first == UdpPort() && m_loaded->second == TcpPort()
+        && QFileInfo::exists(FilePath(configDir)))
+        return true;
     QDir().mkpath(configDir);
     TasKeyValueList list;
     list.SetInt(UdpKey, UdpPort());
     list.SetInt(TcpKey, TcpPort());
-    return list.SaveToFile(FilePath(configDir));
+    return list.SaveToFile(FilePath(configDir), error);
 }
 
 TasNetworkSettings::PortCheck TasNetworkSettings::CheckPortEntries(

@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <atomic>
+#include <optional>
+#include <utility>
 
 class TasMessageDialog;
 class TasNodeListener;
@@ -35,16 +37,20 @@ public:
     void SetTcpPort(int port) { m_tcpPort.store(port); }
 
     // Reads NETWORK.INI from configDir. A missing file gives the defaults;
-    // each value that is missing or not an integer falls back to its
-    // default. A file that exists but does not read (it cannot be opened or
-    // is no key-value list) gives the defaults too, but returns false with
-    // *error naming the file and what is wrong, and is then never
-    // overwritten by SaveNetworkSettings: the user's file stays as it is.
+    // each value that is missing falls back to its default. A value that is
+    // not a port (1 to 65535, no blanks around the name) falls back to its
+    // default too, and a file that exists but does not read (it cannot be
+    // opened or is no key-value list) gives the defaults; either returns
+    // false with *error naming the file and what is wrong (the line with a
+    // bad value), and the file is then never overwritten by
+    // SaveNetworkSettings: the user's file stays as it is.
     bool LoadNetworkSettings(const QString& configDir, QString* error = nullptr);
     // Writes UDP_PORT then TCP_PORT to NETWORK.INI in configDir, creating the
-    // directory. Returns false on failure, which callers may ignore, and
-    // when the file was refused by LoadNetworkSettings.
-    bool SaveNetworkSettings(const QString& configDir) const;
+    // directory, whole or not at all. Returns false on failure (with *error
+    // naming the file and the reason; the old file is kept), and when the
+    // file was refused by LoadNetworkSettings. A file read with the ports
+    // that are set now is not written again.
+    bool SaveNetworkSettings(const QString& configDir, QString* error = nullptr) const;
 
     // Checks the texts of the dialog's edits: each must be an integer from 1
     // to 65535, UDP first; only the first failing one is reported. With a dialog, the
@@ -60,4 +66,6 @@ private:
     std::atomic<int> m_udpPort { DefaultUdpPort };
     std::atomic<int> m_tcpPort { DefaultTcpPort };
     bool m_fileRefused = false;
+    // The ports the file held when it was read.
+    std::optional<std::pair<int, int>> m_loaded;
 };

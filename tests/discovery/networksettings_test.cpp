@@ -91,6 +91,61 @@ TEST(NetworkSettings, AFileThatDoesNotReadIsReportedAndLeftAsItIs)
     }
 }
 
+TEST(NetworkSettings, AValueThatIsNotAPortIsReportedWithItsLineAndTheFileIsKept)
+{
+    const struct {
+        const char* name;
+        QByteArray content;
+        int line;
+        int udp;
+        int tcp;
+    } rows[] = {
+        {"beyond 64 bits", "UDP_PORT=9300\r\nTCP_PORT=99999999999999999999\r\n", 2, 9300, 9123},
+        {"hexadecimal", "UDP_PORT=9300\r\nTCP_PORT=0xAFE3\r\n", 2, 9300, 9123},
+        {"blanks around the name", "TCP_PORT = 45027\r\nUDP_PORT=9300\r\n", 1, 9300, 9123},
+        {"above 65535", "UDP_PORT=9300\r\nTCP_PORT=70000\r\n", 2, 9300, 9123},
+        {"negative", "UDP_PORT=9300\r\nTCP_PORT=-45027\r\n", 2, 9300, 9123},
+        {"zero", "UDP_PORT=0\r\nTCP_PORT=45027\r\n", 1, 9234, 45027},
+        {"empty", "UDP_PORT=9300\r\nTCP_PORT=\r\n", 2, 9300, 9123},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir config;
+        const QString path = config.filePath(QStringLiteral("NETWORK.INI"));
+        writeFile(path, row.content);
+        TasNetworkSettings settings;
+        QString error;
+        EXPECT_FALSE(settings.LoadNetworkSettings(config.path(), &error));
+        const QString badLine = QString::fromUtf8(row.content).split(QStringLiteral("\r\n")).value(row.line - 1);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("The network settings file %1: line %2 (%3) does not hold a port "
+                                                    "from 1 to 65535")
+                                         .arg(path)
+                                         .arg(row.line)
+                                         .arg(badLine)))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String("Option > Network"))) << error.toStdString();
+        EXPECT_EQ(settings.UdpPort(), row.udp);
+        EXPECT_EQ(settings.TcpPort(), row.tcp);
+        EXPECT_FALSE(settings.SaveNetworkSettings(config.path()));
+        EXPECT_EQ(readFile(path), row.content);
+    }
+}
+
+TEST(NetworkSettings, AFileThatReadsIsNotWrittenAgainUnlessAPortChanged)
+{
+    QTemporaryDir config;
+    const QString path = config.filePath(QStringLiteral("NETWORK.INI"));
+    const QByteArray written = "TCP_PORT=9400\nUDP_PORT=9401\n";
+    writeFile(path, written);
+    TasNetworkSettings settings;
+    ASSERT_TRUE(settings.LoadNetworkSettings(config.path()));
+    EXPECT_TRUE(settings.SaveNetworkSettings(config.path()));
+    EXPECT_EQ(readFile(path), written);
+    settings.SetTcpPort(9402);
+    EXPECT_TRUE(settings.SaveNetworkSettings(config.path()));
+    EXPECT_EQ(readFile(path), QByteArray("UDP_PORT=9401\r\nTCP_PORT=9402\r\n"));
+}
+
 TEST(NetworkSettings, SaveFailureIsReportedNotThrown)
 {
     QTemporaryDir root;

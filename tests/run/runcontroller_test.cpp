@@ -1,4 +1,5 @@
 #include "host/discovery/networksettings.h"
+#include "host/hostmessages.h"
 #include "host/discovery/nodelist.h"
 #include "host/discovery/nodeselection.h"
 #include "run/runcontroller.h"
@@ -550,7 +551,7 @@ TEST(RunController, StartRefusedWithoutLocalNodeOrWithZeroValues)
     unreachable.Start();
     EXPECT_FALSE(unreachable.controller->IsRunning());
     EXPECT_TRUE(unreachable.Logged(QStringLiteral("Verification of data failure. Optimization not started.")));
-    EXPECT_EQ(unreachable.dialog.Questions().value(0).Text, QStringLiteral("Quorvanta not accessible"));
+    EXPECT_EQ(unreachable.dialog.Questions().value(0).Text, HostMessages::NotAccessible(QStringLiteral("127.0.0.1"), 9123));
 
     RunFixture empty;
     empty.setup.Item(1)->OpStart = QStringLiteral("12");

@@ -1,4 +1,5 @@
 #include "run/setupverification.h"
+#include "host/hostmessages.h"
 #include "tests/run/fakehost.h"
 #include "tests/run/runfakes.h"
 #include "tests/support/await.h"
@@ -53,7 +54,7 @@ TEST(Verification, ChecksInOrder)
     VerifyFixture down;
     down.host.Dead = true;
     EXPECT_FALSE(down.Verify());
-    EXPECT_EQ(down.Shown(), QStringLiteral("Quorvanta not accessible"));
+    EXPECT_EQ(down.Shown(), HostMessages::NotAccessible(QStringLiteral("127.0.0.1"), 9123));
 
     VerifyFixture rules;
     rules.setup.AddItem(fallingRange(false)); // a disabled rule without values passes

@@ -165,7 +165,8 @@ TEST_F(ProgramWindows, NetworkSetupSetsThePortTheSetupTabsSelectorReads)
     Node.Kill();
     AskQuorvanta();
     ASSERT_FALSE(dialog.Questions().isEmpty());
-    EXPECT_EQ(dialog.Questions().last().Text, "Quorvanta not accessible");
+    EXPECT_TRUE(dialog.Questions().last().Text.startsWith("Quorvanta not accessible at 127.0.0.1, TCP port "))
+        << dialog.Questions().last().Text.toStdString();
     EXPECT_EQ(chart->text(), "Mixed Systems");
     EXPECT_EQ(system->text(), "[3] RSI Reversal");
 }

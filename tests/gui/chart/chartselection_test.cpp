@@ -1,4 +1,5 @@
 #include "gui/chart/chartlistreader.h"
+#include "host/hostmessages.h"
 #include "gui/chart/chartpreparation.h"
 #include "gui/chart/indicatorlist.h"
 #include "tests/gui/support/printers.h"
@@ -173,7 +174,7 @@ TEST(ChartPreparation, AsksTheLocalNodeBeforeTheSelectorOpens)
     using O = TasChartPreparation::Outcome;
     const QList<Case> cases = {
         {"open chart", true, true, 0, {}, O::Select, {}, false},
-        {"node not answering", false, true, 0, {}, O::Stop, {"Quorvanta not accessible"}, false},
+        {"node not answering", false, true, 0, {}, O::Stop, {HostMessages::NotAccessible("127.0.0.1", TcpPort)}, false},
         {"not open, No goes on", true, false, 0, {MessageResult::No}, O::Select, {notOpen}, false},
         {"not open, Cancel stops", true, false, 0, {MessageResult::Cancel}, O::Stop, {notOpen}, false},
         {"not open, Yes opens it", true, false, 3, {MessageResult::Yes}, O::Select, {notOpen}, true},

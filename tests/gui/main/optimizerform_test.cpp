@@ -719,7 +719,8 @@ TEST_F(Form, StartWithNoNodeAnsweringTellsTheUserAndChangesNoFile)
 
     Find<QPushButton>("Button_Start")->click();
     ASSERT_TRUE(WaitFor([this] { return !dialog.Questions().isEmpty(); }, 10000));
-    EXPECT_EQ(dialog.Questions().last().Text, "Quorvanta not accessible");
+    EXPECT_TRUE(dialog.Questions().last().Text.startsWith("Quorvanta not accessible at 127.0.0.1, TCP port "))
+        << dialog.Questions().last().Text.toStdString();
     ASSERT_TRUE(WaitFor([this] { return !form->Session().Run().IsRunning(); }));
     EXPECT_FALSE(form->Session().Run().IsSuspended());
     EXPECT_EQ(Find<QPushButton>("Button_Start")->text(), "Start");
