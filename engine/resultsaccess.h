@@ -68,4 +68,13 @@ public:
     // Makes the rows stored so far durable; false when they could not be
     // (the run cannot go on).
     virtual bool CommitPending() = 0;
+    // Whether sql compiles as a read-only query over the open table; false
+    // with *error (the database's words) otherwise. True while no table is
+    // open: there is nothing to judge it against yet.
+    virtual bool CheckQuery(const QString& sql, QString* error)
+    {
+        Q_UNUSED(sql);
+        Q_UNUSED(error);
+        return true;
+    }
 };

@@ -32,21 +32,45 @@ TOptimizationStateArray TasSmartSearch::NextCase()
     return values;
 }
 
+bool TasSmartSearch::ReadRanking(const QString& folder, const QString& name, QString& text, QString* error)
+{
+    const QString plain = name.trimmed();
+    if (plain.isEmpty()) {
+        text = DefaultRanking();
+        return true;
+    }
+    auto refuse = [error](const QString& problem) {
+        if (error)
+            *error = problem;
+        return false;
+    };
+    // Only a plain file name inside the strategy folder: a name from a
+    // project file must not reach other files.
+    if (plain.contains(QLatin1Char('/')) || plain.contains(QLatin1Char('\\')) || plain == QLatin1String(".")
+        || plain == QLatin1String("..") || folder.isEmpty())
+        return refuse(QStringLiteral("The Smart Search strategy \"%1\" is not a file of the strategy folder %2")
+                          .arg(plain, folder));
+    const QString path = QDir(folder).filePath(plain);
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        return refuse(QStringLiteral("The Smart Search strategy file %1 does not exist").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("The Smart Search strategy file %1 cannot be read: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return refuse(QStringLiteral("The Smart Search strategy file %1 cannot be read: %2").arg(path, file.errorString()));
+    text = QString::fromUtf8(bytes);
+    return true;
+}
+
 QString TasSmartSearch::RankingText() const
 {
     const TasCaseSourceContext& context = m_source.Context();
-    const QString name = context.Setup->SmartStrategy.trimmed();
-    // Only a plain file name inside the strategy folder: a name from a
-    // project file must not reach other files.
-    if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && name != QLatin1String(".") && name != QLatin1String("..") && !context.StrategyDirectory.isEmpty()) {
-        QFile file(QDir(context.StrategyDirectory).filePath(name));
-        if (QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly)) {
-            const QString text = QString::fromUtf8(file.readAll());
-            if (file.error() == QFileDevice::NoError)
-                return text;
-        }
-    }
+    QString text;
+    QString error;
+    if (ReadRanking(context.StrategyDirectory, context.Setup->SmartStrategy, text, &error))
+        return text;
+    log(error + QStringLiteral("; the default ranking is used"));
     return DefaultRanking();
 }
 

@@ -22,8 +22,14 @@ public:
     TOptimizationStateArray Neighbour(const TOptimizationStateArray& picked);
 
     // The ranking text: the strategy file's text, or the default ranking by
-    // combined net profit when the file does not exist or cannot be read.
+    // combined net profit when the setup names no file. A named file that
+    // cannot be read (it was checked before the start) is logged and the
+    // default is used.
     QString RankingText() const;
+    // Reads the strategy file name in folder into text: the default ranking
+    // when name is empty. False with *error naming the file when the name is
+    // not a plain file name, or the file does not exist or cannot be read.
+    static bool ReadRanking(const QString& folder, const QString& name, QString& text, QString* error);
 
     static QString DefaultRanking() { return QStringLiteral("Select cb.* From OpResult cb Order By ClosedNetProfit DESC"); }
 

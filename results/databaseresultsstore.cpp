@@ -82,3 +82,11 @@ bool TasDatabaseResultsStore::CommitPending()
 {
     return m_database.CommitPending();
 }
+
+bool TasDatabaseResultsStore::CheckQuery(const QString& sql, QString* error)
+{
+    if (!m_database.IsOpen())
+        return true;
+    m_database.CommitPending();
+    return m_database.OpenQuery(sql, error) != nullptr;
+}

@@ -19,6 +19,7 @@ public:
     void DiscardResults() override;
     void RefreshResultsTable() override;
     bool CommitPending() override;
+    bool CheckQuery(const QString& sql, QString* error) override;
 
 private:
     TasResultsDatabase& m_database;

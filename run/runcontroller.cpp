@@ -361,6 +361,8 @@ QCoro::Task<bool> TasRunController::verify()
     services.TickCount = m_services.TickCount;
     services.Cancelled = [this] { return m_startCancelled; };
     services.Format = m_services.Format;
+    services.StrategyDirectory = m_services.StrategyDirectory;
+    services.Results = m_workspace.Results;
     co_return co_await VerifySetupBeforeStart(m_services.CaptureSetup(), services);
 }
 

@@ -1,8 +1,14 @@
 #include "run/setupverification.h"
 
+#include "engine/resultsaccess.h"
 #include "engine/rulesequence.h"
+#include "engine/smartsearch.h"
+#include "results/sqlscanner.h"
 #include "host/hostconnection.h"
+#include "host/hostmessages.h"
 #include "ui/messagedialog.h"
+
+#include <QDir>
 
 namespace {
 
@@ -23,11 +29,39 @@ bool cancelled(const TasVerificationServices& services)
 
 } // namespace
 
+bool CheckSmartStrategy(const TOptimizationSetupObject& setup, const QString& folder, TasRunResults* results,
+                        QString* error)
+{
+    if (setup.Strategy != stSmartSearch || setup.SmartStrategy.trimmed().isEmpty())
+        return true;
+    QString text;
+    if (!TasSmartSearch::ReadRanking(folder, setup.SmartStrategy, text, error))
+        return false;
+    const QString path = QDir(folder).filePath(setup.SmartStrategy.trimmed());
+    auto refuse = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("The Smart Search strategy file %1 is not a ranking query: %2").arg(path, why);
+        return false;
+    };
+    // A ranking reads the results and nothing else: one Select statement.
+    const TasSqlScanner scanner(text);
+    if (scanner.Count() == 0 || !scanner.IsWord(0, u"Select") || scanner.HasTextAfterStatement())
+        return refuse(QStringLiteral("it must hold one Select statement over OpResult"));
+    if (QString problem; results && !results->CheckQuery(text, &problem))
+        return refuse(problem);
+    return true;
+}
+
 QCoro::Task<bool> VerifySetupBeforeStart(TOptimizationSetupObject setup, TasVerificationServices services)
 {
     const QString chart = setup.Chart.trimmed();
     if (chart.isEmpty()) {
         inform(services, QStringLiteral("Chart name is blank"));
+        co_return false;
+    }
+    if (QString problem; !CheckSmartStrategy(setup, services.StrategyDirectory, services.Results, &problem)) {
+        if (services.Dialog)
+            services.Dialog->ShowMessageDialog(problem, MessageType::Error, MessageButton::OK);
         co_return false;
     }
     std::unique_ptr<TasHostConnection> connection;
@@ -40,7 +74,7 @@ QCoro::Task<bool> VerifySetupBeforeStart(TOptimizationSetupObject setup, TasVeri
         ready = co_await connection->AppReady();
     if (!ready) {
         if (!cancelled(services))
-            inform(services, QStringLiteral("Quorvanta not accessible"));
+            inform(services, HostMessages::NotAccessible(QStringLiteral("127.0.0.1"), services.TcpPort));
         co_return false;
     }
     bool exists = false;
