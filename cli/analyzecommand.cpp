@@ -15,7 +15,7 @@ int AnalyzeCommand(const QStringList& arguments)
                                        true);
         code != Continue)
         return code;
-    if (const int code = command.Open(); code != Continue)
+    if (const int code = command.OpenForReading(); code != Continue)
         return code;
     const TOptimizationSetupObject& setup = command.Session->Project().Setup();
     QVector<QStringList> rows;

@@ -90,4 +90,16 @@ int TasCommandContext::Open(TasOptimizerProject::DamagedResults damaged)
     return Fail(error, Failed);
 }
 
+int TasCommandContext::OpenForReading()
+{
+    if (!Session)
+        MakeSession();
+    QString error;
+    if (Session->OpenProjectReadOnly(Path, &error))
+        return Continue;
+    if (error.isEmpty())
+        error = QStringLiteral("cannot open the project %1").arg(Path);
+    return Fail(error, Failed);
+}
+
 } // namespace CliCommands

@@ -50,6 +50,10 @@ public:
     // Returns Continue, or the exit code after telling why it cannot be
     // opened.
     int Open(TasOptimizerProject::DamagedResults damaged = TasOptimizerProject::DamagedResults::Refuse);
+    // Opens the project for reading only (TasOptimizerProject::
+    // OpenProjectReadOnly): beside the window or a run, without a lock or a
+    // question. Returns as Open.
+    int OpenForReading();
 
 private:
     QCommandLineOption m_dataDir;

@@ -21,8 +21,11 @@ void removeEarlierProject(const QString& path, const QString& tempDirectory)
     for (const QString& extension : {QStringLiteral(".opj"), QStringLiteral(".adb"), QStringLiteral(".snp"),
                                      QStringLiteral(".ssd")})
         QFile::remove(folder.filePath(name + extension));
-    for (const QString& suffix : {QStringLiteral(".adb"), QStringLiteral(".adb-wal"), QStringLiteral(".adb-shm")})
-        QFile::remove(QDir(tempDirectory).filePath(name + suffix));
+    // Only this project's own working copy: one of the plain name may belong
+    // to a project of the same name in another folder.
+    const QString working = QDir(tempDirectory).filePath(TasOptimizerProject::WorkingDatabaseName(path));
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(working + suffix);
 }
 
 } // namespace

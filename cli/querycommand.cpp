@@ -36,7 +36,7 @@ int QueryCommand(const QStringList& arguments)
     if (command.Parser.positionalArguments().size() < 2)
         return Fail(QStringLiteral("missing the SQL query"), Usage);
     const QString sql = command.Parser.positionalArguments().mid(1).join(QLatin1Char(' '));
-    if (const int code = command.Open(); code != Continue)
+    if (const int code = command.OpenForReading(); code != Continue)
         return code;
     TasOptimizerProject& project = command.Session->Project();
     TasResultsDatabase& results = project.Results();

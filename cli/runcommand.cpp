@@ -62,14 +62,25 @@ void selectNodes(TasOptimizerSession& session, const TasRunSettings& settings)
         selection.AddCustom(node.Name, node.Address, node.Port);
 }
 
+struct TasDriven {
+    bool Interrupted = false; // a signal suspended the run or called its start off
+    bool Started = false;     // the run was resumed, or started and ran
+};
+
 // Starts the run, or resumes a stored one, and returns when it has ended or
 // is suspended, and has settled: its steps in flight ended, its nodes
-// released. A signal suspends the run (or calls its start off); returns
-// whether one came.
-bool driveRun(TasOptimizerSession& session, int progressEverySeconds)
+// released. A signal suspends the run (or calls its start off).
+TasDriven driveRun(TasOptimizerSession& session, int progressEverySeconds)
 {
     TasRunController& run = session.Run();
     bool interrupted = false;
+    // A start that is refused leaves the run state of an earlier run as it
+    // was: only a run seen running counts as started.
+    bool started = run.IsRunning();
+    QObject::connect(&session, &TasOptimizerSession::RunStateChanged, &session, [&] {
+        if (run.IsRunning())
+            started = true;
+    });
     QEventLoop loop;
     TasInterruptWatcher watcher;
     QObject::connect(&watcher, &TasInterruptWatcher::Interrupted, &loop, [&] {
@@ -102,35 +113,46 @@ bool driveRun(TasOptimizerSession& session, int progressEverySeconds)
     }
     if (run.HasStepsInFlight() || (run.IsRunning() && !run.IsSuspended()))
         loop.exec();
-    return interrupted;
+    QObject::disconnect(&session, &TasOptimizerSession::RunStateChanged, &session, nullptr);
+    return {interrupted, started || run.IsRunning()};
 }
 
 // Saves the project with the run's flags and tells how the run ended, with
-// the number of lost cases.
-int finish(TasOptimizerSession& session, bool interrupted)
+// the number of lost cases. A project that could not be saved makes the
+// command fail, whatever the run did.
+int finish(TasOptimizerSession& session, const TasDriven& driven)
 {
     TasRunController& run = session.Run();
     TasOptimizerProject& project = session.Project();
-    const bool started = run.IsRunning() || project.Global().TotalCases > 0 || project.Generator().IterationCount > 0;
+    const bool started = driven.Started;
     project.Optimizing = run.IsRunning();
     project.Suspended = run.IsSuspended();
-    project.SaveProject(false);
-    session.Settings().Save(session.Directories().SettingsFile(), project.FileName());
+    QString saveError;
+    const bool saved = project.SaveProject(false, &saveError);
+    QString settingsError;
+    const bool settingsSaved =
+        session.Settings().Save(session.Directories().SettingsFile(), project.FileName(), &settingsError);
     if (started)
         Out() << "Lost cases: " << run.LostCases() << Qt::endl;
     if (run.ResultsFailed())
         return Fail(QStringLiteral("the results could not be written; the run is suspended (see the lines above)"),
                     Failed);
+    if (!saved)
+        return Fail(QStringLiteral("%1\nThe project was not saved; its results are kept in %2.")
+                        .arg(saveError, project.WorkingDatabaseFile()),
+                    Failed);
+    if (!settingsSaved)
+        Fail(settingsError, Failed);
     if (run.IsRunning() && run.IsSuspended()) {
         Out() << "Run suspended; project saved in " << project.FileName() << ". Run again to resume." << Qt::endl;
-        return interrupted ? Suspended : NoNodeWorks;
+        return driven.Interrupted ? Suspended : NoNodeWorks;
     }
-    if (interrupted && !started)
+    if (driven.Interrupted && !started)
         return Fail(QStringLiteral("the start was interrupted; no run was started"), Suspended);
     if (!started)
         return Fail(QStringLiteral("the run did not start (see the lines above)"), Failed);
     Out() << "Project saved in " << project.FileName() << Qt::endl;
-    return Ok;
+    return settingsSaved ? Ok : Failed;
 }
 
 } // namespace
@@ -170,8 +192,7 @@ int RunCommand(const QStringList& arguments)
     if (QString error; !session.Project().CanStoreResults(&error))
         return Fail(error, Failed);
     selectNodes(session, settings);
-    const bool interrupted = driveRun(session, settings.ProgressEverySeconds);
-    return finish(session, interrupted);
+    return finish(session, driveRun(session, settings.ProgressEverySeconds));
 }
 
 } // namespace CliCommands

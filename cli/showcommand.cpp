@@ -129,7 +129,7 @@ int ShowCommand(const QStringList& arguments)
                                        true);
         code != Continue)
         return code;
-    if (const int code = command.Open(); code != Continue)
+    if (const int code = command.OpenForReading(); code != Continue)
         return code;
     TasOptimizerProject& project = command.Session->Project();
     QTextStream& o = Out();

@@ -108,10 +108,22 @@ void TasResultsDatabase::show(const QString& message) const
 bool TasResultsDatabase::openConnections(bool create, QString* error)
 {
     closeConnections();
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = m_readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
+                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     TasSqliteConnection db = Sqlite::Open(m_workingPath, flags, error);
     if (!db)
         return false;
+    if (m_readOnly) {
+        sqlite3_busy_timeout(db.get(), m_busyTimeoutMs);
+        m_db = std::move(db);
+        if (!m_schema.Load(m_db.get()) || !prepareStatements(error)) {
+            if (error && error->isEmpty())
+                *error = QStringLiteral("no table OpResult");
+            closeConnections();
+            return false;
+        }
+        return true;
+    }
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     // A lock held for a moment elsewhere (a checkpoint, a tool reading the
@@ -220,6 +232,11 @@ bool TasResultsDatabase::closeConnections()
     m_insertStatement.reset();
     m_lastIdStatement.reset();
     m_readDb.reset();
+    if (m_readOnly) {
+        sqlite3_close_v2(m_db.release());
+        m_schema = TasResultSchema();
+        return true;
+    }
     // Writing the log into the file now, while this is the only
     // connection, leaves a file that is complete on its own.
     TasSqliteStatement checkpoint = Sqlite::Prepare(m_db.get(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
@@ -307,10 +324,42 @@ bool TasResultsDatabase::prepareWorkingCopy(bool offerNewer, bool adoptNewer)
     return true;
 }
 
+bool TasResultsDatabase::OpenResultsReadOnly(const QString& path)
+{
+    if (IsOpen())
+        CloseResults();
+    m_readOnly = true;
+    m_workingPath = path;
+    m_workingIsCurrent = false;
+    m_workingIsStale = false;
+    setCondition(Condition::NoTable);
+    notify([](TasResultViewObserver* view) { view->SuspendLayoutCapture(); });
+    if (TasDatabaseFile::Exists(path)) {
+        const TasResultsFileCheck check = TasResultsFileCheck::Check(path, m_busyTimeoutMs);
+        QString error;
+        if (check.Result() == TasResultsFileCheck::State::Damaged)
+            setCondition(Condition::Damaged,
+                         QStringLiteral("The results database %1 is damaged (%2); it is left as it is")
+                             .arg(path, check.Problem()));
+        else if (check.Result() == TasResultsFileCheck::State::Unavailable)
+            setCondition(Condition::Unavailable,
+                         QStringLiteral("The results database %1 cannot be read (%2)").arg(path, check.Problem()));
+        else if (check.Result() != TasResultsFileCheck::State::NoTable && openConnections(false, &error))
+            setCondition(Condition::Open);
+        else if (check.Result() != TasResultsFileCheck::State::NoTable)
+            setCondition(Condition::Unavailable,
+                         QStringLiteral("The results database %1 could not be opened (%2)").arg(path, error));
+    }
+    ReopenAllQueries();
+    notify([](TasResultViewObserver* view) { view->ResumeLayoutCapture(false); });
+    return IsOpen();
+}
+
 bool TasResultsDatabase::OpenResults(bool fresh, bool offerNewer, bool adoptNewer)
 {
     if (IsOpen())
         CloseResults();
+    m_readOnly = false;
     setCondition(Condition::NoTable);
     if (!fresh) {
         m_workingIsCurrent = false;
@@ -353,7 +402,7 @@ void TasResultsDatabase::CloseResults()
 
 void TasResultsDatabase::DiscardResults()
 {
-    if (m_condition == Condition::Damaged || m_condition == Condition::Unavailable)
+    if (m_readOnly || m_condition == Condition::Damaged || m_condition == Condition::Unavailable)
         return;
     CloseResults();
     TasDatabaseFile::Remove(m_workingPath);
@@ -361,16 +410,18 @@ void TasResultsDatabase::DiscardResults()
     m_workingIsStale = false;
 }
 
-bool TasResultsDatabase::SaveResults()
+bool TasResultsDatabase::SaveResults(QString* error)
 {
     CloseResults();
-    if (!m_workingIsCurrent)
+    if (m_readOnly || !m_workingIsCurrent)
         return false;
-    return TasDatabaseFile::Copy(m_workingPath, m_projectPath);
+    return TasDatabaseFile::Copy(m_workingPath, m_projectPath, error);
 }
 
 bool TasResultsDatabase::SetAsideDamaged(QStringList* keptAs)
 {
+    if (m_readOnly)
+        return false;
     CloseResults();
     bool moved = true;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
@@ -643,6 +694,8 @@ void TasResultsDatabase::bindStatistics(const QVector<TasStatRecord>& statistics
 TasStoreOutcome TasResultsDatabase::StoreResult(const QStringList& values, const QVector<TasStatRecord>& statistics,
                                                 const QVector<TasStatRecord>* walkForward)
 {
+    if (m_readOnly)
+        return TasStoreOutcome::Failed;
     if (m_condition == Condition::Damaged) {
         logProblem();
         return TasStoreOutcome::Failed;
@@ -733,6 +786,8 @@ TasStoreOutcome TasResultsDatabase::StoreResult(const QStringList& values, const
 
 bool TasResultsDatabase::Restructure(bool running)
 {
+    if (m_readOnly)
+        return false;
     if (running) {
         show(RestructureWhileRunning);
         return false;

@@ -103,15 +103,24 @@ public:
     // ignored; a failed copy the other way leaves the table Unavailable.
     // Returns IsOpen().
     bool OpenResults(bool fresh, bool offerNewer, bool adoptNewer = false);
+    // Opens OpResult in path for reading only, beside any program that
+    // writes it: nothing is copied, created or asked, the file is never
+    // changed, and storing, saving and restructuring fail until the next
+    // OpenResults. A damaged file makes the condition Damaged. Returns
+    // IsOpen().
+    bool OpenResultsReadOnly(const QString& path);
+    bool IsReadOnly() const { return m_readOnly; }
     // Commits, tells the views (CloseResultQuery) and closes the table.
     void CloseResults();
     // CloseResults, then deletes the working file; failures are ignored.
     // Nothing is deleted while the table is Damaged or Unavailable.
     void DiscardResults();
     // CloseResults, then copies the working file over the project file.
-    // Returns whether the copy succeeded; copies nothing unless the working
-    // file holds this project's current results.
-    bool SaveResults();
+    // Returns whether the copy succeeded; copies nothing (false, *error
+    // untouched) unless the working file holds this project's current
+    // results. A failed copy sets *error and leaves the project file as it
+    // was.
+    bool SaveResults(QString* error = nullptr);
     // Renames every results file of the project (project and working file)
     // that is damaged to "<name>-damaged-<yyyyMMdd-hhmmss>.adb" beside it, so
     // that the project can start afresh; keptAs receives the new names.
@@ -225,6 +234,8 @@ private:
     // The working file is left over from elsewhere (there is no project
     // file to copy over it): a new table sets it aside instead of using it.
     bool m_workingIsStale = false;
+    // Opened by OpenResultsReadOnly: no connection writes.
+    bool m_readOnly = false;
     qint64 m_pendingRows = 0;
     QSet<TasResultCursor*> m_cursors;
     // Statements and the open batch after the connections, so that they are

@@ -3,16 +3,19 @@
 #include "project/fastfileloader.h"
 #include "project/gridblock.h"
 #include "project/stringgrid.h"
+#include "project/wholefilewriter.h"
+#include "run/chartsnapshotfile.h"
 #include "threads/filewriterthread.h"
 #include "results/databasefile.h"
 #include "results/projectviewsettings.h"
+#include "results/resultsfilecheck.h"
 #include "ui/messagedialog.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 namespace {
@@ -108,7 +111,52 @@ QString TasOptimizerProject::WorkingDatabaseFile() const
 {
     if (m_fileName.isEmpty() || !m_services.TempDirectory)
         return QString();
+    return QDir(m_services.TempDirectory()).filePath(WorkingDatabaseName(m_fileName));
+}
+
+QString TasOptimizerProject::WorkingDatabaseName(const QString& projectFile)
+{
+    // Projects of one name in different folders share the temp folder: the
+    // name carries a mark of the project's own path, so that each has its
+    // own working copy.
+    const QFileInfo info(projectFile);
+    const QByteArray mark =
+        QCryptographicHash::hash(info.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    return info.completeBaseName() + QLatin1Char('-') + QString::fromLatin1(mark) + QStringLiteral(".adb");
+}
+
+QString TasOptimizerProject::sharedWorkingDatabaseFile() const
+{
+    if (m_fileName.isEmpty() || !m_services.TempDirectory)
+        return QString();
     return QDir(m_services.TempDirectory()).filePath(Name() + QStringLiteral(".adb"));
+}
+
+void TasOptimizerProject::adoptSharedWorkingDatabase()
+{
+    // A working copy under the plain name may be another project's (one of
+    // the same name elsewhere); it is taken only when it is byte for byte
+    // this project's database, as a save or an open leaves it.
+    const QString shared = sharedWorkingDatabaseFile();
+    const QString own = WorkingDatabaseFile();
+    if (shared.isEmpty() || QFileInfo::exists(own) || !QFileInfo::exists(shared)
+        || !QFileInfo::exists(DatabaseFile()) || !TasDatabaseFile::SameContent(shared, DatabaseFile()))
+        return;
+    if (TasDatabaseFile::Rename(shared, own))
+        log(QStringLiteral("The working results database %1 is now %2").arg(shared, own));
+}
+
+QString TasOptimizerProject::readOnlyResultsFile() const
+{
+    // The working copy is newer while a run (or unsaved work) goes on
+    // beside this reader; otherwise the project's own database is current.
+    const QString working = WorkingDatabaseFile();
+    const QString project = DatabaseFile();
+    const bool hasWorking = TasDatabaseFile::Exists(working);
+    const bool hasProject = TasDatabaseFile::Exists(project);
+    if (hasWorking && (!hasProject || TasDatabaseFile::ModifiedTime(working) > TasDatabaseFile::ModifiedTime(project)))
+        return working;
+    return project;
 }
 
 bool TasOptimizerProject::CanStoreResults(QString* error) const
@@ -120,9 +168,15 @@ bool TasOptimizerProject::CanStoreResults(QString* error) const
     };
     if (!m_open)
         return refuse(QStringLiteral("No project is open"));
+    if (m_readOnly)
+        return refuse(QStringLiteral("The project %1 was opened for reading only").arg(m_fileName));
     const TasResultsDatabase::Condition condition = m_results->ResultsCondition();
     if (condition == TasResultsDatabase::Condition::Damaged || condition == TasResultsDatabase::Condition::Unavailable)
         return refuse(m_results->Problem());
+    // A run whose project file cannot be written could not be resumed: its
+    // next open would read the old run state beside the new results.
+    if (QString problem; !TasWholeFileWriter::CanReplace(m_fileName, &problem))
+        return refuse(QStringLiteral("The project cannot be saved: %1").arg(problem));
     if (m_results->IsOpen())
         return true;
     const QString folder = QFileInfo(WorkingDatabaseFile()).absolutePath();
@@ -193,6 +247,7 @@ void TasOptimizerProject::CloseProject()
     if (m_results)
         m_results->CloseResults();
     m_open = false;
+    m_readOnly = false;
     m_fileName.clear();
     createObjects();
     m_lock.reset();
@@ -219,6 +274,10 @@ TasOptimizerProject::OpenResult TasOptimizerProject::readProjectFile(TasKeyValue
     if (!list.LoadFromFile(m_fileName, &problem, TasKeyValueList::FileCheck::Complete))
         return OpenResult::Unreadable;
     const QString version = list.Get(QStringLiteral("VERSION"));
+    if (version.isEmpty() && m_readOnly) {
+        problem = QStringLiteral("it is a version 1 project; open it with the window or run it to convert it");
+        return OpenResult::NotConverted;
+    }
     if (version.isEmpty()) {
         const int answer = m_services.Dialog
             ? m_services.Dialog->ShowMessageDialog(QStringLiteral("Convert version 1 project to latest format?"),
@@ -233,6 +292,24 @@ TasOptimizerProject::OpenResult TasOptimizerProject::readProjectFile(TasKeyValue
         problem = QStringLiteral("it has VERSION=%1, which this program does not read").arg(version);
         return OpenResult::Unreadable;
     }
+    // A file that holds only its setup (written by a script or another
+    // tool) has no run yet: the run state takes its defaults. This program
+    // writes the run state around the setup (the global state before it,
+    // the generator's after it), so a file of its own that was cut short
+    // still holds some of it and is checked whole.
+    static const char* const runStateKeys[] = {"TotalCases", "StateCount", "PendingCaseCount", "IterationCount",
+                                               "StateItemCount"};
+    bool hasRunState = false;
+    for (const char* key : runStateKeys)
+        hasRunState = hasRunState || list.Contains(QLatin1String(key));
+    if (!hasRunState) {
+        if (KeyValue::ReadBool(list, QStringLiteral("Optimizing")) || KeyValue::ReadBool(list, QStringLiteral("Suspended"))) {
+            problem = QStringLiteral("it says a run is under way but holds no run state (TotalCases is missing)");
+            return OpenResult::Unreadable;
+        }
+        return TOptimizationSetupObject::CheckKeys(list, QString(), &problem) ? OpenResult::Opened
+                                                                               : OpenResult::Unreadable;
+    }
     if (!TOptimizationGlobalStateObject::CheckKeys(list, QString(), &problem)
         || !TOptimizationSetupObject::CheckKeys(list, QString(), &problem)
         || !TOptimizationStateObject::CheckKeys(list, QString(), &problem))
@@ -243,9 +320,21 @@ TasOptimizerProject::OpenResult TasOptimizerProject::readProjectFile(TasKeyValue
 TasOptimizerProject::OpenResult TasOptimizerProject::OpenProject(const QString& path, QString* error,
                                                                   DamagedResults damaged)
 {
+    return openProject(path, error, damaged, false);
+}
+
+TasOptimizerProject::OpenResult TasOptimizerProject::OpenProjectReadOnly(const QString& path, QString* error)
+{
+    return openProject(path, error, DamagedResults::Refuse, true);
+}
+
+TasOptimizerProject::OpenResult TasOptimizerProject::openProject(const QString& path, QString* error,
+                                                                  DamagedResults damaged, bool readOnly)
+{
     CloseProject();
-    if (!lockProject(QFileInfo(path).absoluteFilePath(), error))
+    if (!readOnly && !lockProject(QFileInfo(path).absoluteFilePath(), error))
         return OpenResult::Locked;
+    m_readOnly = readOnly;
     m_fileName = QFileInfo(path).absoluteFilePath();
     // A file written by a checkpoint: the run's results are in the working
     // database, newer than the project's, and are taken without a question.
@@ -267,11 +356,50 @@ TasOptimizerProject::OpenResult TasOptimizerProject::OpenProject(const QString& 
         m_generator->ReadKeys(loader, QString());
         if (m_global->HasRandomSeed)
             m_random.SetSeed(m_global->RandomSeed);
+    } else if (readOnly) {
+        if (error)
+            *error = QStringLiteral("The project file %1 does not exist").arg(m_fileName);
+        CloseProject();
+        return OpenResult::Unreadable;
     }
     m_open = true;
+    SyncResultsSetup();
+    if (readOnly) {
+        m_results->SetProjectPath(DatabaseFile());
+        const QString source = readOnlyResultsFile();
+        m_results->OpenResultsReadOnly(source);
+        // A damaged project database is told even when the working copy is
+        // read, as opening the project to work on it would.
+        const QString other = source == DatabaseFile() ? WorkingDatabaseFile() : DatabaseFile();
+        const TasResultsFileCheck otherCheck = TasResultsFileCheck::Check(other);
+        if (otherCheck.Result() == TasResultsFileCheck::State::Damaged) {
+            if (error)
+                *error = QStringLiteral("The results database %1 is damaged (%2); it is left as it is")
+                             .arg(other, otherCheck.Problem());
+            CloseProject();
+            return OpenResult::ResultsDamaged;
+        }
+        if (m_results->ResultsCondition() == TasResultsDatabase::Condition::Damaged) {
+            if (error)
+                *error = m_results->Problem();
+            CloseProject();
+            return OpenResult::ResultsDamaged;
+        }
+        if (!loadSnapshot(error)) {
+            CloseProject();
+            return OpenResult::Unreadable;
+        }
+        return OpenResult::Opened;
+    }
+    // A damaged snapshot is refused before anything else of the project is
+    // touched: a run must never send it to the nodes.
+    if (!loadSnapshot(error)) {
+        CloseProject();
+        return OpenResult::Unreadable;
+    }
+    adoptSharedWorkingDatabase();
     m_results->SetWorkingPath(WorkingDatabaseFile());
     m_results->SetProjectPath(DatabaseFile());
-    SyncResultsSetup();
     m_results->OpenResults(false, true, runCheckpoint);
     if (m_results->ResultsCondition() == TasResultsDatabase::Condition::Damaged) {
         QStringList keptAs;
@@ -285,7 +413,6 @@ TasOptimizerProject::OpenResult TasOptimizerProject::OpenProject(const QString& 
             log(QStringLiteral("The damaged results database was kept as %1").arg(file));
         m_results->OpenResults(false, true, runCheckpoint);
     }
-    loadSnapshot();
     return OpenResult::Opened;
 }
 
@@ -395,27 +522,55 @@ TasKeyValueList TasOptimizerProject::ProjectKeys() const
     return list;
 }
 
-bool TasOptimizerProject::SaveProject(bool continueWorking)
+bool TasOptimizerProject::SaveProject(bool continueWorking, QString* error)
 {
     if (!m_open)
         return false;
+    if (m_readOnly) {
+        if (error)
+            *error = QStringLiteral("The project %1 was opened for reading only").arg(m_fileName);
+        return false;
+    }
     settleCheckpoints();
     m_global->HasRandomSeed = true;
     m_global->RandomSeed = m_random.Seed();
-    const bool written = ProjectKeys().SaveToFile(m_fileName);
+    QStringList problems;
+    QString problem;
+    const bool written = ProjectKeys().SaveToFile(m_fileName, &problem);
+    if (!written)
+        problems << problem;
     if (m_results->IsOpen()) {
-        m_results->SaveResults();
+        // The project database is replaced only beside a project file that
+        // describes it; otherwise the results stay in the working copy,
+        // which the next open offers as the newer one.
+        if (written && !m_results->SaveResults(&problem) && !problem.isEmpty())
+            problems << problem;
+        else if (!written)
+            m_results->CloseResults();
         if (continueWorking)
             m_results->OpenResults(true, false);
     }
-    saveSnapshot();
-    return written;
+    if (!saveSnapshot(&problem))
+        problems << problem;
+    if (!problems.isEmpty()) {
+        for (const QString& line : std::as_const(problems))
+            log(line);
+        if (error)
+            *error = problems.join(QLatin1Char('\n'));
+        return false;
+    }
+    return true;
 }
 
 bool TasOptimizerProject::SaveProjectAs(const QString& path, QString* error)
 {
     if (!m_open)
         return false;
+    if (m_readOnly) {
+        if (error)
+            *error = QStringLiteral("The project %1 was opened for reading only").arg(m_fileName);
+        return false;
+    }
     const QString fileName = QFileInfo(WithProjectExtension(path)).absoluteFilePath();
     if (fileName != m_fileName) {
         std::unique_ptr<TasProjectLock> old = std::move(m_lock);
@@ -436,69 +591,64 @@ bool TasOptimizerProject::SaveProjectAs(const QString& path, QString* error)
     m_fileName = fileName;
     m_global->HasRandomSeed = true;
     m_global->RandomSeed = m_random.Seed();
-    const bool written = ProjectKeys().SaveToFile(m_fileName);
-    if (!written && error)
-        *error = QStringLiteral("The project file %1 could not be written").arg(m_fileName);
-    if (copyResults && QFileInfo::exists(oldWorking))
-        TasDatabaseFile::Copy(oldWorking, DatabaseFile());
-    saveSnapshot();
+    QStringList problems;
+    QString problem;
+    const bool written = ProjectKeys().SaveToFile(m_fileName, &problem);
+    if (!written)
+        problems << problem;
+    if (copyResults && QFileInfo::exists(oldWorking) && !TasDatabaseFile::Copy(oldWorking, DatabaseFile(), &problem))
+        problems << problem;
+    if (!saveSnapshot(&problem))
+        problems << problem;
+    if (!problems.isEmpty() && error)
+        *error = problems.join(QLatin1Char('\n'));
     m_results->SetWorkingPath(WorkingDatabaseFile());
     m_results->SetProjectPath(DatabaseFile());
     m_results->OpenResults(false, false);
-    return written;
+    return problems.isEmpty();
 }
 
-void TasOptimizerProject::loadSnapshot()
+bool TasOptimizerProject::loadSnapshot(QString* error)
 {
-    m_chartSnapshot.Clear();
     m_snapshotWritten.clear();
     m_snapshotTimeWritten = -1;
-    QFile file(SnapshotFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    // Written with CR LF; a file edited or copied elsewhere may end its
-    // lines with LF or CR alone.
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = QString::fromUtf8(file.readAll()).split(lineEnd);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    m_chartSnapshot.Exists = true;
-    m_chartSnapshot.Lines = lines;
-    m_snapshotWritten = lines;
-    TasKeyValueList times;
-    TDateTime time = 0;
-    const TasValueFormat& format = m_services.Format;
-    if (times.LoadFromFile(SnapshotTimeFile())
-        && format.ReadDateTime(times.Get(QStringLiteral("SnapshotDateTime")), time))
-        m_chartSnapshot.Time = time;
-    else
-        m_chartSnapshot.Time = m_services.Now ? m_services.Now() : DateTime::Now();
-    m_snapshotTimeWritten = m_chartSnapshot.Time;
+    QString problem;
+    const TDateTime now = m_services.Now ? m_services.Now() : DateTime::Now();
+    if (!TasChartSnapshotFile::Read(SnapshotFile(), SnapshotTimeFile(), m_services.Format, now, m_chartSnapshot,
+                                    &problem)) {
+        if (error)
+            *error = QStringLiteral("The chart snapshot file %1 cannot be used: %2. Delete it to open the project "
+                                    "without a snapshot (Update takes a new one).")
+                         .arg(SnapshotFile(), problem);
+        return false;
+    }
+    if (m_chartSnapshot.Exists) {
+        m_snapshotWritten = m_chartSnapshot.Lines;
+        m_snapshotTimeWritten = m_chartSnapshot.Time;
+    }
+    return true;
 }
 
 QByteArray TasOptimizerProject::snapshotText() const
 {
-    QByteArray text;
-    for (const QString& line : m_chartSnapshot.Lines)
-        text += (line + QStringLiteral("\r\n")).toUtf8();
-    return text;
+    return TasChartSnapshotFile::LinesText(m_chartSnapshot);
 }
 
 QByteArray TasOptimizerProject::snapshotTimeText() const
 {
-    TasKeyValueList time;
-    time.SetValue(QStringLiteral("SnapshotDateTime"), TasValueFormat::DateTimeToStorage(m_chartSnapshot.Time));
-    return time.Text().toUtf8();
+    return TasChartSnapshotFile::TimeText(m_chartSnapshot);
 }
 
-void TasOptimizerProject::saveSnapshot()
+bool TasOptimizerProject::saveSnapshot(QString* error)
 {
     if (!m_chartSnapshot.Exists)
-        return;
-    TasFileWriterThread::WriteWhole(SnapshotFile(), snapshotText());
-    TasFileWriterThread::WriteWhole(SnapshotTimeFile(), snapshotTimeText());
+        return true;
+    if (!TasWholeFileWriter::WriteFile(SnapshotFile(), snapshotText(), error)
+        || !TasWholeFileWriter::WriteFile(SnapshotTimeFile(), snapshotTimeText(), error))
+        return false;
     m_snapshotWritten = m_chartSnapshot.Lines;
     m_snapshotTimeWritten = m_chartSnapshot.Time;
+    return true;
 }
 
 void TasOptimizerProject::settleCheckpoints()
@@ -511,7 +661,7 @@ void TasOptimizerProject::settleCheckpoints()
 
 void TasOptimizerProject::WriteCheckpoint(bool optimizing)
 {
-    if (!m_open)
+    if (!m_open || m_readOnly)
         return;
     // The project's objects are copied here (their texts are shared, so
     // this is cheap) and written out by the writer thread.
@@ -551,8 +701,8 @@ void TasOptimizerProject::WriteCheckpoint(bool optimizing)
     for (const auto& [file, content] : files) {
         if (m_services.Writer)
             m_services.Writer->Write(file, content);
-        else
-            TasFileWriterThread::WriteWhole(file, content());
+        else if (QString problem; !TasWholeFileWriter::WriteFile(file, content(), &problem))
+            log(problem);
     }
 }
 

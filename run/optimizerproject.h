@@ -62,7 +62,13 @@ public:
     QString DatabaseFile() const { return companion(QStringLiteral(".adb")); }
     QString SnapshotFile() const { return companion(QStringLiteral(".snp")); }
     QString SnapshotTimeFile() const { return companion(QStringLiteral(".ssd")); }
+    // The working copy of the results in the temp folder:
+    // "<name>-<mark>.adb", the mark made from the project file's absolute
+    // path, so that projects of one name in different folders never share
+    // one.
     QString WorkingDatabaseFile() const;
+    // The file name of that working copy for a project file.
+    static QString WorkingDatabaseName(const QString& projectFile);
 
     TOptimizationSetupObject& Setup() { return *m_setup; }
     TOptimizationGlobalStateObject& Global() { return *m_global; }
@@ -89,14 +95,24 @@ public:
     // already makes the open fail (Locked) with *error naming it.
     OpenResult OpenProject(const QString& path, QString* error = nullptr,
                            DamagedResults damaged = DamagedResults::Refuse);
+    // Opens path for reading only, beside a program that has it open (no
+    // lock is taken): its setup, run state and results, read from the
+    // newer of the working database and the project's. Nothing is asked,
+    // copied or written, and saving, checkpoints and runs are refused.
+    // A missing file is refused (Unreadable), as are a damaged project file
+    // or results database and a version-1 project.
+    OpenResult OpenProjectReadOnly(const QString& path, QString* error = nullptr);
+    bool IsReadOnly() const { return m_readOnly; }
     // Frees everything of the project and closes its database.
     void CloseProject();
     // Writes the project file, copies the working database to the project
-    // database and writes the snapshot files. With continueWorking the
-    // working database is opened again; otherwise it stays closed. Write
-    // errors of the files are ignored; returns whether the project file was
-    // written.
-    bool SaveProject(bool continueWorking);
+    // database and writes the snapshot files, each whole or not at all.
+    // With continueWorking the working database is opened again; otherwise
+    // it stays closed. Returns whether every file was written; otherwise
+    // *error names each file that was not, with the system's reason (each
+    // also logged), and those files keep their old content. The project
+    // database is replaced only when the project file was written.
+    bool SaveProject(bool continueWorking, QString* error = nullptr);
     // Writes the project file as a checkpoint of a run that goes on (through
     // the writer thread when there is one): the run as suspended, with the
     // case of every node that has a result pending handed back to the
@@ -110,11 +126,12 @@ public:
 
     // Saves the project under another name and goes on working on it there.
     // Returns false with *error when another optimizer has a project of that
-    // name open (nothing is written), or when the project file could not be
-    // written.
+    // name open (nothing is written), or when a file of the project could
+    // not be written.
     bool SaveProjectAs(const QString& path, QString* error = nullptr);
 
-    // Whether results can be stored: the results are not damaged or
+    // Whether results can be stored: the project file can be replaced (it
+    // and its folder are not read-only), the results are not damaged or
     // unreadable, and the folder of the working database can be written.
     // False with *error naming the file or folder otherwise. A run checks
     // this before it starts, so that it does not compute cases it cannot
@@ -139,6 +156,11 @@ public:
 
 private:
     QString companion(const QString& extension) const;
+    OpenResult openProject(const QString& path, QString* error, DamagedResults damaged, bool readOnly);
+    // The working copy under the plain "<name>.adb" of earlier versions.
+    QString sharedWorkingDatabaseFile() const;
+    void adoptSharedWorkingDatabase();
+    QString readOnlyResultsFile() const;
     void log(const QString& line) const;
     bool lockProject(const QString& fileName, QString* error);
     void createObjects();
@@ -162,8 +184,10 @@ private:
     // Reads the project file whole and sane into list; false with the
     // problem otherwise.
     OpenResult readProjectFile(TasKeyValueList& list, QString& problem);
-    void loadSnapshot();
-    void saveSnapshot();
+    // Reads the snapshot files; false with *error naming the file when they
+    // are damaged (there is no snapshot then).
+    bool loadSnapshot(QString* error);
+    bool saveSnapshot(QString* error);
     QByteArray snapshotText() const;
     QByteArray snapshotTimeText() const;
     // Lets a checkpoint of this project that is being written finish and
@@ -172,6 +196,7 @@ private:
 
     Services m_services;
     bool m_open = false;
+    bool m_readOnly = false;
     QString m_fileName;
     std::unique_ptr<TOptimizationSetupObject> m_setup;
     std::unique_ptr<TOptimizationGlobalStateObject> m_global;

@@ -8,6 +8,7 @@
 #include "ui/messagedialog.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -123,7 +124,16 @@ TasOptimizerSession::TasOptimizerSession(const Options& options, TasMessageDialo
     run.SnapshotChanged = [this] { m_project->SyncResultsSetup(); };
     m_checkpoint = std::make_unique<TasRunCheckpoint>([this](bool optimizing) { m_project->WriteCheckpoint(optimizing); },
                                                       &TasOptimizerSession::TickCount);
-    run.TickCommitted = [this] { m_checkpoint->TickCommitted(m_controller->IsRunning()); };
+    run.TickCommitted = [this] {
+        m_checkpoint->TickCommitted(m_controller->IsRunning());
+        // A checkpoint that could not be written left the old file whole;
+        // the run goes on, and the user learns why a later save fails.
+        if (const QString error = m_fileWriter->LastError(); error != m_checkpointError) {
+            m_checkpointError = error;
+            if (!error.isEmpty())
+                m_log.AddLogLine(QStringLiteral("Checkpoint not written: ") + error);
+        }
+    };
     run.StrategyDirectory = m_directories.StrategyDirectory();
     run.Format = options.Format;
     run.FailureWindowMs = options.FailureWindowMs;
@@ -144,7 +154,10 @@ TasOptimizerSession::~TasOptimizerSession()
     m_ticker.reset();
     m_controller.reset();
     m_project.reset();
-    m_network.SaveNetworkSettings(m_directories.ConfigDirectory());
+    // Nothing to ask here any more: a failure is only reported, the old
+    // file is kept whole.
+    if (QString problem; !m_network.SaveNetworkSettings(m_directories.ConfigDirectory(), &problem) && !problem.isEmpty())
+        qWarning().noquote() << problem;
 }
 
 TasLocalNodeAccess TasOptimizerSession::LocalNodeAccess()
@@ -203,22 +216,43 @@ bool TasOptimizerSession::OpenProject(const QString& path, QString* error,
     return result == TasOptimizerProject::OpenResult::Opened;
 }
 
+bool TasOptimizerSession::OpenProjectReadOnly(const QString& path, QString* error)
+{
+    m_controller->DetachWorkspace();
+    const TasOptimizerProject::OpenResult result = m_project->OpenProjectReadOnly(path, error);
+    m_lastOpen = result;
+    attachProject();
+    return result == TasOptimizerProject::OpenResult::Opened;
+}
+
 void TasOptimizerSession::saveProjectFlags()
 {
     m_project->Optimizing = m_controller->IsRunning();
     m_project->Suspended = m_controller->IsSuspended();
 }
 
-bool TasOptimizerSession::SaveProject()
+bool TasOptimizerSession::reportSave(bool saved, const QString& problem, QString* error)
+{
+    if (saved)
+        return true;
+    if (error)
+        *error = problem;
+    else
+        m_dialog.ShowMessageDialog(problem, MessageType::Error, MessageButton::OK);
+    return false;
+}
+
+bool TasOptimizerSession::SaveProject(QString* error)
 {
     if (!m_project->IsOpen())
         return false;
+    QString problem;
     // While a run is active its snapshot stays: the rules it works on must
     // not change under it.
     if (!m_controller->IsRunning())
         m_project->Setup() = CaptureSetup();
     saveProjectFlags();
-    return m_project->SaveProject(true);
+    return reportSave(m_project->SaveProject(true, &problem), problem, error);
 }
 
 bool TasOptimizerSession::SaveProjectAs(const QString& path, QString* error)
@@ -228,9 +262,10 @@ bool TasOptimizerSession::SaveProjectAs(const QString& path, QString* error)
     if (!m_controller->IsRunning())
         m_project->Setup() = CaptureSetup();
     saveProjectFlags();
-    const bool written = m_project->SaveProjectAs(path, error);
+    QString problem;
+    const bool written = m_project->SaveProjectAs(path, &problem);
     attachProject();
-    return written;
+    return reportSave(written, problem, error);
 }
 
 bool TasOptimizerSession::askAboutRunningRun(const QString& logLine)
@@ -274,7 +309,12 @@ bool TasOptimizerSession::askToSave()
         if (!m_controller->IsRunning())
             m_project->Setup() = CaptureSetup();
         saveProjectFlags();
-        m_project->SaveProject(false);
+        // A project that could not be saved stays open: leaving it would
+        // lose what the file does not hold.
+        if (QString problem; !m_project->SaveProject(false, &problem)) {
+            m_dialog.ShowMessageDialog(problem, MessageType::Error, MessageButton::OK);
+            return false;
+        }
     }
     return true;
 }
@@ -352,7 +392,9 @@ bool TasOptimizerSession::Close()
         return false;
     if (m_project->IsOpen() && !askToSave())
         return false;
-    m_settings.Save(m_directories.SettingsFile(), m_project->IsOpen() ? m_project->FileName() : QString());
+    if (QString problem;
+        !m_settings.Save(m_directories.SettingsFile(), m_project->IsOpen() ? m_project->FileName() : QString(), &problem))
+        m_dialog.ShowMessageDialog(problem, MessageType::Error, MessageButton::OK);
     return true;
 }
 

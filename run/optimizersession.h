@@ -101,6 +101,9 @@ public:
     // see to it; otherwise the open waits for them).
     bool OpenProject(const QString& path, QString* error = nullptr,
                      TasOptimizerProject::DamagedResults damaged = TasOptimizerProject::DamagedResults::Refuse);
+    // Opens a project for reading only (TasOptimizerProject::
+    // OpenProjectReadOnly), closing the current one without questions.
+    bool OpenProjectReadOnly(const QString& path, QString* error = nullptr);
     // How the last open ended (ResultsDamaged: the caller may offer to set
     // the damaged file aside).
     TasOptimizerProject::OpenResult LastOpenResult() const { return m_lastOpen; }
@@ -113,9 +116,12 @@ public:
     bool NewProject(const QString& name, QString* error = nullptr);
     bool OpenExistingProject(const QString& path, QString* error = nullptr);
     bool OpenPreviousProject(QString* error = nullptr);
-    bool SaveProject();
+    // Saves the project; when a file of it cannot be written, false with
+    // *error naming it, or without error the message is shown.
+    bool SaveProject(QString* error = nullptr);
     // False with *error when the project cannot be saved under that name
-    // (another optimizer has it open, or it cannot be written).
+    // (another optimizer has it open, or it cannot be written); without
+    // error the message is shown.
     bool SaveProjectAs(const QString& path, QString* error = nullptr);
     // The closing sequence: returns false when the user keeps the program
     // open, and also when a running run had to be suspended and its steps
@@ -145,6 +151,7 @@ private:
     enum class Leaving { New, Open, OpenPrevious };
     bool askBeforeLeaving(Leaving command);
     bool askToSave();
+    bool reportSave(bool saved, const QString& problem, QString* error);
     bool askToSaveAndEndRun();
     bool askAboutRunningRun(const QString& logLine);
     void waitUntilSettled();
@@ -163,6 +170,8 @@ private:
     TasRunLog m_log;
     // Before the project, which hands it checkpoints until it is gone.
     std::unique_ptr<TasFileWriterThread> m_fileWriter;
+    // The last checkpoint failure told in the log.
+    QString m_checkpointError;
     std::unique_ptr<TasRunCheckpoint> m_checkpoint;
     std::unique_ptr<TasQuorvantaConnector> m_connector;
     std::unique_ptr<TasRunTicker> m_ticker;

@@ -1,8 +1,10 @@
 // paramora-cli with damaged files, a project run twice at once and a run cut
 // off by SIGKILL, over real quorvanta-node processes on 127.0.0.1.
 #include "tests/e2e/processes.h"
+#include "tests/support/smalltmpfs.h"
 #include "tests/support/testsupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -39,11 +41,21 @@ protected:
     {
         return QStringList{command, Path(project), QStringLiteral("--data-dir"), Data()} + options;
     }
-    // A brute force project over the moving-average cross chart.
-    void Init(const QString& project, const QStringList& rules) const
+    // The working copy of a project's results in the data directory.
+    QString Working(const QString& project) const
     {
-        QStringList options = {QStringLiteral("--chart"), QStringLiteral("SYN1 MA Cross"), QStringLiteral("--system"),
-                               QStringLiteral("[1] MA Cross"), QStringLiteral("--force")};
+        const QString path = QFileInfo(Path(project)).absoluteFilePath();
+        const QByteArray mark = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+        return QDir(Data()).filePath(QStringLiteral("temp/%1-%2.adb")
+                                         .arg(QFileInfo(path).completeBaseName(), QString::fromLatin1(mark)));
+    }
+    // A brute force project over the moving-average cross chart.
+    void Init(const QString& project, const QStringList& rules, const QStringList& extra = {}) const
+    {
+        QStringList options = QStringList{QStringLiteral("--chart"), QStringLiteral("SYN1 MA Cross"),
+                                          QStringLiteral("--system"), QStringLiteral("[1] MA Cross"),
+                                          QStringLiteral("--force")}
+            + extra;
         for (const QString& rule : rules)
             options += {QStringLiteral("--rule"), rule};
         const CliResult result = Cli(QStringLiteral("init"), project, options);
@@ -120,7 +132,7 @@ TEST_F(FileSafety, DamagedResultsAreRefusedUntilTheUserKeepsThemAside)
     for (int i = 0; i < garbage.size(); ++i)
         garbage[i] = char((i * 7919) % 251);
     const QString results = Path(QStringLiteral("P.adb"));
-    const QString working = QDir(Data()).filePath(QStringLiteral("temp/P.adb"));
+    const QString working = Working(QStringLiteral("P.opj"));
     writeAll(results, garbage);
     const QByteArray workingBefore = pmtest::ReadFile(working);
     const QByteArray projectBefore = pmtest::ReadFile(Path(QStringLiteral("P.opj")));
@@ -281,4 +293,312 @@ TEST_F(FileSafety, BadRulesNodesAndNetworkSettingsAreToldAndNothingIsWritten)
     EXPECT_TRUE(result.Err.contains(QStringLiteral("The network settings file %1 does not read").arg(settings)))
         << text(result);
     EXPECT_EQ(pmtest::ReadFile(settings), garbage);
+}
+
+namespace {
+
+// The names in a folder, hidden ones included: a temporary file left
+// behind shows here.
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+const QString CountSql = QStringLiteral("Select Count(*) From OpResult");
+
+} // namespace
+
+TEST_F(FileSafety, AFullDiskUnderTheProjectFolderKeepsEveryFileAndFailsTheRun)
+{
+    pmtest::SmallTmpfs disk(Path(QStringLiteral("disk")), 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    NodeProcess node;
+    ASSERT_TRUE(node.Started());
+    const QString project = QStringLiteral("disk/P.opj");
+    Init(project, SmallRules);
+    const QByteArray before = pmtest::ReadFile(Path(project));
+    disk.Fill();
+
+    const CliResult result = Cli(QStringLiteral("run"), project, RunOptions(node));
+    EXPECT_EQ(result.ExitCode, 1) << text(result);
+    EXPECT_TRUE(result.Err.contains(
+        QStringLiteral("The file %1 could not be written: No space left on device").arg(Path(project))))
+        << text(result);
+    EXPECT_TRUE(result.Err.contains(QStringLiteral("its results are kept in %1").arg(Working(project))))
+        << text(result);
+    EXPECT_FALSE(result.Out.contains(QStringLiteral("Project saved"))) << text(result);
+    EXPECT_EQ(pmtest::ReadFile(Path(project)), before);
+    EXPECT_EQ(entries(Path(QStringLiteral("disk"))), (QStringList{QStringLiteral(".filler"), QStringLiteral("P.opj")}));
+    // Nothing was lost: the run's rows are read from the working copy, and
+    // once there is room the project is whole again.
+    EXPECT_EQ(Rows(project, CountSql), QStringList{"8"});
+    ASSERT_TRUE(QFile::remove(Path(QStringLiteral("disk/.filler"))));
+    const CliResult shown = Cli(QStringLiteral("show"), project);
+    EXPECT_EQ(shown.ExitCode, 0) << text(shown);
+}
+
+TEST_F(FileSafety, AFullDataDirectoryKeepsTheSettingsFilesAndFailsTheCommand)
+{
+    pmtest::SmallTmpfs disk(Data(), 16 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    NodeProcess node;
+    ASSERT_TRUE(node.Started());
+    Init(QStringLiteral("P.opj"), SmallRules);
+    CliResult result = Cli(QStringLiteral("run"), QStringLiteral("P.opj"), RunOptions(node));
+    ASSERT_EQ(result.ExitCode, 0) << text(result);
+    const QString network = QDir(Data()).filePath(QStringLiteral("config/NETWORK.INI"));
+    const QString settings = QDir(Data()).filePath(QStringLiteral("config/Paramora.ini"));
+    const QByteArray networkBefore = pmtest::ReadFile(network);
+    const QByteArray settingsBefore = pmtest::ReadFile(settings);
+    ASSERT_FALSE(networkBefore.isEmpty());
+    ASSERT_FALSE(settingsBefore.isEmpty());
+    Init(QStringLiteral("Q.opj"), SmallRules);
+    const QByteArray workingBefore = pmtest::ReadFile(Working(QStringLiteral("P.opj")));
+    disk.Fill();
+
+    // Reading changes nothing and needs no room.
+    EXPECT_EQ(Rows(QStringLiteral("P.opj"), CountSql), QStringList{"8"});
+    // A run that must write the settings (another project, another port)
+    // and its results cannot, and says so.
+    const int otherPort = node.Port() == 9999 ? 9998 : 9999;
+    result = Cli(QStringLiteral("run"), QStringLiteral("Q.opj"),
+                 RunOptions(node) + QStringList{QStringLiteral("--udp-port"), QString::number(otherPort)});
+    EXPECT_EQ(result.ExitCode, 1) << text(result);
+    EXPECT_TRUE(result.Err.contains(QStringLiteral("No space left on device"))) << text(result);
+    EXPECT_FALSE(result.Out.contains(QStringLiteral("Project saved"))) << text(result);
+    EXPECT_EQ(pmtest::ReadFile(network), networkBefore);
+    EXPECT_EQ(pmtest::ReadFile(settings), settingsBefore);
+    EXPECT_EQ(pmtest::ReadFile(Working(QStringLiteral("P.opj"))), workingBefore);
+    EXPECT_EQ(entries(QDir(Data()).filePath(QStringLiteral("config"))),
+              (QStringList{QStringLiteral("NETWORK.INI"), QStringLiteral("Paramora.ini")}));
+}
+
+TEST_F(FileSafety, AReadOnlyProjectFileIsRefusedBeforeARunAndItsResultsStay)
+{
+    NodeProcess node;
+    ASSERT_TRUE(node.Started());
+    Init(QStringLiteral("P.opj"), SmallRules);
+    CliResult result = Cli(QStringLiteral("run"), QStringLiteral("P.opj"), RunOptions(node));
+    ASSERT_EQ(result.ExitCode, 0) << text(result);
+    const QString project = Path(QStringLiteral("P.opj"));
+    const QByteArray before = pmtest::ReadFile(project);
+    const QByteArray results = pmtest::ReadFile(Path(QStringLiteral("P.adb")));
+    ASSERT_TRUE(QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+
+    result = Cli(QStringLiteral("run"), QStringLiteral("P.opj"), RunOptions(node));
+    EXPECT_EQ(result.ExitCode, 1) << text(result);
+    EXPECT_TRUE(result.Err.contains(QStringLiteral("The project cannot be saved: The file %1 is read-only").arg(project)))
+        << text(result);
+    EXPECT_FALSE(result.Out.contains(QStringLiteral("Previous results will be erased"))) << text(result);
+    EXPECT_FALSE(result.Out.contains(QStringLiteral("saved"))) << text(result);
+    EXPECT_EQ(pmtest::ReadFile(project), before);
+    EXPECT_EQ(pmtest::ReadFile(Path(QStringLiteral("P.adb"))), results);
+    EXPECT_EQ(Rows(QStringLiteral("P.opj"), CountSql), QStringList{"8"});
+}
+
+TEST_F(FileSafety, SameNamedProjectsKeepTheirOwnResultsAndAreReadBesideARun)
+{
+    NodeProcess node({QStringLiteral("--case-delay-ms"), QStringLiteral("40")});
+    ASSERT_TRUE(node.Started());
+    const QString a = QStringLiteral("a/P.opj");
+    const QString b = QStringLiteral("b/P.opj");
+    Init(a, {QStringLiteral("param:1:0=5..40/5"), QStringLiteral("param:1:1=40..60/10")});
+    Init(b, SmallRules);
+    ASSERT_NE(Working(a), Working(b));
+
+    CliProcess runA(Arguments(QStringLiteral("run"), a, RunOptions(node)));
+    ASSERT_TRUE(runA.WaitForOutput(QStringLiteral("Progress  "), 60000)) << runA.Output().toStdString();
+    // Beside the run: another project of the same name runs, and the
+    // running one is read without a lock and without a question.
+    const CliResult runB = Cli(QStringLiteral("run"), b, RunOptions(node));
+    EXPECT_EQ(runB.ExitCode, 0) << text(runB);
+    const CliResult reading = Cli(QStringLiteral("query"), a, {QStringLiteral("--csv"), CountSql});
+    EXPECT_EQ(reading.ExitCode, 0) << text(reading);
+    EXPECT_FALSE(reading.Out.contains(QStringLiteral("newer"))) << text(reading);
+    EXPECT_FALSE(reading.Out.contains(QStringLiteral("Confirmation"))) << text(reading);
+    const CliResult shown = Cli(QStringLiteral("show"), a);
+    EXPECT_EQ(shown.ExitCode, 0) << text(shown);
+    const CliResult doneA = runA.Finish(120000);
+    ASSERT_EQ(doneA.ExitCode, 0) << text(doneA);
+    EXPECT_TRUE(doneA.Out.contains(QStringLiteral("Lost cases: 0"))) << text(doneA);
+
+    EXPECT_EQ(Rows(a, CountSql), QStringList{"24"});
+    EXPECT_EQ(Rows(b, CountSql), QStringList{"8"});
+    EXPECT_EQ(Rows(a, QStringLiteral("Select Count(*) From OpResult Where Op_2 = 50")), QStringList{"8"});
+    EXPECT_EQ(Rows(b, QStringLiteral("Select Count(*) From OpResult Where Op_2 = 50")), QStringList{"0"});
+}
+
+TEST_F(FileSafety, ADamagedSnapshotIsRefusedBeforeTheRunAndLeftAsItIs)
+{
+    NodeProcess node;
+    ASSERT_TRUE(node.Started());
+    Init(QStringLiteral("P.opj"), SmallRules);
+    CliResult result = Cli(QStringLiteral("run"), QStringLiteral("P.opj"), RunOptions(node));
+    ASSERT_EQ(result.ExitCode, 0) << text(result);
+    const QByteArray snapshot = pmtest::ReadFile(Path(QStringLiteral("P.snp")));
+    const QByteArray time = pmtest::ReadFile(Path(QStringLiteral("P.ssd")));
+    ASSERT_GT(snapshot.count('\n'), 3);
+    const qsizetype lastLine = snapshot.lastIndexOf('\n', snapshot.size() - 2) + 1;
+    QByteArray garbage(snapshot.size(), Qt::Uninitialized);
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919) % 251);
+
+    Init(QStringLiteral("Q.opj"), SmallRules, {QStringLiteral("--no-update-chart")});
+    const QString damaged = Path(QStringLiteral("Q.snp"));
+    writeAll(Path(QStringLiteral("Q.ssd")), time);
+    const QByteArray project = pmtest::ReadFile(Path(QStringLiteral("Q.opj")));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* problem;
+    } rows[] = {
+        {"cut mid-line", snapshot.left(lastLine + 3), "it is cut short (its last line has no line end)"},
+        {"cut at a line end", snapshot.left(lastLine), "it holds"},
+        {"garbage", garbage, "it is not a text file"},
+        {"empty", QByteArray(), "it is empty"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeAll(damaged, row.bytes);
+        for (const QString& command : {QStringLiteral("run"), QStringLiteral("show")}) {
+            SCOPED_TRACE(command.toStdString());
+            result = Cli(command, QStringLiteral("Q.opj"), command == QLatin1String("run") ? RunOptions(node) : QStringList());
+            EXPECT_EQ(result.ExitCode, 1) << text(result);
+            EXPECT_TRUE(result.Err.contains(QStringLiteral("The chart snapshot file %1 cannot be used: ").arg(damaged)))
+                << text(result);
+            EXPECT_TRUE(result.Err.contains(QLatin1String(row.problem))) << text(result);
+            EXPECT_FALSE(result.Out.contains(QStringLiteral("Optimization completed."))) << text(result);
+            EXPECT_EQ(pmtest::ReadFile(damaged), row.bytes);
+            EXPECT_EQ(pmtest::ReadFile(Path(QStringLiteral("Q.opj"))), project);
+        }
+    }
+    // The whole snapshot is taken as it is.
+    writeAll(damaged, snapshot);
+    result = Cli(QStringLiteral("run"), QStringLiteral("Q.opj"), RunOptions(node));
+    EXPECT_EQ(result.ExitCode, 0) << text(result);
+    EXPECT_EQ(pmtest::ReadFile(damaged), snapshot);
+}
+
+TEST_F(FileSafety, NetworkSettingsThatAreNoPortsAreToldWithTheLineAndKept)
+{
+    Init(QStringLiteral("P.opj"), SmallRules);
+    const QString settings = QDir(Data()).filePath(QStringLiteral("config/NETWORK.INI"));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* line;
+    } rows[] = {
+        {"beyond 64 bits", "UDP_PORT=9234\r\nTCP_PORT=99999999999999999999\r\n", "line 2 (TCP_PORT=99999999999999999999)"},
+        {"hexadecimal", "UDP_PORT=9234\r\nTCP_PORT=0xAFE3\r\n", "line 2 (TCP_PORT=0xAFE3)"},
+        {"blanks around the name", "UDP_PORT=9234\r\nTCP_PORT = 45027\r\n", "line 2 (TCP_PORT = 45027)"},
+        {"above 65535", "TCP_PORT=70000\r\n", "line 1 (TCP_PORT=70000)"},
+        {"negative", "TCP_PORT=-45027\r\n", "line 1 (TCP_PORT=-45027)"},
+        {"zero", "UDP_PORT=0\r\nTCP_PORT=9123\r\n", "line 1 (UDP_PORT=0)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeAll(settings, row.bytes);
+        for (const QString& command : {QStringLiteral("run"), QStringLiteral("show")}) {
+            SCOPED_TRACE(command.toStdString());
+            const CliResult result = Cli(command, QStringLiteral("P.opj"),
+                                         command == QLatin1String("run") ? QStringList{QStringLiteral("--yes")}
+                                                                         : QStringList());
+            EXPECT_EQ(result.ExitCode, command == QLatin1String("run") ? 1 : 0) << text(result);
+            EXPECT_TRUE(result.Err.contains(QStringLiteral("The network settings file %1: %2 does not hold a port from 1 "
+                                                           "to 65535")
+                                                .arg(settings, QLatin1String(row.line))))
+                << text(result);
+            EXPECT_EQ(pmtest::ReadFile(settings), row.bytes);
+        }
+    }
+}
+
+TEST_F(FileSafety, ARunThatCannotReachItsNodeSaysWhereAndFailsAfterAnEarlierRun)
+{
+    NodeProcess node;
+    ASSERT_TRUE(node.Started());
+    Init(QStringLiteral("P.opj"), SmallRules);
+    CliResult result = Cli(QStringLiteral("run"), QStringLiteral("P.opj"), RunOptions(node));
+    ASSERT_EQ(result.ExitCode, 0) << text(result);
+    const int port = node.Port();
+    node.Kill();
+    result = Cli(QStringLiteral("run"), QStringLiteral("P.opj"), RunOptions(node));
+    EXPECT_EQ(result.ExitCode, 1) << text(result);
+    EXPECT_TRUE(result.Out.contains(QStringLiteral("Quorvanta not accessible at 127.0.0.1, TCP port %1. A Quorvanta node "
+                                                   "must run there; the port is set in Option > Network.")
+                                        .arg(port)))
+        << text(result);
+    EXPECT_TRUE(result.Err.contains(QStringLiteral("the run did not start"))) << text(result);
+    EXPECT_EQ(Rows(QStringLiteral("P.opj"), CountSql), QStringList{"8"});
+}
+
+TEST_F(FileSafety, ASmartSearchStrategyThatCannotRankIsRefusedBeforeTheRun)
+{
+    NodeProcess node;
+    ASSERT_TRUE(node.Started());
+    const QString folder = QDir(Data()).filePath(QStringLiteral("Optimizer Strategy"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeAll(QDir(folder).filePath(QStringLiteral("garbage.sql")), "\x01\x02 not sql at all");
+    writeAll(QDir(folder).filePath(QStringLiteral("writes.sql")), "Delete From OpResult");
+    writeAll(QDir(folder).filePath(QStringLiteral("two.sql")),
+             "Select cb.* From OpResult cb; Delete From OpResult");
+    const struct {
+        const char* name;
+        const char* file;
+        const char* problem;
+    } rows[] = {
+        {"missing", "missing.sql", "does not exist"},
+        {"garbage", "garbage.sql", "is not a ranking query: it must hold one Select statement over OpResult"},
+        {"writing", "writes.sql", "is not a ranking query: it must hold one Select statement over OpResult"},
+        {"a second statement", "two.sql", "is not a ranking query: it must hold one Select statement over OpResult"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Init(QStringLiteral("S.opj"), SmallRules,
+             {QStringLiteral("--strategy"), QStringLiteral("smart"), QStringLiteral("--smart-strategy"),
+              QLatin1String(row.file)});
+        const CliResult result = Cli(QStringLiteral("run"), QStringLiteral("S.opj"), RunOptions(node));
+        EXPECT_EQ(result.ExitCode, 1) << text(result);
+        EXPECT_TRUE(result.Out.contains(QStringLiteral("The Smart Search strategy file %1 %2")
+                                            .arg(QDir(folder).filePath(QLatin1String(row.file)),
+                                                 QLatin1String(row.problem))))
+            << text(result);
+        EXPECT_FALSE(result.Out.contains(QStringLiteral("early completion"))) << text(result);
+    }
+}
+
+TEST_F(FileSafety, AProjectFileWithItsSetupOnlyOpensAndRuns)
+{
+    NodeProcess node;
+    ASSERT_TRUE(node.Started());
+    Init(QStringLiteral("P.opj"), SmallRules);
+    // What a script writes: the setup keys, none of the run state (which
+    // this program writes before and after them).
+    const QByteArray written = pmtest::ReadFile(Path(QStringLiteral("P.opj")));
+    const qsizetype setupStart = written.indexOf("\r\nChart=") + 2;
+    const qsizetype setupEnd = written.indexOf("\r\nIterationCount=") + 2;
+    ASSERT_GT(setupStart, 1);
+    ASSERT_GT(setupEnd, setupStart);
+    const QByteArray setupOnly = "VERSION=2\r\n" + written.mid(setupStart, setupEnd - setupStart);
+    ASSERT_FALSE(setupOnly.contains("TotalCases"));
+    writeAll(Path(QStringLiteral("P.opj")), setupOnly);
+
+    CliResult result = Cli(QStringLiteral("show"), QStringLiteral("P.opj"));
+    EXPECT_EQ(result.ExitCode, 0) << text(result);
+    result = Cli(QStringLiteral("run"), QStringLiteral("P.opj"), RunOptions(node));
+    EXPECT_EQ(result.ExitCode, 0) << text(result);
+    EXPECT_EQ(Rows(QStringLiteral("P.opj"), CountSql), QStringList{"8"});
+
+    // The same file cut short at a line end still holds part of its run
+    // state and is refused.
+    const QByteArray whole = pmtest::ReadFile(Path(QStringLiteral("P.opj")));
+    const QByteArray cut = whole.left(whole.indexOf("\r\nIterationCount=") + 2);
+    writeAll(Path(QStringLiteral("P.opj")), cut);
+    result = Cli(QStringLiteral("show"), QStringLiteral("P.opj"));
+    EXPECT_EQ(result.ExitCode, 1) << text(result);
+    EXPECT_TRUE(result.Err.contains(QStringLiteral("The project file %1 cannot be used: ").arg(Path(QStringLiteral("P.opj")))))
+        << text(result);
+    EXPECT_EQ(pmtest::ReadFile(Path(QStringLiteral("P.opj"))), cut);
 }

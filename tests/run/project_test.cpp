@@ -3,6 +3,7 @@
 #include "ui/scriptedmessagedialog.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QSysInfo>
 #include <QFile>
@@ -66,7 +67,11 @@ TEST(ProjectFiles, CompanionNames)
     EXPECT_EQ(f.project->DatabaseFile(), f.path("Alpha.adb"));
     EXPECT_EQ(f.project->SnapshotFile(), f.path("Alpha.snp"));
     EXPECT_EQ(f.project->SnapshotTimeFile(), f.path("Alpha.ssd"));
-    EXPECT_EQ(f.project->WorkingDatabaseFile(), f.dir.filePath(QStringLiteral("temp/Alpha.adb")));
+    // The working copy carries a mark of the project's own path.
+    const QByteArray mark =
+        QCryptographicHash::hash(f.path("Alpha.txt").toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    EXPECT_EQ(f.project->WorkingDatabaseFile(),
+              f.dir.filePath(QStringLiteral("temp/Alpha-%1.adb").arg(QString::fromLatin1(mark))));
 }
 
 TEST(ProjectFiles, SaveAndReopenKeepsSetupStateResultsAndSnapshot)
