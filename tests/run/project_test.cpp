@@ -101,7 +101,9 @@ TEST(ProjectFiles, SaveAndReopenKeepsSetupStateResultsAndSnapshot)
     const QByteArray text = ProjectFixture::read(f.path("P.opj"));
     EXPECT_TRUE(text.startsWith("VERSION=2\r\nOptimizing=1\r\nSuspended=1\r\nIndexStr=Op_1\r\n")) << text.left(80).toStdString();
     EXPECT_EQ(ProjectFixture::read(f.path("P.snp")), QByteArray("first\r\nsecond\r\n"));
-    EXPECT_EQ(ProjectFixture::read(f.path("P.ssd")), QByteArray("SnapshotDateTime=@M20120315093005\r\n"));
+    // The time, with the count and checksum by which a damaged .snp is told.
+    EXPECT_TRUE(ProjectFixture::read(f.path("P.ssd"))
+                    .startsWith("SnapshotDateTime=@M20120315093005\r\nSnapshotLineCount=2\r\nSnapshotChecksum="));
 
     TasOptimizerProject::Services services;
     services.TempDirectory = [&] { return f.dir.filePath(QStringLiteral("temp")); };
@@ -226,7 +228,6 @@ TEST(ProjectFiles, SnapshotReadsTheSameLinesWhateverTheLineEnds)
         {"CR LF", "[Chart]\r\nName=SPX MA Cross\r\n\r\nIndicator=MA Cross\r\n"},
         {"LF", "[Chart]\nName=SPX MA Cross\n\nIndicator=MA Cross\n"},
         {"CR", "[Chart]\rName=SPX MA Cross\r\rIndicator=MA Cross\r"},
-        {"no end on the last line", "[Chart]\nName=SPX MA Cross\n\nIndicator=MA Cross"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -236,6 +237,16 @@ TEST(ProjectFiles, SnapshotReadsTheSameLinesWhateverTheLineEnds)
         EXPECT_TRUE(f.project->ChartSnapshot().Exists);
         EXPECT_EQ(f.project->ChartSnapshot().Lines, expected);
     }
+    // Without an end on its last line the file was cut short: it is refused
+    // and nothing of the project opens.
+    ProjectFixture f;
+    ProjectFixture::write(f.path("P.snp"), "[Chart]\nName=SPX MA Cross\n\nIndicator=MA Cross");
+    QString error;
+    EXPECT_EQ(f.project->OpenProject(f.path("P.opj"), &error), TasOptimizerProject::OpenResult::Unreadable);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The chart snapshot file %1 cannot be used: it is cut short")
+                                     .arg(f.path("P.snp"))))
+        << error.toStdString();
+    EXPECT_FALSE(f.project->IsOpen());
 }
 
 namespace {
