@@ -3,6 +3,7 @@
 #include "app/cpulevel.h"
 #include "project/keyvaluelist.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -44,6 +45,7 @@ bool TasApplicationSettings::Save(const QString& path, const QString& openProjec
     list.SetInt(KeyHeight, m_windowHeight);
     list.SetInt(KeyCpuLevel, m_cpuLevel);
     list.SetValue(KeyLastProject, openProjectFile.isEmpty() ? m_lastProject : openProjectFile);
+    QDir().mkpath(QFileInfo(path).absolutePath());
     return list.SaveChangedToFile(path, error);
 }
 

@@ -22,7 +22,8 @@ public:
     // project's file, else the last project read by Load, and left out when
     // both are empty. The directory is not created. Returns whether the file
     // was written; callers ignore a failure.
-    // Returns false with *error naming the file when it cannot be written
+    // Makes the file's folder when it is missing. Returns false with *error
+    // naming the file when it cannot be written
     // (the old file is then kept whole); a file that holds these settings
     // already is left untouched.
     bool Save(const QString& path, const QString& openProjectFile, QString* error = nullptr) const;
