@@ -3,7 +3,6 @@
 #include "app/cpulevel.h"
 #include "project/keyvaluelist.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -45,7 +44,9 @@ bool TasApplicationSettings::Save(const QString& path, const QString& openProjec
     list.SetInt(KeyHeight, m_windowHeight);
     list.SetInt(KeyCpuLevel, m_cpuLevel);
     list.SetValue(KeyLastProject, openProjectFile.isEmpty() ? m_lastProject : openProjectFile);
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Without its folder the file is not written, and that is no failure.
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+        return false;
     return list.SaveChangedToFile(path, error);
 }
 

@@ -22,8 +22,9 @@ public:
     // project's file, else the last project read by Load, and left out when
     // both are empty. The directory is not created. Returns whether the file
     // was written; callers ignore a failure.
-    // Makes the file's folder when it is missing. Returns false with *error
-    // naming the file when it cannot be written
+    // Returns false (without *error) when the file's folder is missing: it
+    // is not made here. Returns false with *error naming the file when it
+    // cannot be written
     // (the old file is then kept whole); a file that holds these settings
     // already is left untouched.
     bool Save(const QString& path, const QString& openProjectFile, QString* error = nullptr) const;

@@ -131,7 +131,8 @@ int finish(TasOptimizerSession& session, const TasDriven& driven)
     const bool saved = project.SaveProject(false, &saveError);
     QString settingsError;
     const bool settingsSaved =
-        session.Settings().Save(session.Directories().SettingsFile(), project.FileName(), &settingsError);
+        session.Settings().Save(session.Directories().SettingsFile(), project.FileName(), &settingsError)
+        || settingsError.isEmpty();
     if (started)
         Out() << "Lost cases: " << run.LostCases() << Qt::endl;
     if (run.ResultsFailed())

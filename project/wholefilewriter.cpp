@@ -96,7 +96,7 @@ bool TasWholeFileWriter::Open()
     m_failed = false;
     m_error.clear();
     if (QString problem; !CanReplace(m_path, &problem)) {
-        m_error = problem;
+        m_error = QStringLiteral("The file %1 could not be written: %2").arg(m_path, problem);
         m_failed = true;
         return false;
     }

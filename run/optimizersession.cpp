@@ -393,7 +393,8 @@ bool TasOptimizerSession::Close()
     if (m_project->IsOpen() && !askToSave())
         return false;
     if (QString problem;
-        !m_settings.Save(m_directories.SettingsFile(), m_project->IsOpen() ? m_project->FileName() : QString(), &problem))
+        !m_settings.Save(m_directories.SettingsFile(), m_project->IsOpen() ? m_project->FileName() : QString(), &problem)
+        && !problem.isEmpty())
         m_dialog.ShowMessageDialog(problem, MessageType::Error, MessageButton::OK);
     return true;
 }
