@@ -400,8 +400,12 @@ TEST_F(FileSafety, AReadOnlyProjectFileIsRefusedBeforeARunAndItsResultsStay)
 
 TEST_F(FileSafety, SameNamedProjectsKeepTheirOwnResultsAndAreReadBesideARun)
 {
+    // Each run has a node of its own: two optimizers on one chart of one
+    // node is another matter, and not what this test is about.
     NodeProcess node({QStringLiteral("--case-delay-ms"), QStringLiteral("40")});
     ASSERT_TRUE(node.Started());
+    NodeProcess nodeB;
+    ASSERT_TRUE(nodeB.Started());
     const QString a = QStringLiteral("a/P.opj");
     const QString b = QStringLiteral("b/P.opj");
     Init(a, {QStringLiteral("param:1:0=5..40/5"), QStringLiteral("param:1:1=40..60/10")});
@@ -412,7 +416,7 @@ TEST_F(FileSafety, SameNamedProjectsKeepTheirOwnResultsAndAreReadBesideARun)
     ASSERT_TRUE(runA.WaitForOutput(QStringLiteral("Progress  "), 60000)) << runA.Output().toStdString();
     // Beside the run: another project of the same name runs, and the
     // running one is read without a lock and without a question.
-    const CliResult runB = Cli(QStringLiteral("run"), b, RunOptions(node));
+    const CliResult runB = Cli(QStringLiteral("run"), b, RunOptions(nodeB));
     EXPECT_EQ(runB.ExitCode, 0) << text(runB);
     const CliResult reading = Cli(QStringLiteral("query"), a, {QStringLiteral("--csv"), CountSql});
     EXPECT_EQ(reading.ExitCode, 0) << text(reading);
