@@ -2,6 +2,12 @@
 
 #include "gui/chart/chartindicatorselectorform.h"
 #include "gui/editors/ruleeditors.h"
+#include "gui/graphs/graph2dframe.h"
+#include "gui/graphs/graph3dframe.h"
+#include "gui/graphs/graphviews.h"
+#include "gui/graphs/opreportgraph2dform.h"
+#include "gui/graphs/opreportgraph3dform.h"
+#include "gui/graphs/reportwindows.h"
 #include "gui/main/optimizerform.h"
 #include "gui/nodes/debugwindowform.h"
 #include "gui/nodes/distributedoptimizationsetupform.h"
@@ -21,6 +27,76 @@
 #include "gui/results/sessionservices.h"
 #include "gui/results/smartsearchstrategyeditorform.h"
 #include "gui/results/visualoptionsframe.h"
+#include "results/graphsettings.h"
+#include "threads/windowmessageevent.h"
+#include "threads/windowmessages.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+
+namespace {
+
+// The result view a graph reads: its grid's statement and row count.
+TasGraphServices::View viewOf(const TResultGrid& grid)
+{
+    TasGraphServices::View view;
+    view.Sql = grid.Model().Sql();
+    view.Found = !view.Sql.isEmpty();
+    view.Rows = grid.Model().Source().RowCount();
+    return view;
+}
+
+TasGraphServices GraphServicesOf(TOptimizerForm& form, TasResultViews& views, TasMessageDialog& messages)
+{
+    TasOptimizerSession& session = form.Session();
+    TasResultViewContext& context = views.Context();
+    TasGraphServices services;
+    services.Database = [&context] { return context.TableOpen() ? context.Database() : nullptr; };
+    services.Dialog = &messages;
+    services.Format = session.Format();
+    services.QueryNames = [] {
+        return QStringList{QStringLiteral("All Results"), QStringLiteral("Quick Query"), QStringLiteral("Advance Query")};
+    };
+    services.ResolveView = [&views, &context](const QString& name) {
+        TasGraphServices::View view;
+        if (name == QLatin1String("All Results")) {
+            view = viewOf(views.AllResultsFrame()->Grid());
+            if (!view.Found && context.TableOpen()) {
+                // The tab was not shown yet: its statement, counted here.
+                view.Sql = context.SelectAllSql();
+                QStringList columns;
+                QVector<QStringList> rows;
+                view.Found = context.Database()->Query(QStringLiteral("Select count(*) From OpResult"), columns, rows);
+                view.Rows = view.Found && !rows.isEmpty() ? rows[0].value(0).toLongLong() : 0;
+            }
+        } else if (name == QLatin1String("Quick Query")) {
+            view = viewOf(views.QuickQueryFrame()->Grid());
+        } else if (name == QLatin1String("Advance Query")) {
+            view = viewOf(views.AdvanceQueryFrame()->Grid());
+        }
+        return view;
+    };
+    services.RuleAliases = [&context] { return context.RuleAliases(); };
+    services.RuleKinds = [&context] { return context.RuleKinds(); };
+    services.VisibleColumns = [&context] { return TasGraphChoices::VisibleColumns(context.Lookup()); };
+    services.ActivateCase = [&form](const QString& idText) { form.ActivateCase(idText); };
+    services.Running = [&session] { return session.Run().IsRunning(); };
+    services.Setup = [&session] { return session.CaptureSetup(); };
+    services.RunState = [&session]() -> TOptimizationGlobalStateObject* {
+        return session.Project().IsOpen() ? &session.Project().Global() : nullptr;
+    };
+    services.Results = [&session]() -> TasResultsAccess* {
+        return session.Project().IsOpen() ? &session.Project().ResultsStore() : nullptr;
+    };
+    QPointer<TOptimizerForm> target(&form);
+    services.RequestRefinement = [target] {
+        if (target)
+            QCoreApplication::postEvent(target, new TasWindowMessageEvent(PmMessage::RefinementRequest, 0, 0));
+    };
+    return services;
+}
+
+} // namespace
 
 TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& messages)
     : m_form(form)
@@ -63,6 +139,21 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
     form.SetTabContent(QStringLiteral("TabSheet_EasyRanking"), views->QuickQueryFrame());
     form.SetTabContent(QStringLiteral("TabSheet_AdvanceQuery"), views->AdvanceQueryFrame());
 
+    m_graphViews = std::make_unique<TasGraphViews>(GraphServicesOf(form, *views, messages), &form);
+    m_graphViews->AttachToProject(&session.Project());
+    form.SetTabContent(QStringLiteral("TabSheet_2DPlot"), m_graphViews->Graph2DFrame());
+    form.SetTabContent(QStringLiteral("TabSheet_3DPlot"), m_graphViews->Graph3DFrame());
+    m_reportWindows = std::make_unique<TasReportWindows>(m_graphViews->Services(), m_graphViews->FilterControl(),
+                                                         &form, &messages);
+    m_reportWindows->AttachToProject(&session.Project());
+    if (QMenu* graphMenu = form.findChild<QMenu*>(QStringLiteral("MM_Graph"))) {
+        QAction* list = graphMenu->addSeparator();
+        list->setObjectName(QStringLiteral("MI_GraphList"));
+        TasReportWindows* reports = m_reportWindows.get();
+        QObject::connect(graphMenu, &QMenu::aboutToShow, reports,
+                         [reports, graphMenu, list] { reports->ListInMenu(graphMenu, list); });
+    }
+
     TasMainWindowHooks hooks = form.Hooks();
     hooks.SmartSearchStrategyEditor = [this, views] {
         if (TSmartSearchStrategyEditorForm* editor = views->StrategyEditor())
@@ -70,7 +161,15 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
     };
     hooks.RenewRuleHeadings = [views] { views->ApplyColumnLayoutToAll(); };
     hooks.RefreshViews = [views] { views->RefreshViews(); };
-    hooks.ProjectChanged = [views] { views->RestoreViewSettings(); };
+    TasReportWindows* reports = m_reportWindows.get();
+    hooks.ProjectChanged = [views, reports] {
+        views->RestoreViewSettings();
+        // The windows read with the project show once its setup is in the
+        // window's controls.
+        QMetaObject::invokeMethod(reports, &TasReportWindows::ShowLoaded, Qt::QueuedConnection);
+    };
+    hooks.New2DGraph = [reports] { reports->OpenNew(TOpReportGraph2DForm::Type); };
+    hooks.New3DGraph = [reports] { reports->OpenNew(TOpReportGraph3DForm::Type); };
     hooks.NetworkSetup = [this] { m_networkSetup->ShowNetworkSetup(&m_form); };
     hooks.GridComputing = [this] { m_gridComputing->ShowGridComputing(&m_form); };
     // The captures are used before the first wait only: the hook may be
@@ -168,6 +267,8 @@ TasProgramWindows::~TasProgramWindows()
     hooks.ProjectChanged = nullptr;
     hooks.RuleEditor = nullptr;
     hooks.ListEditor = nullptr;
+    hooks.New2DGraph = nullptr;
+    hooks.New3DGraph = nullptr;
     m_form.SetHooks(hooks);
     // Orientation chosen in the printer setup is kept for the next start.
     m_printTool->Save();

@@ -11,6 +11,8 @@ class TasMessageDialog;
 class TasNodeChartSync;
 class TasHelpTool;
 class TasPrintTool;
+class TasGraphViews;
+class TasReportWindows;
 class TasResultViews;
 class TasRuleEditors;
 
@@ -33,7 +35,8 @@ class TasRuleEditors;
 // help (F1, "Paramora Help"), and the
 // result views: the "Visual", "All Results", "Quick Query" and
 // "Advance Query" tabs (mounted in the main window) with the strategy
-// editor, kept in step with the session's project.
+// editor, kept in step with the session's project; and the graphs: the
+// "2D Graph" and "3D Graph" tabs with the filter control.
 class TasProgramWindows final {
 public:
     // form and messages must outlive the object.
@@ -51,6 +54,8 @@ public:
     TasPrintTool& PrintTool() { return *m_printTool; }
     TasRuleEditors& RuleEditors() { return *m_ruleEditors; }
     TasHelpTool& HelpTool() { return *m_helpTool; }
+    TasGraphViews& GraphViews() { return *m_graphViews; }
+    TasReportWindows& ReportWindows() { return *m_reportWindows; }
 
 private:
     TOptimizerForm& m_form;
@@ -63,4 +68,6 @@ private:
     std::unique_ptr<TasPrintTool> m_printTool;
     std::unique_ptr<TasRuleEditors> m_ruleEditors;
     std::unique_ptr<TasHelpTool> m_helpTool;
+    std::unique_ptr<TasGraphViews> m_graphViews;
+    std::unique_ptr<TasReportWindows> m_reportWindows;
 };

@@ -502,6 +502,8 @@ bool TOptimizerForm::event(QEvent* event)
     if (const TasWindowMessageEvent* message = TasWindowMessageEvent::FromEvent(event)) {
         if (message->Message() == PmMessage::RunLogChanged)
             m_logModel->Refresh();
+        else if (message->Message() == PmMessage::RefinementRequest && m_session->Project().IsOpen())
+            m_session->Run().Refine();
         return true;
     }
     return QMainWindow::event(event);
