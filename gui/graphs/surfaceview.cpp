@@ -77,6 +77,8 @@ TasSurfaceView::TasSurfaceView(QWidget* parent)
     m_surface->activeTheme()->setType(Q3DTheme::ThemeQt);
     m_surface->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
     m_surface->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
+    // Room around the box, so that its front corner and labels show.
+    m_surface->scene()->activeCamera()->setZoomLevel(80);
     m_surface->setAxisX(new QValue3DAxis);
     m_surface->setAxisY(new QValue3DAxis);
     m_surface->setAxisZ(new QValue3DAxis);
