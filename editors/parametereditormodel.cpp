@@ -1,5 +1,6 @@
 #include "editors/parametereditormodel.h"
 
+#include "engine/rangecheck.h"
 #include "engine/rulesequence.h"
 
 namespace {
@@ -253,6 +254,62 @@ QString TasParameterEditorModel::ListEditorText(int row) const
     for (qint64 k = 0; k < count; ++k)
         lines.append(sequence.ValueAt(k));
     return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<TasParameterEditorModel::Problem> TasParameterEditorModel::Check() const
+{
+    auto unreadable = [this](int kind, const QString& text) {
+        double value = 0;
+        return !text.trimmed().isEmpty() && !m_format.ReadNumber(text, kind, value);
+    };
+    auto kindName = [](int kind) {
+        switch (kind) {
+        case otInteger:
+            return QStringLiteral("an integer");
+        case otDate:
+            return QStringLiteral("a date");
+        case otTime:
+            return QStringLiteral("a time");
+        default:
+            return QStringLiteral("a number");
+        }
+    };
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const Row& cells = m_rows[row];
+        const int kind = SetupNames::OpTypeCode(cells[ColType]);
+        if (!numericKind(kind))
+            continue;
+        const QString name = cells[ColName].trimmed();
+        const struct {
+            int column;
+            int kind;
+        } values[] = {{ColMinInc, stepKind(kind)}, {ColFrom, kind}, {ColTo, kind}, {ColInc, stepKind(kind)},
+                      {ColFixed, kind}};
+        for (const auto& value : values)
+            if (unreadable(value.kind, cells[value.column]))
+                return Problem{row, value.column,
+                               QStringLiteral("%1 %2: %3 is not %4")
+                                   .arg(name, headerData(value.column, Qt::Horizontal).toString(),
+                                        cells[value.column].trimmed(), kindName(value.kind))};
+        for (const QString& line : listLines(cells[ColList]))
+            if (unreadable(kind, line))
+                return Problem{row, ColList,
+                               QStringLiteral("%1 List: %2 is not %3").arg(name, line.trimmed(), kindName(kind))};
+        // Date and time ranges read in the locale's forms, which the range
+        // check does not know.
+        if (cells[ColOn] != yes() || SetupNames::OpByCode(cells[ColOpBy]) != obRange
+            || (kind != otInteger && kind != otReal))
+            continue;
+        const TasRangeCheckResult range
+            = CheckRange(cells[ColFrom], cells[ColTo], cells[ColInc], kind == otInteger, 0, name, m_format.Locale());
+        if (!range.Passed) {
+            const int column = range.Focus == TasRangeCheckResult::Maximum ? ColTo
+                : range.Focus == TasRangeCheckResult::Step                 ? ColInc
+                                                                           : ColFrom;
+            return Problem{row, column, range.Message};
+        }
+    }
+    return std::nullopt;
 }
 
 void TasParameterEditorModel::SetAllOn(bool on)

@@ -70,6 +70,19 @@ public:
     // "All On" / "All Off".
     void SetAllOn(bool on);
 
+    // The first cell that would put a wrong value into the rules grid: a
+    // value cell (Min Inc, From, To, Inc, Fixed, a line of List) of a
+    // numeric, date or time parameter that does not read in its kind, or,
+    // for an enabled Integer or Real range, the first range check failure over From, To and
+    // Inc (any sign; the parameter's name as the label). None when every row
+    // is sound.
+    struct Problem {
+        int Row = -1;
+        int Column = -1;
+        QString Message;
+    };
+    std::optional<Problem> Check() const;
+
     QString Cell(int row, int column) const;
     void SetCell(int row, int column, const QString& text);
     // The choices of a cell ("Op By", "Hybrid"); empty for free text.

@@ -1,6 +1,7 @@
 #include "gui/editors/ruleindicatorsystemsettingeditorform.h"
 
 #include "gui/editors/textlisteditor.h"
+#include "ui/messagedialog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -178,6 +179,14 @@ void TRuleIndicatorSystemSettingEditorForm::EditList(int row)
 
 bool TRuleIndicatorSystemSettingEditorForm::Commit()
 {
+    if (const std::optional<TasParameterEditorModel::Problem> problem = m_model->Check()) {
+        if (m_context.Messages)
+            m_context.Messages->ShowMessageDialog(problem->Message, MessageType::Information, MessageButton::Retry,
+                                                  MessageButton::Retry);
+        m_grid->setCurrentIndex(m_model->index(problem->Row, problem->Column));
+        m_grid->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     if (m_context.PutRule)
         for (const TOptimizationSetupItem& rule : m_model->Rules())
             m_context.PutRule(rule);

@@ -540,3 +540,48 @@ TEST(ParameterEditorModel, ListEditorStartsWithTheRangesValues)
     // A String row starts with its cell, empty or not.
     EXPECT_EQ(f.model.ListEditorText(1), "");
 }
+
+TEST(ParameterEditorModel, CheckNamesTheFirstCellThatWouldPutAWrongValueIntoTheGrid)
+{
+    using M = TasParameterEditorModel;
+    struct Row {
+        const char* name;
+        int column;
+        const char* text;
+        bool enabled;
+        int failingColumn; // -1: passes
+        const char* message;
+    };
+    const Row rows[] = {
+        {"defaults pass", M::ColFrom, "14", false, -1, ""},
+        {"a word in From", M::ColFrom, "xyz", false, M::ColFrom, "Length From: xyz is not an integer"},
+        {"a word in Inc of a disabled row", M::ColInc, "abc", false, M::ColInc, "Length Inc: abc is not an integer"},
+        {"a word in Fixed", M::ColFixed, "1x", false, M::ColFixed, "Length Fixed: 1x is not an integer"},
+        {"a word in a List line", M::ColList, "10\nten", false, M::ColList, "Length List: ten is not an integer"},
+        {"an enabled range from above to", M::ColFrom, "30", true, M::ColFrom,
+         "Length Minimum Value greater than Maximum Value"},
+        {"the same range disabled", M::ColFrom, "30", false, -1, ""},
+        {"an enabled range with step 0", M::ColInc, "0", true, M::ColInc,
+         "Length Step Size Value less than or equal to 0"},
+        {"negative values are parameters too", M::ColFrom, "-5", true, -1, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ParameterFixture f;
+        f.model.Load(0, false, {"Length", "Price"}, {"Integer", "String"}, {"14", "Close"}, {});
+        f.model.SetCell(0, M::ColTo, "20");
+        f.model.SetCell(0, M::ColOn, row.enabled ? "Y" : "N");
+        f.model.SetCell(0, row.column, row.text);
+        // Text parameters take any text.
+        f.model.SetCell(1, M::ColFixed, "xyz");
+        const std::optional<M::Problem> problem = f.model.Check();
+        if (row.failingColumn < 0) {
+            EXPECT_FALSE(problem) << problem->Message.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(problem);
+        EXPECT_EQ(problem->Row, 0);
+        EXPECT_EQ(problem->Column, row.failingColumn);
+        EXPECT_EQ(problem->Message.toStdString(), row.message);
+    }
+}

@@ -255,6 +255,13 @@ TEST_F(EditorsOnNode, EveryEditorRefusesBadInputAndCancelChangesNothing)
              type(d, "Edit_OrderSize_Min", "0");
          },
          "Order Size Value less than 0", "Edit_OrderSize_Min"},
+        {"a word in a parameter's From", Kind::IndicatorParameters,
+         [](TasRuleEditorDialog& d) {
+             TasParameterEditorModel& model = static_cast<TRuleIndicatorSystemSettingEditorForm&>(d).Model();
+             ASSERT_TRUE(WaitUntil([&] { return model.rowCount() == 4 && !d.IsReading(); }, 20000));
+             model.SetCell(0, TasParameterEditorModel::ColFrom, "xyz");
+         },
+         "FastLength From: xyz is not an integer", "Grid_Parameters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
