@@ -112,6 +112,13 @@ void TCWMessageDlgForm::Prepare(const QString& text, int type, int buttons, int 
     const int growth = messageHeight - designedMessageHeight;
     const int buttonTop = ButtonTop + growth;
 
+    // A message with one answer takes Return as that answer, whichever
+    // default the caller named.
+    QList<int> answers = bits;
+    answers.removeAll(MessageButton::Help);
+    if (answers.size() == 1)
+        defaultButton = answers.first();
+
     const int rowWidth = count > 0 ? ButtonPitch * (count - 1) + ButtonWidth : 0;
     int left = (width - rowWidth) / 2;
     for (int bit : bits) {

@@ -220,6 +220,28 @@ TEST(MessageDialog, DefaultButtonHasTheFocusAndEnterPressesIt)
         EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
 }
 
+TEST(MessageDialog, ReturnPressesTheOnlyAnswerWhateverDefaultWasNamed)
+{
+    const struct {
+        const char* name;
+        int buttons;
+        int defaultButton;
+        int result;
+    } rows[] = {
+        {"OK without a default", MessageButton::OK, 0, MessageResult::OK},
+        {"Retry without a default", MessageButton::Retry, 0, MessageResult::Retry},
+        {"OK with a default it does not show", MessageButton::OK, MessageButton::Cancel, MessageResult::OK},
+        {"OK beside Help", MessageButton::OK | MessageButton::Help, MessageButton::Help, MessageResult::OK},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TCWMessageDlgForm dialog;
+        const int result = answer(dialog, "Margins must be valid values", MessageType::Warning, row.buttons,
+                                  row.defaultButton, [](TCWMessageDlgForm& d) { QTest::keyClick(&d, Qt::Key_Return); });
+        EXPECT_EQ(result, row.result);
+    }
+}
+
 TEST(MessageDialog, QuestionAskedWhileOneShowsGetsItsOwnDialog)
 {
     TCWMessageDlgForm dialog;
