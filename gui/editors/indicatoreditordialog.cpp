@@ -26,6 +26,7 @@ void TasIndicatorEditorDialog::Prepare(std::optional<int> indicator, int row)
     m_row = row;
     m_systemIndex.reset();
     m_indicator = -1;
+    ClearIndicator();
     readOnOpen(indicator, ++m_opening);
 }
 
@@ -60,8 +61,8 @@ QCoro::Task<> TasIndicatorEditorDialog::readOnOpen(std::optional<int> indicator,
     } else if (systemIndex) {
         // The editor is busy until the request has selected the system.
         BeginRead();
-        QCoreApplication::postEvent(this,
-                                    new TasWindowMessageEvent(SelectIndicatorMessage, quint32(*systemIndex), 0));
+        QCoreApplication::postEvent(this, new TasWindowMessageEvent(SelectIndicatorMessage, quint32(*systemIndex),
+                                                                    quint32(opening)));
     }
     EndRead(names.Complete && (systemIndex.has_value() || system.isEmpty()));
 }
@@ -111,7 +112,9 @@ bool TasIndicatorEditorDialog::event(QEvent* event)
 {
     if (const TasWindowMessageEvent* message = TasWindowMessageEvent::FromEvent(event)) {
         if (message->Message() == SelectIndicatorMessage) {
-            selectIndicator(int(message->WParam()));
+            // A request of an earlier opening selects nothing now.
+            if (message->LParam() == quint32(m_opening))
+                selectIndicator(int(message->WParam()));
             EndRead(true);
             return true;
         }
@@ -119,9 +122,3 @@ bool TasIndicatorEditorDialog::event(QEvent* event)
     return TasRuleEditorDialog::event(event);
 }
 
-void TasIndicatorEditorDialog::done(int result)
-{
-    TasRuleEditorDialog::done(result);
-    if (m_forgetOnClose)
-        m_indicator = -1;
-}

@@ -10,7 +10,7 @@
 // the drop-down "Indicator" with the chart's indicators as the local node
 // names them, the index of the Setup tab's trading system, the marker
 // "[i] Optimize Target" (green) or "[i] Other Indicator" (red), and the
-// remembered indicator whose rules the editor shows.
+// indicator whose rules the editor shows, forgotten at each opening.
 //
 // Opened with no indicator, the editor looks up the trading system's index
 // and posts itself the request (message 5024 carrying the index) that
@@ -35,12 +35,11 @@ public:
 protected:
     // Shows indicator i's rules; the marker is set already.
     virtual void LoadIndicator(int indicator) = 0;
+    // Shows no indicator's rules: what an earlier opening showed (and the
+    // user may have cancelled) must not be taken for this one's.
+    virtual void ClearIndicator() = 0;
     int OpenedRow() const { return m_row; }
     bool event(QEvent* event) override;
-    void done(int result) override;
-
-    // Whether the editor forgets its indicator when it closes.
-    bool m_forgetOnClose = true;
 
 private:
     void selectIndicator(int indicator);

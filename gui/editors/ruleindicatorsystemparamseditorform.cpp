@@ -25,9 +25,6 @@ TRuleIndicatorSystemParamsEditorForm::TRuleIndicatorSystemParamsEditorForm(const
 {
     setObjectName(QStringLiteral("RuleIndicatorSystemParamsEditorForm"));
     setWindowTitle(QStringLiteral("Indicator System Settings"));
-    // The remembered indicator is kept, like the parameter editor's is not:
-    // reopening from "Add" selects the trading system again anyway.
-    m_forgetOnClose = false;
 
     auto* ranges = new QGroupBox;
     auto* grid = new QGridLayout(ranges);
@@ -82,6 +79,12 @@ TRuleIndicatorSystemParamsEditorForm::TRuleIndicatorSystemParamsEditorForm(const
 void TRuleIndicatorSystemParamsEditorForm::LoadIndicator(int indicator)
 {
     m_model.Load(m_context.Rules ? m_context.Rules() : QVector<TOptimizationSetupItem>(), indicator);
+    showModel();
+}
+
+void TRuleIndicatorSystemParamsEditorForm::ClearIndicator()
+{
+    m_model.Load({}, -1);
     showModel();
 }
 

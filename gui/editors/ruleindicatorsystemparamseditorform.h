@@ -17,6 +17,7 @@ public:
 
 protected:
     void LoadIndicator(int indicator) override;
+    void ClearIndicator() override;
     bool Commit() override;
 
 private:

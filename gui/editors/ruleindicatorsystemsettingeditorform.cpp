@@ -127,6 +127,13 @@ TRuleIndicatorSystemSettingEditorForm::TRuleIndicatorSystemSettingEditorForm(con
     resize(800, 380);
 }
 
+void TRuleIndicatorSystemSettingEditorForm::ClearIndicator()
+{
+    // A read still under way for the last opening shows nothing.
+    ++m_load;
+    m_model->Clear();
+}
+
 void TRuleIndicatorSystemSettingEditorForm::LoadIndicator(int indicator)
 {
     m_model->Clear();

@@ -24,6 +24,7 @@ public:
 
 protected:
     void LoadIndicator(int indicator) override;
+    void ClearIndicator() override;
     bool Commit() override;
 
 private:

@@ -87,7 +87,7 @@ protected:
         context.Node.Dialog = &Dialog;
         context.Format = C;
         context.Chart = [] { return QString(" Editor Chart "); };
-        context.System = [] { return QString("[1] MA Cross"); };
+        context.System = [this] { return System; };
         context.Rules = [this] { return Grid.Rules(); };
         context.RuleAt = [this](int row) { return Grid.RuleAt(row); };
         context.PutRule = [this](const TOptimizationSetupItem& rule) { Grid.PutRule(rule); };
@@ -130,6 +130,7 @@ protected:
     TasQuorvantaConnector Connector;
     TasScriptedMessageDialog Dialog;
     TasRulesGridModel Grid;
+    QString System = "[1] MA Cross";
     QTemporaryDir Files;
     int Port = -1;
     std::unique_ptr<TasRuleEditors> Editors;
@@ -491,3 +492,39 @@ TEST_F(EditorsOnSilentNode, AnUnansweredListLeavesTheEditorWorkingAndSaysSo)
 }
 
 } // namespace
+
+TEST_F(EditorsOnNode, AnEditorOpenedAgainShowsNothingOfItsLastOpening)
+{
+    using M = TasParameterEditorModel;
+    // Opened on the trading system; a range typed and cancelled.
+    Run(Kind::IndicatorParameters, "1", -1, [](TasRuleEditorDialog& d) {
+        M& model = static_cast<TRuleIndicatorSystemSettingEditorForm&>(d).Model();
+        ASSERT_TRUE(WaitUntil([&] { return model.rowCount() == 4 && !d.IsReading(); }, 20000));
+        model.setData(model.index(0, M::ColOn), Qt::Checked, Qt::CheckStateRole);
+        model.SetCell(0, M::ColTo, "99");
+    });
+    // Opened again while the system is not on the chart: no indicator is
+    // chosen, and OK must not write the cancelled rows.
+    System = "[9] Nowhere";
+    const int result = Run(Kind::IndicatorParameters, "", -1, [](TasRuleEditorDialog& d) {
+        auto& form = static_cast<TRuleIndicatorSystemSettingEditorForm&>(d);
+        EXPECT_EQ(form.Model().rowCount(), 0);
+        EXPECT_EQ(form.Indicator(), -1);
+        clickOK(d);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(Grid.Rules().isEmpty());
+
+    System = "[1] MA Cross";
+    Run(Kind::IndicatorSystemSettings, "1", -1, [](TasRuleEditorDialog& d) {
+        check(d, "CB_InitialCapital");
+        type(d, "Edit_InitialCapital_Min", "777");
+    });
+    System = "[9] Nowhere";
+    Run(Kind::IndicatorSystemSettings, "", -1, [](TasRuleEditorDialog& d) {
+        EXPECT_FALSE(child<QAbstractButton>(d, "CB_InitialCapital")->isChecked());
+        EXPECT_NE(child<QLineEdit>(d, "Edit_InitialCapital_Min")->text(), "777");
+        clickOK(d);
+    });
+    EXPECT_TRUE(Grid.Rules().isEmpty());
+}
