@@ -34,7 +34,14 @@ void TOptimizationVectorControlForm::Unbind()
 
 void TOptimizationVectorControlForm::rebuild(const QStringList& ruleNames)
 {
-    qDeleteAll(m_parts);
+    // A rebind usually comes from a redraw one of these frames asked for
+    // (its switch, slider or menu), so that frame's slot is still running:
+    // the old parts go when control is back in the event loop.
+    for (QWidget* part : std::as_const(m_parts)) {
+        part->hide();
+        part->setEnabled(false);
+        part->deleteLater();
+    }
     m_parts.clear();
     m_frames.clear();
     const int border = 1;

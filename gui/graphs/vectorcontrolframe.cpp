@@ -153,20 +153,20 @@ void TVectorControlFrame::contextMenuEvent(QContextMenuEvent* event)
     QAction* setY = menu.addAction(QStringLiteral("Set As Y Axis"));
     setY->setObjectName(QStringLiteral("SetAsYAxis"));
     setY->setEnabled(!v->YMark);
-    connect(setX, &QAction::triggered, this, [this] {
+    // The chosen item acts once the menu is closed: its redraw may rebind
+    // the filter control, which replaces this frame.
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == setX) {
         if (m_actions.SetX)
             m_actions.SetX(m_index);
-        emit RefreshRequested();
-        if (m_actions.Redraw)
-            m_actions.Redraw();
-    });
-    connect(setY, &QAction::triggered, this, [this] {
+    } else if (chosen == setY) {
         if (m_actions.SetY)
             m_actions.SetY(m_index);
         RefreshState();
-        emit RefreshRequested();
-        if (m_actions.Redraw)
-            m_actions.Redraw();
-    });
-    menu.exec(event->globalPos());
+    } else {
+        return;
+    }
+    emit RefreshRequested();
+    if (m_actions.Redraw)
+        m_actions.Redraw();
 }

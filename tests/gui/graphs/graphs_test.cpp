@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <QPointer>
 #include <QSlider>
 
 namespace {
@@ -142,6 +143,28 @@ TEST_F(Graph3DFixture, TheFilterPlotsOnlyRowsAtTheChosenValue)
     EXPECT_DOUBLE_EQ(frame->Data()->Cell(1, 1).Value, 1000 - 120 * 0.25 - 12.5 - 100);
     QApplication::processEvents();
     Screenshot(filter.get(), "filter-control");
+}
+
+TEST_F(Graph3DFixture, ARuleAddedSinceTheLastDrawingRebindsTheFilterUnderTheMovedSlider)
+{
+    Open();
+    Update();
+    Find<QPushButton>(frame, "Button_3DPlot_ShowVectorForm")->click();
+    QPointer<QWidget> exitColumn = Find<QWidget>(filter.get(), "Vector_2");
+    Find<QCheckBox>(exitColumn, "CB_Enabled")->setChecked(true);
+    // A rule added on the Rules tab: the next redraw rebuilds the vectors
+    // and binds the filter again, replacing the frame whose slider moved.
+    kinds.append(otInteger);
+    aliases.append(S("Added"));
+    Find<QSlider>(exitColumn, "TrackBar_Vector")->setValue(1);
+    EXPECT_FALSE(exitColumn.isNull()) << "the frame outlives its own slot";
+    EXPECT_FALSE(exitColumn->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(exitColumn.isNull());
+    QWidget* added = filter->findChild<QWidget*>(S("Vector_3"));
+    ASSERT_NE(added, nullptr) << "bound again with the new rule";
+    EXPECT_TRUE(added->isVisible());
+    EXPECT_EQ(Text(frame, "ST_3DPlot_PlotSet"), S("58")) << "the rebuilt vectors fix no rule";
 }
 
 TEST_F(Graph3DFixture, TheSameRuleForXAndYMovesY)

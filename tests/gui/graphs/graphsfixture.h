@@ -82,8 +82,8 @@ protected:
             }
             return view;
         };
-        services.RuleAliases = [] { return QStringList{S("Fast"), S("Slow"), QString()}; };
-        services.RuleKinds = [] { return QVector<int>{otInteger, otInteger, otInteger}; };
+        services.RuleAliases = [this] { return aliases; };
+        services.RuleKinds = [this] { return kinds; };
         services.VisibleColumns = [this] { return visible; };
         services.ActivateCase = [this](const QString& id) { activated << id; };
         services.Running = [this] { return running; };
@@ -158,6 +158,9 @@ protected:
     TOptimizationGlobalStateObject global;
     TasGraphServices services;
     QStringList visible{S("ClosedNetProfit"), S("TotalTrades")};
+    // The rules of the setup as the graphs see them.
+    QStringList aliases{S("Fast"), S("Slow"), QString()};
+    QVector<int> kinds{otInteger, otInteger, otInteger};
     QStringList activated;
     bool running = false;
     int refinementRequests = 0;
