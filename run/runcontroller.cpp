@@ -849,8 +849,11 @@ void TasRunController::noteRefusal(const TOptimizationStateObject& node, const T
         stop = m_refused.NoteLost(result.RefusedRule) || stop;
     if (!stop || stopping() || !m_running || m_suspended)
         return;
+    // Resume goes on with the rules the run started with (and the refused
+    // value's cases among the pending ones): only a new start reads the
+    // changed rules.
     const QString text = QStringLiteral("The nodes refuse the value %1 of %2: optimization suspended. Change the "
-                                        "rule's values and resume.")
+                                        "rule's values, abort the run and start it again.")
                              .arg(result.RefusedValue, TasCaseReadBack::RuleText(*m_workspace.Snapshot, result.RefusedRule));
     log(text);
     stopRun(Stop::Suspend);

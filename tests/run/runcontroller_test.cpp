@@ -991,6 +991,43 @@ TEST(RunController, AValueEveryNodeRefusesSuspendsTheRunNamingIt)
     }
 }
 
+// The suspension for a refused value says what gets the run going again:
+// Resume keeps the rules the run started with, so it meets the value again;
+// a new start after the rule was changed reads the new values and completes.
+TEST(RunController, ARefusedValueTellsToStartAgainWithChangedRules)
+{
+    RunFixture run;
+    run.local.RefusedValues.insert(QStringLiteral("2"));
+    run.Start();
+    run.Tick(400);
+    run.Settle();
+    const QString text = QStringLiteral("The nodes refuse the value 2 of rule 1 (I1_P0_): optimization suspended. "
+                                        "Change the rule's values, abort the run and start it again.");
+    ASSERT_TRUE(run.controller->IsSuspended());
+    EXPECT_EQ(run.LogCount(text), 1);
+
+    run.controller->Resume();
+    run.Tick(400);
+    run.Settle();
+    EXPECT_TRUE(run.controller->IsSuspended());
+    EXPECT_EQ(run.LogCount(text), 2);
+
+    run.setup.Item(0)->OpStart = QStringLiteral("3");
+    run.Start(); // "Abort" while a run is active
+    run.Settle();
+    ASSERT_FALSE(run.controller->IsRunning());
+    run.Start();
+    run.Tick(400);
+    run.Settle();
+    EXPECT_TRUE(run.Logged(QStringLiteral("Optimization completed.")));
+    EXPECT_EQ(run.LogCount(text), 2);
+    QSet<QString> firstValues;
+    for (const QStringList& row : std::as_const(run.results.Stored))
+        firstValues.insert(row.value(0));
+    EXPECT_EQ(firstValues, QSet<QString> { QStringLiteral("3") });
+    run.ExpectRowsMatchTheirValues();
+}
+
 // One node listed under several names, or the local node listed as a
 // network node, takes part once.
 TEST(RunController, ANodeListedUnderSeveralNamesTakesPartOnce)
