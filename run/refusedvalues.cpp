@@ -25,6 +25,12 @@ bool TasRefusedValues::NoteLost(int rule)
     return rule >= 0 && m_lostInARow >= LostInARow;
 }
 
+void TasRefusedValues::NoteStored()
+{
+    m_lostRule = -1;
+    m_lostInARow = 0;
+}
+
 void TasRefusedValues::Clear()
 {
     m_refused.clear();

@@ -13,8 +13,8 @@
 // same for a node while its state lives.
 class TasRefusedValues final {
 public:
-    // Cases lost in a row (no case lost for another reason between them)
-    // for refused values of one rule that stop the run.
+    // Cases lost in a row for refused values of one rule (no case stored or
+    // lost for another reason between them) that stop the run.
     static constexpr int LostInARow = 3;
 
     // Notes that node refused value of rule (0-based). True when every node
@@ -24,6 +24,8 @@ public:
     // Notes a case that was lost, for a refused value of rule (-1: for
     // another reason). True when that makes LostInARow of them for the rule.
     bool NoteLost(int rule);
+    // Notes a case whose row was stored: the losses before it are no row.
+    void NoteStored();
     // A new run, or fresh node states after a resume.
     void Clear();
 

@@ -795,6 +795,7 @@ void TasRunController::countCollected(TOptimizationStateObject& node)
     node.FailureCount = 0;
     node.FailureStart = 0;
     m_loggedFailure.remove(&node);
+    m_refused.NoteStored();
     const double elapsed = m_services.Now() - node.CurrentStart;
     ++node.IterationCount;
     node.TimeConsumed += elapsed;

@@ -1074,3 +1074,35 @@ TEST(RefusedValues, EveryNodeOrLostInARow)
     EXPECT_FALSE(lost.NoteLost(1));
     EXPECT_TRUE(lost.NoteLost(1));
 }
+
+// Only cases lost one after the other make a row: a case stored between
+// two losses starts it anew, so losses far apart in a long run never add up.
+TEST(RefusedValues, AStoredCaseEndsTheRowOfLosses)
+{
+    struct Step {
+        int LostRule; // -2: a case stored
+        bool Stops;
+    };
+    struct Case {
+        const char* Name;
+        QList<Step> Steps;
+    };
+    const QList<Case> cases = {
+        { "three in a row", { { 0, false }, { 0, false }, { 0, true } } },
+        { "a stored case after two", { { 0, false }, { 0, false }, { -2, false }, { 0, false }, { 0, false } } },
+        { "a stored case after one", { { 0, false }, { -2, false }, { 0, false }, { 0, false }, { 0, true } } },
+        { "stored cases between each", { { 0, false }, { -2, false }, { 0, false }, { -2, false }, { 0, false } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TasRefusedValues refused;
+        for (qsizetype i = 0; i < c.Steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Step& step = c.Steps[i];
+            if (step.LostRule == -2)
+                refused.NoteStored();
+            else
+                EXPECT_EQ(refused.NoteLost(step.LostRule), step.Stops);
+        }
+    }
+}
