@@ -32,6 +32,42 @@ bool readReal(const QString& text, const TasValueFormat& format, double& value)
     return ok;
 }
 
+// Reads text as a value of a rule of kind (TasOpType): a number (reals and
+// colours too), a date, a time or a date and time, as a number to compare
+// within 1e-8. False for any other kind and for text that does not read.
+bool readAsKind(const QString& text, int kind, const TasValueFormat& format, double& value)
+{
+    TDateTime v = 0;
+    switch (kind) {
+    case otInteger:
+    case otReal:
+    case otColor:
+        return readReal(text, format, value);
+    case otDate:
+        if (!format.ReadDate(text, v))
+            return false;
+        value = v;
+        return true;
+    case otTime:
+        if (!format.ReadTime(text, v))
+            return false;
+        value = v * 86400.0;
+        return true;
+    case otDateTime:
+        if (!format.ReadDateTime(text, v))
+            return false;
+        value = v * 86400.0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isComposite(const QString& text)
+{
+    return text.trimmed().startsWith(QLatin1String("**"));
+}
+
 QString learntKey(const QString& node, int rule, const QString& value)
 {
     // The unit separator appears in no value text.
@@ -89,9 +125,12 @@ bool TasCaseReadBack::NeedsLearning(const QString& node, int rule, const QString
     const TOptimizationSetupItem* item = m_setup.Item(rule);
     if (!item || !item->Enable || m_learnt.contains(learntKey(node, rule, value)))
         return false;
-    double number = 0;
+    // A number of a numeric rule is compared as a number (a real "2,5" of a
+    // decimal-comma locale among them, whatever its comma); composites and
+    // other kinds may come back in a form of the host's own.
     const bool numeric = item->OpType == otInteger || item->OpType == otReal;
-    return !(numeric && readReal(value, m_format, number) && !value.contains(QLatin1Char(',')));
+    double number = 0;
+    return !numeric || isComposite(value) || !readReal(value, m_format, number);
 }
 
 QCoro::Task<bool> TasCaseReadBack::Learn(
@@ -162,29 +201,9 @@ bool TasCaseReadBack::SameValue(const QString& expected, const QString& found, i
         return true;
     // The whole value in the rule's kind first: a decimal comma of the
     // user's locale is no separator of tokens.
-    TDateTime a = 0, b = 0;
-    switch (kind) {
-    case otInteger:
-    case otReal:
-    case otColor:
-        if (readReal(expected, format, a) && readReal(found, format, b))
-            return TasValueFormat::RealEqual(a, b);
-        break;
-    case otDate:
-        if (format.ReadDate(expected, a) && format.ReadDate(found, b))
-            return a == b;
-        break;
-    case otTime:
-        if (format.ReadTime(expected, a) && format.ReadTime(found, b))
-            return TasValueFormat::RealEqual(a * 86400.0, b * 86400.0);
-        break;
-    case otDateTime:
-        if (format.ReadDateTime(expected, a) && format.ReadDateTime(found, b))
-            return TasValueFormat::RealEqual(a * 86400.0, b * 86400.0);
-        break;
-    default:
-        break;
-    }
+    double a = 0, b = 0;
+    if (readAsKind(expected, kind, format, a) && readAsKind(found, kind, format, b))
+        return kind == otDate ? a == b : TasValueFormat::RealEqual(a, b);
     static const QRegularExpression separators(QStringLiteral("[,;]"));
     const QStringList want = expected.split(separators);
     const QStringList have = found.split(separators);

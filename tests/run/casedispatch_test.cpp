@@ -475,6 +475,46 @@ TEST(CaseReadBack, SameValueComparesValuesOfTheRulesKind)
         QStringLiteral("2,5"), QStringLiteral("2.5"), otReal, TasValueFormat(QLocale(QLocale::German))));
 }
 
+// Only values that may come back in a form of the host's own are read right
+// after they were set: numbers of numeric rules never are, also where the
+// user's locale writes reals with a decimal comma.
+TEST(CaseReadBack, OnlyValuesThatAreNoNumbersOfTheirRuleAreLearnt)
+{
+    TOptimizationSetupItem real = parameterRule();
+    real.OpType = otReal;
+    TOptimizationSetupItem disabled = parameterRule();
+    disabled.Enable = false;
+    TOptimizationSetupObject setup;
+    setup.AddItem(parameterRule()); // integer
+    setup.AddItem(real);
+    setup.AddItem(symbolRule(true)); // text
+    setup.AddItem(disabled);
+    struct Case {
+        const char* Name;
+        int Rule;
+        const char* Value;
+        bool Learnt;
+    };
+    const QList<Case> cases = {
+        { "integer", 0, "5", false },
+        { "real with a decimal comma", 1, "2,5", false },
+        { "negative real with a decimal comma", 1, "-0,25", false },
+        // Values are written without group separators: this is none of ours.
+        { "real with a group separator", 1, "1.234,5", true },
+        { "real in storage form", 1, "@2.5", false },
+        { "composite of a numeric rule", 1, "**FLATRATE,1,1,2,5", true },
+        { "word in a numeric rule", 1, "abc", true },
+        { "text", 2, "SPX", true },
+        { "disabled rule", 3, "abc", false },
+        { "no such rule", 7, "abc", false },
+    };
+    const TasCaseReadBack readBack(setup, TasValueFormat(QLocale(QLocale::German)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(readBack.NeedsLearning(QStringLiteral("127.0.0.1:9123"), c.Rule, QLatin1String(c.Value)), c.Learnt);
+    }
+}
+
 // After the statistics, one CHARTINDICATORPARAMS per indicator and one
 // CHARTGETVALUE per other enabled rule; a value that changed under the case
 // spoils it, and the log line names the chart, the rule and both values.
