@@ -73,7 +73,9 @@ struct TasExchangeResult {
     int RefusedRule = -1;
     QString RefusedValue;
     // CollectResult: the chart no longer held the case's values when its
-    // statistics had been read (something else changed it meanwhile).
+    // statistics had been read (something else changed it meanwhile). The
+    // case is lost, but the node did nothing wrong: Failed is set only to
+    // carry Failure, and no failure window counts it.
     bool ChartChanged = false;
 };
 

@@ -770,7 +770,13 @@ QCoro::Task<TasRunController::StepOutcome> TasRunController::runNodeStep(TOptimi
             stopForResults(QStringLiteral("The results table cannot take rows: optimization suspended."));
             co_return outcome;
         }
-        note(collected);
+        // A chart changed by something else (another optimizer on the node's
+        // chart, a user at the host) is no failure of the node: it answers
+        // and computes. The case goes back and the change is logged.
+        if (collected.ChartChanged)
+            logNode(node, collected.Failure);
+        else
+            note(collected);
         // A case lost here goes back at once; this node takes others first.
         handBack(node, collected);
         if (collected.DropConnection)

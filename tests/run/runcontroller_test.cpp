@@ -947,6 +947,31 @@ TEST(RunController, ChartValuesChangedUnderACaseStoreNoWrongRow)
     run.ExpectRowsMatchTheirValues();
 }
 
+// A chart that something else keeps changing (another optimizer sharing the
+// node) spoils cases, but the node answers and computes: it is not given up
+// however long the changes go on, and the run completes on it.
+TEST(RunController, ChartValuesChangedByAnotherOptimizerNeverGiveTheNodeUp)
+{
+    RunFixture run({ .FailureWindowMs = 100 });
+    int interfere = 4;
+    run.local.OnCommand = [&run, &interfere](const QString& line) {
+        if (!line.startsWith(QStringLiteral("CHARTGETALLSTATS")) || interfere-- <= 0)
+            return;
+        run.local.Values.insert(QStringLiteral("Chart|IndicatorParam1|1"), QStringLiteral("99"));
+        run.local.Compute(QStringLiteral("Chart"), false);
+    };
+    run.Start();
+    run.Tick(400);
+    run.Settle();
+    EXPECT_EQ(run.LogCount(QStringLiteral("Node PC1 (127.0.0.1:9123): the values of chart \"Chart\" changed under a "
+                                          "case")),
+        4);
+    EXPECT_FALSE(run.Logged(QStringLiteral("given up")));
+    EXPECT_TRUE(run.Logged(QStringLiteral("Optimization completed.")));
+    EXPECT_EQ(qint64(asSet(run.results.Stored).size()) + run.controller->LostCases(), 9);
+    run.ExpectRowsMatchTheirValues();
+}
+
 // A value that every node refuses stops the run at once, naming the rule and
 // the value, instead of losing its cases and giving the nodes up; a value
 // that one node refuses is computed by the other.
