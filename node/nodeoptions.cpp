@@ -149,8 +149,7 @@ daily price data and answers the host command protocol on TCP, one session per
 connection ("OPEN" is answered "REGULAR"; commands before OPEN, unknown and
 malformed commands get "FAILED"; "CLOSE" ends the session without a reply).
 The systems' trading rules and every statistic's definition, with a worked
-example to check by hand: docs/quorvanta-node.md in the source tree
-(/usr/share/doc/paramora/quorvanta-node.md where the package is installed).
+example to check by hand: docs/quorvanta-node.md in the source tree.
 
 Network
   --port N                TCP port (default 9123; 0 picks a free one, printed at start)

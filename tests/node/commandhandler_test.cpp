@@ -4,10 +4,14 @@
 #include "node/nodeoptions.h"
 #include "node/statisticscalculator.h"
 #include "node/workspacefile.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 
 using namespace QuorvantaNode;
@@ -577,6 +581,20 @@ TEST(NodeOptions, MalformedFaultFormsAreRefused)
         EXPECT_FALSE(TasNodeOptions::Parse(QStringList { "quorvanta-node" } + row, options, error));
         EXPECT_TRUE(error.startsWith(row.first())) << error.toStdString();
     }
+}
+
+// Every document the help sends the reader to is there.
+TEST(NodeOptions, TheHelpNamesOnlyDocumentsThatExist)
+{
+    static const QRegularExpression documents(QStringLiteral("[\\w./-]+\\.md\\b"));
+    const QString help = TasNodeOptions::HelpText();
+    int named = 0;
+    for (auto it = documents.globalMatch(help); it.hasNext(); ++named) {
+        const QString path = it.next().captured();
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(QFileInfo(QDir(pmtest::sourceDir()), path).isFile());
+    }
+    EXPECT_GT(named, 0);
 }
 
 TEST(WorkspaceFile, WrittenWorkspaceLoadsIntoTheSameCharts)
