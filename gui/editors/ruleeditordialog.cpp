@@ -3,6 +3,8 @@
 #include "gui/common/dialogplacement.h"
 #include "gui/common/programfont.h"
 #include "gui/common/windowsizeadjuster.h"
+#include "host/discovery/networksettings.h"
+#include "host/hostmessages.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -19,6 +21,7 @@ TasRuleEditorDialog::TasRuleEditorDialog(const TasRuleEditorContext& context, co
     m_header = new TasEditorHeader(comboName, comboCaption);
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("Label_Status"));
+    m_status->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("Button_OK"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Button_Cancel"));
@@ -65,7 +68,9 @@ void TasRuleEditorDialog::EndRead(bool complete)
 {
     m_reads = qMax(0, m_reads - 1);
     m_failed = m_failed || !complete;
-    if (m_reads == 0)
-        m_status->setText(m_failed ? QStringLiteral("Quorvanta not accessible") : QString());
+    if (m_reads == 0) {
+        const int port = m_context.Node.TcpPort ? m_context.Node.TcpPort() : TasNetworkSettings::DefaultTcpPort;
+        m_status->setText(m_failed ? HostMessages::NotAccessible(QStringLiteral("127.0.0.1"), port) : QString());
+    }
     emit ReadEnded();
 }

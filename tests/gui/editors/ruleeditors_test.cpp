@@ -7,6 +7,7 @@
 #include "gui/editors/ruleindicatorsystemsettingeditorform.h"
 #include "gui/editors/textlisteditor.h"
 #include "gui/main/rulesgridmodel.h"
+#include "host/hostmessages.h"
 #include "host/quorvantaconnector.h"
 #include "tests/e2e/processes.h"
 #include "tests/gui/support/modal.h"
@@ -469,11 +470,11 @@ protected:
 
 TEST_F(EditorsOnSilentNode, AnUnansweredListLeavesTheEditorWorkingAndSaysSo)
 {
-    const int result = Run(Kind::IndicatorParameters, "", -1, [](TasRuleEditorDialog& d) {
+    const int result = Run(Kind::IndicatorParameters, "", -1, [this](TasRuleEditorDialog& d) {
         // The system's parameters still come: the editor works on them.
         auto& form = static_cast<TRuleIndicatorSystemSettingEditorForm&>(d);
         ASSERT_TRUE(WaitUntil([&] { return form.Model().rowCount() == 4 && !d.IsReading(); }, 20000));
-        EXPECT_EQ(d.Status()->text(), "Quorvanta not accessible");
+        EXPECT_EQ(d.Status()->text(), HostMessages::NotAccessible("127.0.0.1", Node.Port()));
         EXPECT_EQ(d.Header()->Combo()->count(), 0);
         clickOK(d);
     });
@@ -485,8 +486,9 @@ TEST_F(EditorsOnSilentNode, AnUnansweredListLeavesTheEditorWorkingAndSaysSo)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     Port = closed.serverPort();
     closed.close();
-    Run(Kind::DataSettings, "1", -1, [](TasRuleEditorDialog& d) {
-        EXPECT_EQ(d.Status()->text(), "Quorvanta not accessible");
+    Run(Kind::DataSettings, "1", -1, [this](TasRuleEditorDialog& d) {
+        EXPECT_EQ(d.Status()->text(), HostMessages::NotAccessible("127.0.0.1", Port));
+        pmtest::saveScreenshot(&d, "editor_data_settings_not_accessible");
         EXPECT_EQ(d.Header()->Marker()->text(), "[1] Other Data");
     });
 }
