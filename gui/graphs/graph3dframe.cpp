@@ -476,9 +476,7 @@ void TGraph3DFrame::Draw3D(bool rebuildVectors)
     if (!database || !view.Found)
         return;
     if (view.Rows == 0) {
-        if (m_services.Dialog)
-            m_services.Dialog->ShowMessageDialog(QStringLiteral("Query contains no record"), MessageType::Information,
-                                                 MessageButton::OK);
+        tell(QStringLiteral("Query contains no record"), MessageType::Information);
         return;
     }
     const int kx = m_x->currentIndex();
@@ -681,10 +679,18 @@ qint64 TGraph3DFrame::idAt(QPointF at) const
 
 void TGraph3DFrame::ShiftZoom(const QRectF& r)
 {
-    const bool running = m_services.Running && m_services.Running();
+    // The zoom does not stay.
+    m_chart->RestoreRanges();
+    if (m_services.Running && m_services.Running()) {
+        // The pending list feeds the active run: it is left alone, and the
+        // main window is not asked to start another run.
+        tell(QStringLiteral("An optimization is running: mark the region to refine once it has ended."),
+             MessageType::Information);
+        return;
+    }
     TOptimizationGlobalStateObject* state = m_services.RunState ? m_services.RunState() : nullptr;
-    if (m_data && state && !running
-        && (m_drawnStyle == TasGraph3DData::HeatMap || m_drawnStyle == TasGraph3DData::Scatter)) {
+    qint64 queued = 0;
+    if (m_data && state && (m_drawnStyle == TasGraph3DData::HeatMap || m_drawnStyle == TasGraph3DData::Scatter)) {
         const TasOptimizationVector* xv = m_vectors.Item(m_kx);
         const TasOptimizationVector* yv = m_vectors.Item(m_ky);
         TasRefinementPlan::Span xs, ys;
@@ -706,7 +712,7 @@ void TGraph3DFrame::ShiftZoom(const QRectF& r)
             const TOptimizationSetupObject adjusted = TasRefinementPlan::AdjustRules(
                 m_services.Setup(), m_vectors, m_kx, xs, m_ky, ys, m_services.Format);
             TasResultsAccess* results = m_services.Results ? m_services.Results() : nullptr;
-            TasRefinementPlan::QueueCases(
+            queued = TasRefinementPlan::QueueCases(
                 adjusted, m_services.Format,
                 [results](const QStringList& values) {
                     bool found = false;
@@ -715,10 +721,20 @@ void TGraph3DFrame::ShiftZoom(const QRectF& r)
                 },
                 *state);
         }
+        if (queued == 0) {
+            tell(QStringLiteral("No new cases generated for refinement"), MessageType::Information);
+            return;
+        }
     }
-    m_chart->RestoreRanges();
-    if (m_services.RequestRefinement)
+    // Only new cases are worth asking the main window about.
+    if (queued > 0 && m_services.RequestRefinement)
         m_services.RequestRefinement();
+}
+
+void TGraph3DFrame::tell(const QString& text, int type) const
+{
+    if (m_services.Dialog)
+        m_services.Dialog->ShowMessageDialog(text, type, MessageButton::OK);
 }
 
 QPixmap TGraph3DFrame::ChartPixmap(const QSize& size) const

@@ -202,11 +202,16 @@ TEST_F(Graph3DFixture, AShiftRectangleQueuesOnlyTheCasesNotStored)
     frame->ShiftZoom(QRectF(QPointF(1.8, -0.4), QPointF(2.3, 1.4)));
     ASSERT_EQ(global.PendingCount(), 2);
     EXPECT_EQ(global.PendingAt(0), (QStringList{S("3"), S("15"), S("7")}));
+    EXPECT_EQ(refinementRequests, 2) << "the main window is asked only about new cases";
+    ASSERT_EQ(dialog.Questions().size(), 1);
+    EXPECT_EQ(dialog.Questions()[0].Text, S("No new cases generated for refinement"));
 
     running = true;
     frame->ShiftZoom(QRectF(QPointF(3.7, 2.8), QPointF(5.2, 4.4)));
     EXPECT_EQ(global.PendingCount(), 2) << "a run is active: nothing changes";
-    EXPECT_EQ(refinementRequests, 4);
+    EXPECT_EQ(refinementRequests, 2) << "no second run is asked for";
+    ASSERT_EQ(dialog.Questions().size(), 2);
+    EXPECT_TRUE(dialog.Questions()[1].Text.contains(S("running"))) << dialog.Questions()[1].Text.toStdString();
 }
 
 TEST_F(Graph3DFixture, TheSurfaceNeverCrashesWithoutOpenGL)
