@@ -4,7 +4,10 @@
 #include "engine/rulesequence.h"
 #include "results/graph3ddata.h"
 
+#include <QLocale>
+
 #include <cmath>
+#include <limits>
 
 bool TasRefinementPlan::GridSpan(double from, double to, int count, Span& span)
 {
@@ -98,21 +101,56 @@ TOptimizationSetupObject TasRefinementPlan::AdjustRules(const TOptimizationSetup
     return adjusted;
 }
 
-qint64 TasRefinementPlan::QueueCases(const TOptimizationSetupObject& adjusted, const TasValueFormat& format,
-                                     const StoredCheck& isStored, TOptimizationGlobalStateObject& state)
+namespace {
+
+// The product of the rules' value counts, held at the largest qint64.
+qint64 combinationsOf(const TasSetupSequences& sequences)
+{
+    if (sequences.Count() == 0)
+        return 0;
+    qint64 count = 1;
+    for (int k = 0; k < sequences.Count(); ++k) {
+        const qint64 values = sequences.Rule(k).ValueCount();
+        if (values <= 0)
+            return 0;
+        count = count > std::numeric_limits<qint64>::max() / values ? std::numeric_limits<qint64>::max()
+                                                                    : count * values;
+    }
+    return count;
+}
+
+} // namespace
+
+qint64 TasRefinementPlan::CombinationCount(const TOptimizationSetupObject& adjusted, const TasValueFormat& format)
+{
+    return combinationsOf(TasSetupSequences(adjusted, format));
+}
+
+bool TasRefinementPlan::QueueCases(const TOptimizationSetupObject& adjusted, const TasValueFormat& format,
+                                   const StoredCheck& isStored, TOptimizationGlobalStateObject& state, qint64& queued,
+                                   QString* error)
 {
     state.ClearPending();
+    queued = 0;
     const TasSetupSequences sequences(adjusted, format);
+    // Counted before anything is looked up: each lookup is a query.
+    const qint64 combinations = combinationsOf(sequences);
+    if (combinations > MaxCombinations) {
+        if (error)
+            *error = QStringLiteral("The marked region holds %1 combinations; a refinement takes at most %2. "
+                                    "Mark a smaller region or fix more rules in the filter.")
+                         .arg(QLocale::system().toString(combinations), QLocale::system().toString(MaxCombinations));
+        return false;
+    }
     const int n = sequences.Count();
     if (n == 0)
-        return 0;
+        return true;
     QStringList values;
     for (int k = 0; k < n; ++k) {
         values << sequences.Rule(k).FirstValue();
         if (values.last().isEmpty())
-            return 0; // a rule without values has no combination
+            return true; // a rule without values has no combination
     }
-    qint64 queued = 0;
     for (;;) {
         if (!isStored || !isStored(values)) {
             state.AppendPending(values);
@@ -128,6 +166,6 @@ qint64 TasRefinementPlan::QueueCases(const TOptimizationSetupObject& adjusted, c
             values[k] = sequences.Rule(k).FirstValue();
         }
         if (k == n)
-            return queued;
+            return true;
     }
 }

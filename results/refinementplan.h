@@ -40,10 +40,22 @@ public:
                                                 const TasOptimizationVectorList& vectors, int kx, Span x, int ky,
                                                 Span y, const TasValueFormat& format);
 
+    // The most combinations a refinement enumerates: each is looked up among
+    // the stored cases on the main thread.
+    static constexpr qint64 MaxCombinations = 100000;
+
+    // The number of combinations of the adjusted rules (the product of
+    // their value counts, held at the largest qint64 rather than
+    // overflowing); 0 when a rule has no value.
+    static qint64 CombinationCount(const TOptimizationSetupObject& adjusted, const TasValueFormat& format);
+
     // Empties the pending list, then appends every combination of the
     // adjusted rules that isStored does not know, the first rule turning
-    // fastest (an odometer). Gives the number appended.
+    // fastest (an odometer), and sets queued to their number. Refuses
+    // (false with *error, nothing queued) when there are more than
+    // MaxCombinations combinations.
     using StoredCheck = std::function<bool(const QStringList& values)>;
-    static qint64 QueueCases(const TOptimizationSetupObject& adjusted, const TasValueFormat& format,
-                             const StoredCheck& isStored, TOptimizationGlobalStateObject& state);
+    static bool QueueCases(const TOptimizationSetupObject& adjusted, const TasValueFormat& format,
+                           const StoredCheck& isStored, TOptimizationGlobalStateObject& state, qint64& queued,
+                           QString* error = nullptr);
 };

@@ -712,14 +712,19 @@ void TGraph3DFrame::ShiftZoom(const QRectF& r)
             const TOptimizationSetupObject adjusted = TasRefinementPlan::AdjustRules(
                 m_services.Setup(), m_vectors, m_kx, xs, m_ky, ys, m_services.Format);
             TasResultsAccess* results = m_services.Results ? m_services.Results() : nullptr;
-            queued = TasRefinementPlan::QueueCases(
+            QString error;
+            const bool accepted = TasRefinementPlan::QueueCases(
                 adjusted, m_services.Format,
                 [results](const QStringList& values) {
                     bool found = false;
                     qint64 id = 0;
                     return results && results->FindCase(values, found, id) && found;
                 },
-                *state);
+                *state, queued, &error);
+            if (!accepted) {
+                tell(error, MessageType::Warning);
+                return;
+            }
         }
         if (queued == 0) {
             tell(QStringLiteral("No new cases generated for refinement"), MessageType::Information);

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -417,14 +418,60 @@ TEST_F(RefinementFixture, OnlyCombinationsNotStoredAreQueuedFirstRuleFastest)
     TOptimizationGlobalStateObject state;
     state.AppendPending(L({"old", "case", "x", "y"}));
     const QSet<QString> stored = {S("25|1|2|9"), S("30|2|2|9")};
-    const qint64 queued = TasRefinementPlan::QueueCases(
+    qint64 queued = -1;
+    EXPECT_TRUE(TasRefinementPlan::QueueCases(
         adjusted, format, [&](const QStringList& values) { return stored.contains(values.join(QLatin1Char('|'))); },
-        state);
+        state, queued));
     QStringList got;
     for (int i = 0; i < state.PendingCount(); ++i)
         got << state.PendingAt(i).join(QLatin1Char('|'));
     EXPECT_EQ(got, L({"20|1|2|9", "30|1|2|9", "20|2|2|9", "25|2|2|9"}));
     EXPECT_EQ(queued, 4);
+}
+
+TEST_F(RefinementFixture, ARegionOfTooManyCombinationsIsRefusedBeforeAnyLookup)
+{
+    struct Case {
+        const char* name;
+        const char* xLast;   // X from 1 by 1
+        const char* yLast;   // Y from 1 by 1
+        qint64 combinations; // with the filtered and the disabled rule fixed
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"at the limit", "1000", "100", 100000, true},
+        {"one row past it", "1000", "101", 101000, false},
+        {"past any qint64", "2000000000", "2000000000", std::numeric_limits<qint64>::max(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOptimizationSetupObject adjusted = TasRefinementPlan::AdjustRules(setup, vectors, 0, {0, 4}, 1, {0, 3}, format);
+        *adjusted.Item(0) = Rule(otInteger, obRange, "1", c.xLast, "1");
+        *adjusted.Item(1) = Rule(otInteger, obRange, "1", c.yLast, "1");
+        if (c.combinations == std::numeric_limits<qint64>::max()) {
+            // A third huge rule takes the product past any qint64.
+            *adjusted.Item(2) = Rule(otInteger, obRange, "1", "2000000000", "1");
+        }
+        EXPECT_EQ(TasRefinementPlan::CombinationCount(adjusted, format), c.combinations);
+        TOptimizationGlobalStateObject state;
+        state.AppendPending(L({"old", "case", "x", "y"}));
+        int lookups = 0;
+        qint64 queued = -1;
+        QString error;
+        const bool accepted = TasRefinementPlan::QueueCases(
+            adjusted, format, [&](const QStringList&) { return ++lookups % 2 == 0; }, state, queued, &error);
+        EXPECT_EQ(accepted, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(lookups, c.combinations);
+            EXPECT_EQ(queued, c.combinations / 2);
+            EXPECT_TRUE(error.isEmpty());
+        } else {
+            EXPECT_EQ(lookups, 0);
+            EXPECT_EQ(queued, 0);
+            EXPECT_EQ(state.PendingCount(), 0) << "the earlier pending cases are gone either way";
+            EXPECT_TRUE(error.contains(S("at most"))) << error.toStdString();
+        }
+    }
 }
 
 } // namespace
