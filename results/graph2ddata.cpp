@@ -155,6 +155,8 @@ TasGraphRowWalk::Outcome TasGraph2DData::Read(TasResultsDatabase& database, cons
     const TasGraphRowWalk::Outcome outcome = TasGraphRowWalk::Walk(
         database, sql, {ruleNumber}, yField,
         [this](const TasGraphRowView& row) { AddRow(row.RuleTexts[0], row.Value, row.Id); }, error);
-    Finish();
+    // Part of the rows is no drawing.
+    if (outcome == TasGraphRowWalk::Outcome::Done)
+        Finish();
     return outcome;
 }

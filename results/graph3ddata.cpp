@@ -269,8 +269,11 @@ TasGraphRowWalk::Outcome TasGraph3DData::Read(TasResultsDatabase& database, cons
     const TasGraphRowWalk::Outcome outcome = TasGraphRowWalk::Walk(
         database, sql, rules, zField, [this](const TasGraphRowView& row) { AddRow(row.RuleTexts, row.Value, row.Id); },
         error);
-    if (outcome == TasGraphRowWalk::Outcome::NoValueColumn) {
+    if (outcome != TasGraphRowWalk::Outcome::Done) {
+        // Part of the rows must not become the vectors or the drawing.
         m_vectors = nullptr;
+        m_rows.clear();
+        m_distinct.clear();
         return outcome;
     }
     Finish();

@@ -202,12 +202,16 @@ void TGraph2DFrame::DrawGraph()
     m_linePoints.clear();
     m_scatterPoints.clear();
     TasGraph2DData data(m_xKind, TasRepeatMode(std::max(0, m_repeat->currentIndex())), line, scatter, m_services.Format);
-    const TasGraphRowWalk::Outcome outcome = data.Read(*database, view.Sql, k, m_yName);
+    QString error;
+    const TasGraphRowWalk::Outcome outcome = data.Read(*database, view.Sql, k, m_yName, &error);
     m_total->setText(GraphControls::CountText(m_services.ResolveView(QStringLiteral("All Results")).Rows));
     m_currentSet->setText(GraphControls::CountText(view.Rows));
     m_plotSet->setText(GraphControls::CountText(outcome == TasGraphRowWalk::Outcome::Done ? data.PlotSet() : 0));
     if (outcome != TasGraphRowWalk::Outcome::Done) {
         m_chart->replot();
+        if (m_services.Dialog)
+            m_services.Dialog->ShowMessageDialog(GraphControls::ReadFailureText(outcome, m_yName, error),
+                                                 MessageType::Warning, MessageButton::OK);
         return;
     }
     m_categories = data.Categories();

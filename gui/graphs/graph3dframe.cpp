@@ -481,25 +481,30 @@ void TGraph3DFrame::Draw3D(bool rebuildVectors)
     }
     const int kx = m_x->currentIndex();
     const int ky = m_y->currentIndex();
-    m_kinds = m_services.RuleKinds ? m_services.RuleKinds() : QVector<int>();
-    if (kx < 0 || ky < 0 || kx >= m_kinds.size() || ky >= m_kinds.size())
+    // Taken only with a good reading: the last drawing is read with its own.
+    const QVector<int> kinds = m_services.RuleKinds ? m_services.RuleKinds() : QVector<int>();
+    if (kx < 0 || ky < 0 || kx >= kinds.size() || ky >= kinds.size())
         return;
     const int style = styleCode();
-    auto data = std::make_unique<TasGraph3DData>(m_kinds, kx, ky, TasGraph3DData::Style(style),
+    auto data = std::make_unique<TasGraph3DData>(kinds, kx, ky, TasGraph3DData::Style(style),
                                                  TasRepeatMode(std::max(0, m_repeat->currentIndex())), m_services.Format);
-    const bool rebuilt = rebuildVectors || m_vectors.Count() != m_kinds.size();
-    const TasGraphRowWalk::Outcome outcome = data->Read(*database, view.Sql, m_z->currentText(), m_vectors, rebuilt);
+    const bool rebuilt = rebuildVectors || m_vectors.Count() != kinds.size();
+    QString error;
+    const TasGraphRowWalk::Outcome outcome
+        = data->Read(*database, view.Sql, m_z->currentText(), m_vectors, rebuilt, &error);
     m_total->setText(GraphControls::CountText(m_services.ResolveView(QStringLiteral("All Results")).Rows));
     m_currentSet->setText(GraphControls::CountText(view.Rows));
-    if (outcome == TasGraphRowWalk::Outcome::NoValueColumn)
+    if (outcome != TasGraphRowWalk::Outcome::Done) {
+        // The vectors and the drawing stay those of the last good reading.
+        tell(GraphControls::ReadFailureText(outcome, m_z->currentText(), error), MessageType::Warning);
         return;
+    }
     m_plotSet->setText(GraphControls::CountText(data->PlotSet()));
     if (rebuilt && m_filter && m_filter->isVisible())
         BindFilterControl();
     else if (m_filter && m_filter->BoundGraph() == this)
         m_filter->RefreshFrames();
-    if (outcome != TasGraphRowWalk::Outcome::Done)
-        return;
+    m_kinds = kinds;
     m_data = std::move(data);
     m_kx = kx;
     m_ky = ky;

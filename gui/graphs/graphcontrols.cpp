@@ -61,3 +61,13 @@ QString GraphControls::CountText(qint64 count)
 {
     return QString::number(count);
 }
+
+QString GraphControls::ReadFailureText(TasGraphRowWalk::Outcome outcome, const QString& valueField,
+                                       const QString& error)
+{
+    if (outcome == TasGraphRowWalk::Outcome::NoValueColumn)
+        return QStringLiteral("The query has no column \"%1\": nothing was drawn.").arg(valueField);
+    if (error.isEmpty())
+        return QStringLiteral("The rows of the query could not be read: nothing was drawn.");
+    return QStringLiteral("The rows of the query could not be read: nothing was drawn.\n%1").arg(error);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "results/graphrowwalk.h"
+
 #include <QComboBox>
 #include <QLabel>
 
@@ -38,5 +40,8 @@ void Refill(QComboBox* box, const QStringList& items);
 void SelectText(QComboBox* box, const QString& text);
 // A number as the counters show it.
 QString CountText(qint64 count);
+// Why a graph drew nothing: its value column is not in the view, or the
+// view's rows could not be read (error: the database's reason).
+QString ReadFailureText(TasGraphRowWalk::Outcome outcome, const QString& valueField, const QString& error);
 
 } // namespace GraphControls

@@ -64,7 +64,18 @@ TEST_F(GraphsFixture, AnEmptyViewIsToldAndAMissingColumnDrawsNothing)
     frame->RefreshChoices();
     Find<QPushButton>(frame, "Button_2DPlot_Update")->click();
     EXPECT_EQ(frame->Chart()->graphCount(), 0);
-    EXPECT_EQ(dialog.Questions().size(), 1);
+    ASSERT_EQ(dialog.Questions().size(), 2) << "a missing column says so";
+    EXPECT_TRUE(dialog.Questions()[1].Text.contains(S("\"NoSuchColumn\""))) << dialog.Questions()[1].Text.toStdString();
+
+    // A statement that does not run names the database's reason.
+    visible = QStringList{S("ClosedNetProfit")};
+    frame->RefreshChoices();
+    Select(Find<QComboBox>(frame, "CB_2DPlot_Query"), "Broken Query");
+    Find<QPushButton>(frame, "Button_2DPlot_Update")->click();
+    EXPECT_EQ(frame->Chart()->graphCount(), 0);
+    ASSERT_EQ(dialog.Questions().size(), 3);
+    EXPECT_TRUE(dialog.Questions()[2].Text.contains(S("NoSuchTable"))) << dialog.Questions()[2].Text.toStdString();
+    EXPECT_EQ(Text(frame, "ST_2DPlot_PlotSet"), S("0"));
 }
 
 TEST_F(GraphsFixture, SavedChoicesComeBackAndAVanishedColumnSelectsTheFirst)
@@ -165,6 +176,42 @@ TEST_F(Graph3DFixture, ARuleAddedSinceTheLastDrawingRebindsTheFilterUnderTheMove
     ASSERT_NE(added, nullptr) << "bound again with the new rule";
     EXPECT_TRUE(added->isVisible());
     EXPECT_EQ(Text(frame, "ST_3DPlot_PlotSet"), S("58")) << "the rebuilt vectors fix no rule";
+}
+
+TEST_F(Graph3DFixture, AFailedReadingSaysWhyAndKeepsTheLastDrawing)
+{
+    Open();
+    Update();
+    ASSERT_NE(frame->Data(), nullptr);
+    const TasGraph3DData* drawn = frame->Data();
+    Find<QPushButton>(frame, "Button_3DPlot_ShowVectorForm")->click();
+    QPointer<QWidget> firstColumn = Find<QWidget>(filter.get(), "Vector_0");
+
+    struct Case {
+        const char* name;
+        const char* query;
+        QStringList columns;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"missing column", "All Results", {S("NoSuchColumn")}, "\"NoSuchColumn\""},
+        {"statement fails", "Broken Query", {S("ClosedNetProfit")}, "NoSuchTable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype asked = dialog.Questions().size();
+        visible = c.columns;
+        frame->RefreshChoices();
+        Select(Find<QComboBox>(frame, "CB_3DPlot_Query"), c.query);
+        Update();
+        ASSERT_EQ(dialog.Questions().size(), asked + 1);
+        EXPECT_TRUE(dialog.Questions().last().Text.contains(S(c.told))) << dialog.Questions().last().Text.toStdString();
+        EXPECT_EQ(frame->Data(), drawn) << "the last drawing stays";
+        EXPECT_EQ(frame->Data()->Nx(), 6);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(firstColumn.isNull()) << "the filter keeps its binding";
+        EXPECT_EQ(Text(frame, "ST_3DPlot_PlotSet"), S("58"));
+    }
 }
 
 TEST_F(Graph3DFixture, TheSameRuleForXAndYMovesY)

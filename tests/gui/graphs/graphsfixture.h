@@ -72,13 +72,17 @@ protected:
         services.Database = [this] { return &db; };
         services.Dialog = &dialog;
         services.Format = TasValueFormat(QLocale::c());
-        services.QueryNames = [] { return QStringList{S("All Results"), S("Quick Query"), S("Advance Query")}; };
+        services.QueryNames = [] {
+            return QStringList{S("All Results"), S("Quick Query"), S("Advance Query"), S("Broken Query")};
+        };
         services.ResolveView = [this](const QString& name) {
             TasGraphServices::View view;
             if (name == S("All Results")) {
                 view = {true, AllSql, 58};
             } else if (name == S("Quick Query")) {
                 view = {true, S("Select  cb.* FROM OpResult cb Where Op_1 > 100"), 0};
+            } else if (name == S("Broken Query")) {
+                view = {true, S("Select  cb.* FROM NoSuchTable cb"), 5};
             }
             return view;
         };
