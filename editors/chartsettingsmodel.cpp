@@ -106,11 +106,13 @@ void TasChartSettingsModel::Load(const QVector<TOptimizationSetupItem>& rules)
 
 TasEditorCheck TasChartSettingsModel::Check() const
 {
-    const TasEditorCheck days = CheckRangeEntries(DaysMinimum, DaysMaximum, DaysStep, true, srAboveZero,
-                                                  QStringLiteral("Days To Load"), m_format.Locale(),
-                                                  QStringLiteral("Edit_DaysToLoad"));
-    if (!days.Passed)
-        return days;
+    if (DaysToLoadVisible) {
+        const TasEditorCheck days = CheckRangeEntries(DaysMinimum, DaysMaximum, DaysStep, true, srAboveZero,
+                                                      QStringLiteral("Days To Load"), m_format.Locale(),
+                                                      QStringLiteral("Edit_DaysToLoad"));
+        if (!days.Passed)
+            return days;
+    }
     int minutes = 0;
     if (FromMinimum > FromMaximum)
         return TasEditorCheck::Failure(QStringLiteral("Trading Time - From Time - Minimum entry invalid"),
@@ -181,8 +183,9 @@ QVector<TOptimizationSetupItem> TasChartSettingsModel::Rules(const QVector<TOpti
     };
 
     TOptimizationSetupItem days;
-    // Days to load is only ever rewritten here.
-    if (DaysToLoadShown && begin(days, zero, QString(), zero, false)) {
+    // Days to load is only ever rewritten here, and only from entries the
+    // user could see: otherwise the grid's rule is left alone.
+    if (DaysToLoadShown && DaysToLoadVisible && begin(days, zero, QString(), zero, false)) {
         days.Enable = DaysToLoadOn;
         days.OpType = otInteger;
         days.OpBy = obRange;

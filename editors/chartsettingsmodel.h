@@ -22,7 +22,8 @@ public:
     // no rule shows its default with its box cleared.
     void Load(const QVector<TOptimizationSetupItem>& rules);
 
-    // Days to load, then the trading-time entries; the first failure.
+    // Days to load (while visible), then the trading-time entries; the first
+    // failure.
     TasEditorCheck Check() const;
     // The rules in their fixed order: days to load, predefined time frames,
     // time / bar driven, from time, to time, Sunday to Saturday, holiday
@@ -34,6 +35,10 @@ public:
 
     // Days to load exists only as a rule made elsewhere.
     bool DaysToLoadShown = false;
+    // Whether the user sees (and can mend) the days-to-load entries. When
+    // not, they are not checked and an existing rule stays as the rules grid
+    // holds it: a value the user cannot reach must not block OK.
+    bool DaysToLoadVisible = true;
     bool DaysToLoadOn = false;
     QString DaysMinimum;
     QString DaysMaximum;

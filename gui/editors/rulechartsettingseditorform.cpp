@@ -178,6 +178,7 @@ void TRuleChartSettingsEditorForm::showModel()
 
 void TRuleChartSettingsEditorForm::readControls()
 {
+    m_model.DaysToLoadVisible = m_daysGroup->isVisibleTo(this);
     m_model.DaysToLoadOn = m_daysOn->isChecked();
     m_model.DaysMinimum = m_days.Minimum->text();
     m_model.DaysMaximum = m_days.Maximum->text();

@@ -348,6 +348,28 @@ TEST(ChartSettingsModel, DaysToLoadIsOnlyRewritten)
     EXPECT_EQ(rules[0].OpStart, "200");
 }
 
+TEST(ChartSettingsModel, HiddenDaysToLoadNeitherBlocksNorChangesItsRule)
+{
+    // A days-to-load rule typed wrong in the rules grid: the editor cannot
+    // show its entries, so OK must pass and leave the rule to the grid.
+    TOptimizationSetupItem days;
+    days.ItemType = itSetting;
+    days.Enable = true;
+    days.ItemId = "0";
+    days.PropertyId = "0";
+    days.OpType = otInteger;
+    days.OpStart = "0";
+    days.OpLast = "300";
+    days.OpInc = "100";
+    TasChartSettingsModel model(C);
+    model.Load({days});
+    EXPECT_EQ(model.Check().Message, "Days To Load Value less than 0");
+    model.DaysToLoadVisible = false;
+    EXPECT_TRUE(model.Check().Passed);
+    model.DaysMinimum = "200";
+    EXPECT_TRUE(model.Rules({days}).isEmpty());
+}
+
 TEST(SystemSettingsModel, ChecksInOrderWithTheirSignRules)
 {
     struct Case {

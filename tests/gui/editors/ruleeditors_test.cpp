@@ -305,6 +305,32 @@ TEST_F(EditorsOnNode, ChartSettingsWriteTheCustomizedTimeFrame)
     EXPECT_TRUE(rules[1].Enable);
 }
 
+TEST_F(EditorsOnNode, ChartSettingsPassAWrongDaysToLoadRuleThroughUntouched)
+{
+    TOptimizationSetupItem days;
+    days.Enable = true;
+    days.ItemType = itSetting;
+    days.ItemId = "0";
+    days.PropertyId = "0";
+    days.OpType = otInteger;
+    days.OpBy = obRange;
+    days.OpStart = "0";
+    days.OpLast = "300";
+    days.OpInc = "100";
+    Grid.PutRule(days);
+    const QVector<TOptimizationSetupItem> before = Grid.Rules();
+    const int result = Run(Kind::ChartSettings, "", 0, [](TasRuleEditorDialog& d) {
+        EXPECT_FALSE(child<QWidget>(d, "GB_DaysToLoad")->isVisible());
+        check(d, "CB_TimeFrame");
+        clickOK(d);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(Dialog.Questions().isEmpty());
+    const QVector<TOptimizationSetupItem> after = Grid.Rules();
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after[0], before[0]);
+}
+
 TEST_F(EditorsOnNode, ParameterEditorFromAddSelectsTheTradingSystem)
 {
     QString listShown;
