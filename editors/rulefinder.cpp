@@ -9,12 +9,18 @@ bool same(const QString& a, const QString& b)
 
 } // namespace
 
+bool IsRuleOf(const TOptimizationSetupItem& rule, int itemType, const QString& itemId, const QString& property,
+              const QString& propertyId)
+{
+    return rule.ItemType == itemType && same(rule.ItemId, itemId) && same(rule.Property, property)
+           && same(rule.PropertyId, propertyId);
+}
+
 const TOptimizationSetupItem* FindRule(const QVector<TOptimizationSetupItem>& rules, int itemType,
                                        const QString& itemId, const QString& property, const QString& propertyId)
 {
     for (const TOptimizationSetupItem& rule : rules)
-        if (rule.ItemType == itemType && same(rule.ItemId, itemId) && same(rule.Property, property)
-            && same(rule.PropertyId, propertyId))
+        if (IsRuleOf(rule, itemType, itemId, property, propertyId))
             return &rule;
     return nullptr;
 }

@@ -4,9 +4,14 @@
 
 #include <QVector>
 
-// The rule of a target among the rules grid's rules: the first with the same
-// class, ItemId, Property and PropertyId, the texts trimmed and compared
-// without regard to case, as a rule from an editor finds its row. Null when
-// there is none.
+// Whether rule is the rule of a target: the same class, and the same ItemId,
+// Property and PropertyId, the texts trimmed and compared without regard to
+// case. Every place that looks for a target's rule (the editors, the rules
+// grid putting an editor's rule) matches by this alone.
+bool IsRuleOf(const TOptimizationSetupItem& rule, int itemType, const QString& itemId, const QString& property,
+              const QString& propertyId);
+
+// The rule of a target among the rules grid's rules: the first that
+// IsRuleOf it. Null when there is none.
 const TOptimizationSetupItem* FindRule(const QVector<TOptimizationSetupItem>& rules, int itemType,
                                        const QString& itemId, const QString& property, const QString& propertyId);

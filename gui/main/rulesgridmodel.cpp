@@ -1,5 +1,6 @@
 #include "gui/main/rulesgridmodel.h"
 
+#include "editors/rulefinder.h"
 #include "engine/rulesequence.h"
 
 namespace {
@@ -29,11 +30,6 @@ constexpr qint64 ListSeedLimit = 100000;
 int stepKind(int kind)
 {
     return kind == otDate || kind == otTime ? int(otInteger) : kind;
-}
-
-bool sameText(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -246,11 +242,10 @@ bool TasRulesGridModel::WriteRule(int row, const TOptimizationSetupItem& rule)
 
 int TasRulesGridModel::PutRule(const TOptimizationSetupItem& rule)
 {
-    const QString className = SetupNames::ItemTypes.value(rule.ItemType);
     for (int row = 0; row < m_rows.size(); ++row) {
         const Row& cells = m_rows[row];
-        if (sameText(cells[ColClass], className) && sameText(cells[ColItemId], rule.ItemId)
-            && sameText(cells[ColProperty], rule.Property) && sameText(cells[ColPropertyId], rule.PropertyId)) {
+        if (IsRuleOf(rule, SetupNames::ItemTypeCode(cells[ColClass]), cells[ColItemId], cells[ColProperty],
+                     cells[ColPropertyId])) {
             WriteRule(row, rule);
             return row;
         }

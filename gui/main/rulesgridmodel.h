@@ -59,9 +59,9 @@ public:
     // written only when it is empty and no other row shows the rule's alias;
     // returns whether it was (the result grids' headings are then renewed).
     bool WriteRule(int row, const TOptimizationSetupItem& rule);
-    // A rule delivered by a rule editor: overwrites the first row with the
-    // same class, "Id", "Property" and second "Id" (compared without regard
-    // to case), even when the rule is disabled; otherwise appends it, but
+    // A rule delivered by a rule editor: overwrites the first row of the
+    // same target (IsRuleOf, as the editors find a rule), even when the rule
+    // is disabled; otherwise appends it, but
     // only when it is enabled. Returns the row written, or -1.
     int PutRule(const TOptimizationSetupItem& rule);
 

@@ -1,5 +1,7 @@
 #include "gui/main/rulesgridmodel.h"
 
+#include "editors/rulefinder.h"
+
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
@@ -170,6 +172,21 @@ TEST_F(Fixture, RuleFromAnEditorOverwritesItsTargetOrIsAppendedWhenOn)
     TOptimizationSetupItem otherParameter = integerRange("2", "1", "2", "1");
     otherParameter.PropertyId = "1";
     EXPECT_EQ(model.PutRule(otherParameter), 2);
+}
+
+TEST_F(Fixture, RuleFromAnEditorFindsTheRowAnEditorFindsItsRuleIn)
+{
+    // Cells typed with blanks around them: the editors find the row's rule
+    // by its trimmed texts, so the rule they deliver must land in that row.
+    EXPECT_EQ(model.PutRule(integerRange("2", "1", "9", "1")), 0);
+    model.setData(model.index(0, M::ColClass), " Indicator ");
+    model.setData(model.index(0, M::ColItemId), " 2");
+    model.setData(model.index(0, M::ColProperty), "Parameter ");
+    model.setData(model.index(0, M::ColPropertyId), " 0 ");
+    ASSERT_NE(FindRule(model.Rules(), itIndicator, "2", "Parameter", "0"), nullptr);
+    EXPECT_EQ(model.PutRule(integerRange("2", "10", "90", "10")), 0);
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.Cell(0, M::ColLast), "90");
 }
 
 TEST_F(Fixture, AliasIsWrittenOnlyIntoAnEmptyCellAndNeverTwice)
