@@ -297,7 +297,8 @@ QString TasRuleSpec::Help()
         "          data:K:symbol | data:K:bartype | data:K:superpos   data series K\n"
         "          days            days to load\n"
         "          timeframe       predefined time frame\n"
-        "          custom:N        customized time frame entry N (1 from time, 2 to time, ...)\n"
+        "          custom:N        customized time frame entry N: 0 time / bar driven, 1 from time,\n"
+        "                          2 to time, 3 holiday list, 4 Sunday ... 10 Saturday\n"
         "  VALUES  FIRST..LAST[/STEP]   a range, step 1 when left out     5..50/5\n"
         "          A|B|C                a list                            NONE|**FLATRATE,1,1,1,@10,@25,@5\n"
         "          VALUE                one fixed value                   SPX\n"
@@ -308,12 +309,14 @@ QString TasRuleSpec::Help()
         "  The window's rule editors write the same rules. Their list entries, for the same\n"
         "  targets here (a composite entry: NAME,ACTIVE,GROUPS, then KIND,FIRST,LAST,STEP per\n"
         "  group; kind 0 integer, 1 real; ACTIVE 0 keeps an entry that gives no values):\n"
-        "    data:K:bartype   **BarTypeDaily,1,1,0,1,3,1  **BarTypeWeekly,...  **BarTypeMonthly,...\n"
-        "                     (**BarTypeTick, Sec, Min, Hour: intraday, refused on daily data)\n"
+        "    data:K:bartype   list:**BarTypeDaily,1,1,0,1,3,1|**BarTypeWeekly,1,1,0,1,4,1\n"
+        "                     (also **BarTypeMonthly; **BarTypeTick, Sec, Min, Hour are intraday,\n"
+        "                     refused on daily data)\n"
         "    data:K:superpos  None|**PriceRange,1,2,1,@0.5,@2,@0.5,0,1,1,1  (last group: break\n"
         "                     on day change, 0,1,1,1 on, 0,0,0,1 off, 0,0,1,1 both)\n"
         "    system:I:comm    NONE|**FLATRATE,1,1,1,@10,@25,@5|**PERUNIT,1,2,1,@0,@10,@5,1,@0.01,@0.1,@0.01\n"
         "    system:I:fillmech  EXACT|AVERAGE|WORST|**LIMITEDWORST,1,1,0,1,5,1  (**BIDWORST, **ASKWORST)\n"
-        "    system:I:initcap 10000..50000/10000;type=real   system:I:ordersize 1..10/1\n"
-        "    custom:1 / custom:2  09:30..10:00/5;type=time   custom:0, custom:4..10  0..1/1\n");
+        "    system:I:initcap 10000..50000/10000   system:I:ordersize 1..10/1   days 500..1000/250\n"
+        "    custom:1, custom:2   09:30..10:00/5   (from time, to time; the step in minutes)\n"
+        "    custom:0, custom:4, ... custom:10   0..1/1   (time / bar driven; Sunday, ... Saturday)\n");
 }
