@@ -54,8 +54,8 @@ TasChoiceSet TasDataSettingsModel::DefaultBarTypes()
 
 TasChoiceSet TasDataSettingsModel::DefaultSuperPositions()
 {
-    // Defaults are display texts of the locale-neutral kind: "2.5" reads in
-    // every locale the window converts them in only when it shows them.
+    // The defaults are written with "." as decimal point; InLocale turns
+    // them into the user's display form when the editor loads them.
     TasChoiceSet set;
     set.Plain = {TasPlainChoice{s("None"), s("None"), s("None"), false}};
     set.Composite = {
@@ -140,12 +140,14 @@ QVector<TOptimizationSetupItem> TasDataSettingsModel::Rules(const QVector<TOptim
         if (!existing && !on)
             return;
         TOptimizationSetupItem rule;
-        if (existing)
+        if (existing) {
             rule = *existing;
+        } else {
+            rule.ItemId = id;
+            rule.Property = property;
+            rule.PropertyId = zero;
+        }
         rule.ItemType = itData;
-        rule.ItemId = existing ? existing->ItemId : id;
-        rule.Property = existing ? existing->Property : property;
-        rule.PropertyId = existing ? existing->PropertyId : zero;
         rule.OpType = otString;
         rule.OpBy = obList;
         rule.Enable = on;

@@ -54,7 +54,6 @@ public:
     void SetOffered(int row, const QStringList& offered);
 
     int Indicator() const { return m_indicator; }
-    bool IsSystem() const { return m_isSystem; }
 
     // The alias of a row's rule: "Sys" or "I" + the indicator, then the
     // parameter's name without blanks, or "Param" + the row number (from 1)

@@ -227,22 +227,8 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
     hooks.PageSetup = [this] { m_printTool->ShowPageSetup(&m_form); };
     hooks.PrinterSetup = [this] { m_printTool->PrinterSetup(QApplication::activeWindow()); };
     hooks.ExportTableToTextFile = [exportTab] { exportTab(false); };
-    hooks.RuleEditor = [this](TasRulesPage::Editor editor, const QString& itemId, int row) {
-        TasRuleEditors::Kind kind = TasRuleEditors::Kind::ChartSettings;
-        switch (editor) {
-        case TasRulesPage::Editor::IndicatorParameters:
-            kind = TasRuleEditors::Kind::IndicatorParameters;
-            break;
-        case TasRulesPage::Editor::IndicatorSystemSettings:
-            kind = TasRuleEditors::Kind::IndicatorSystemSettings;
-            break;
-        case TasRulesPage::Editor::DataSettings:
-            kind = TasRuleEditors::Kind::DataSettings;
-            break;
-        case TasRulesPage::Editor::ChartSettings:
-            break;
-        }
-        m_ruleEditors->Open(&m_form, kind, itemId, row);
+    hooks.RuleEditor = [this](TasRuleEditorKind editor, const QString& itemId, int row) {
+        m_ruleEditors->Open(&m_form, editor, itemId, row);
     };
     hooks.ListEditor = [this](const QString& text) { return m_ruleEditors->EditList(&m_form, text); };
     form.SetHooks(hooks);

@@ -63,10 +63,7 @@ TasChoiceSetPanel::TasChoiceSetPanel(const QString& setName, const TasChoiceSet&
     for (const TasPlainChoice& plain : layout.Plain) {
         auto* box = new QCheckBox(plain.Caption);
         box->setObjectName(EditorFields::ChoiceBox(setName, plain.Key));
-        connect(box, &QCheckBox::toggled, this, [this] {
-            applyEnabling();
-            emit Changed();
-        });
+        connect(box, &QCheckBox::toggled, this, &TasChoiceSetPanel::applyEnabling);
         grid->addWidget(box, row++, 0);
         m_plain.append(box);
     }
@@ -74,10 +71,7 @@ TasChoiceSetPanel::TasChoiceSetPanel(const QString& setName, const TasChoiceSet&
         ChoiceControls controls;
         controls.Box = new QCheckBox(choice.Caption);
         controls.Box->setObjectName(EditorFields::ChoiceBox(setName, choice.Key));
-        connect(controls.Box, &QCheckBox::toggled, this, [this] {
-            applyEnabling();
-            emit Changed();
-        });
+        connect(controls.Box, &QCheckBox::toggled, this, &TasChoiceSetPanel::applyEnabling);
         grid->addWidget(controls.Box, row, 0);
         for (int g = 0; g < choice.Groups.size(); ++g) {
             const TasChoiceGroup& group = choice.Groups[g];

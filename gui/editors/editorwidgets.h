@@ -41,9 +41,6 @@ public:
     void Read(TasChoiceSet& set) const;
     void SetRuleOn(bool on);
 
-signals:
-    void Changed();
-
 private:
     struct GroupControls {
         TasRangeEdits Range;

@@ -72,5 +72,4 @@ void TasRuleEditorDialog::EndRead(bool complete)
         const int port = m_context.Node.TcpPort ? m_context.Node.TcpPort() : TasNetworkSettings::DefaultTcpPort;
         m_status->setText(m_failed ? HostMessages::NotAccessible(QStringLiteral("127.0.0.1"), port) : QString());
     }
-    emit ReadEnded();
 }

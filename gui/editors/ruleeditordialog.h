@@ -27,10 +27,6 @@ public:
 
     void accept() override;
 
-signals:
-    // A read from the node has ended (the lists show what it gave).
-    void ReadEnded();
-
 protected:
     // Checks the entries (saying what is wrong, focus on the field) and puts
     // the rules into the grid; false keeps the editor open.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/ruleeditorkind.h"
 #include "gui/editors/ruleeditorcontext.h"
 
 #include <QString>
@@ -18,7 +19,7 @@ class TTextListEditor;
 // program's life; the Rules tab opens them by the kind of rule.
 class TasRuleEditors final {
 public:
-    enum class Kind { IndicatorParameters, IndicatorSystemSettings, DataSettings, ChartSettings };
+    using Kind = TasRuleEditorKind;
 
     // context.ListEditor is set to the list editor made here; symbolFolder
     // gives the data directory's "SymbolList" folder.

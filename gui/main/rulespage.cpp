@@ -94,7 +94,6 @@ QPushButton* ruleButton(const QString& name, const QString& text)
 
 TasRulesPage::TasRulesPage(const TasValueFormat& format, TasMessageDialog& messages, QWidget* parent)
     : QWidget(parent)
-    , m_format(format)
     , m_messages(messages)
 {
     m_model = new TasRulesGridModel(format, this);

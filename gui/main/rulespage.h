@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/ruleeditorkind.h"
 #include "engine/optimizationsetupitem.h"
 #include "engine/valueforms.h"
 
@@ -21,7 +22,7 @@ class TasRulesPage final : public QWidget {
     Q_OBJECT
 public:
     // Which rule editor an "Add" item or "Edit ..." asks for.
-    enum class Editor { IndicatorParameters, IndicatorSystemSettings, DataSettings, ChartSettings };
+    using Editor = TasRuleEditorKind;
 
     TasRulesPage(const TasValueFormat& format, TasMessageDialog& messages, QWidget* parent = nullptr);
 
@@ -52,7 +53,6 @@ public:
 private:
     void openEditor(Editor editor, const QString& itemId, int row);
 
-    TasValueFormat m_format;
     TasMessageDialog& m_messages;
     TasRulesGridModel* m_model = nullptr;
     QTableView* m_grid = nullptr;
