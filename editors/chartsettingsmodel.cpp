@@ -134,28 +134,14 @@ QVector<TOptimizationSetupItem> TasChartSettingsModel::Rules(const QVector<TOpti
     QVector<TOptimizationSetupItem> out;
     const QString zero = QStringLiteral("0");
     const QString one = QStringLiteral("1");
-    // Starts from the existing rule, or a new one when its controls make it
-    // enabled; false when neither.
-    auto begin = [&](TOptimizationSetupItem& rule, const QString& itemId, const QString& property,
-                     const QString& propertyId, bool on) {
-        const TOptimizationSetupItem* existing = FindRule(rules, itSetting, itemId, property, propertyId);
-        if (!existing && !on)
-            return false;
-        if (existing) {
-            rule = *existing;
-        } else {
-            rule.ItemId = itemId;
-            rule.Property = property;
-            rule.PropertyId = propertyId;
-        }
-        rule.ItemType = itSetting;
-        rule.Enable = on;
-        return true;
+    auto begin = [&](const QString& itemId, const QString& property, const QString& propertyId, bool on) {
+        return RuleToWrite(rules, itSetting, itemId, property, propertyId, on);
     };
     auto onOff = [&](int id, bool on) {
-        TOptimizationSetupItem rule;
-        if (!begin(rule, one, customized(), num(id), on))
+        std::optional<TOptimizationSetupItem> made = begin(one, customized(), num(id), on);
+        if (!made)
             return;
+        TOptimizationSetupItem& rule = *made;
         rule.OpType = otInteger;
         rule.OpBy = obRange;
         rule.OpStart = zero;
@@ -166,9 +152,10 @@ QVector<TOptimizationSetupItem> TasChartSettingsModel::Rules(const QVector<TOpti
         out.append(rule);
     };
     auto time = [&](int id, bool on, const QTime& min, const QTime& max, const QString& step) {
-        TOptimizationSetupItem rule;
-        if (!begin(rule, one, customized(), num(id), on))
+        std::optional<TOptimizationSetupItem> made = begin(one, customized(), num(id), on);
+        if (!made)
             return;
+        TOptimizationSetupItem& rule = *made;
         int minutes = 1;
         if (!validStep(step, minutes))
             minutes = 1;
@@ -182,10 +169,11 @@ QVector<TOptimizationSetupItem> TasChartSettingsModel::Rules(const QVector<TOpti
         out.append(rule);
     };
 
-    TOptimizationSetupItem days;
     // Days to load is only ever rewritten here, and only from entries the
     // user could see: otherwise the grid's rule is left alone.
-    if (DaysToLoadShown && DaysToLoadVisible && begin(days, zero, QString(), zero, false)) {
+    std::optional<TOptimizationSetupItem> made;
+    if (DaysToLoadShown && DaysToLoadVisible && (made = begin(zero, QString(), zero, false))) {
+        TOptimizationSetupItem& days = *made;
         days.Enable = DaysToLoadOn;
         days.OpType = otInteger;
         days.OpBy = obRange;
@@ -195,8 +183,8 @@ QVector<TOptimizationSetupItem> TasChartSettingsModel::Rules(const QVector<TOpti
         out.append(days);
     }
 
-    TOptimizationSetupItem predefined;
-    if (begin(predefined, one, predefinedProperty(), zero, TimeFrameOn && Predefined)) {
+    if ((made = begin(one, predefinedProperty(), zero, TimeFrameOn && Predefined))) {
+        TOptimizationSetupItem& predefined = *made;
         predefined.OpType = otString;
         predefined.OpBy = obList;
         predefined.OpList.clear();
@@ -212,8 +200,8 @@ QVector<TOptimizationSetupItem> TasChartSettingsModel::Rules(const QVector<TOpti
     for (int d = 0; d < 7; ++d)
         onOff(FirstDay + d, custom && TradingDaysOn && Days[d]);
 
-    TOptimizationSetupItem holidays;
-    if (begin(holidays, one, customized(), num(HolidayList), custom && HolidayListOn)) {
+    if ((made = begin(one, customized(), num(HolidayList), custom && HolidayListOn))) {
+        TOptimizationSetupItem& holidays = *made;
         holidays.OpType = otString;
         holidays.OpBy = obList;
         holidays.OpList.clear();

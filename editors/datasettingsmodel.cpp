@@ -136,23 +136,13 @@ QVector<TOptimizationSetupItem> TasDataSettingsModel::Rules(const QVector<TOptim
     const QString zero = QStringLiteral("0");
     QVector<TOptimizationSetupItem> out;
     auto build = [&](const QString& property, bool on, auto entries) {
-        const TOptimizationSetupItem* existing = FindRule(rules, itData, id, property, zero);
-        if (!existing && !on)
+        std::optional<TOptimizationSetupItem> rule = RuleToWrite(rules, itData, id, property, zero, on);
+        if (!rule)
             return;
-        TOptimizationSetupItem rule;
-        if (existing) {
-            rule = *existing;
-        } else {
-            rule.ItemId = id;
-            rule.Property = property;
-            rule.PropertyId = zero;
-        }
-        rule.ItemType = itData;
-        rule.OpType = otString;
-        rule.OpBy = obList;
-        rule.Enable = on;
-        rule.OpList = entries(existing ? existing->OpList : QStringList());
-        out.append(rule);
+        rule->OpType = otString;
+        rule->OpBy = obList;
+        rule->OpList = entries(rule->OpList);
+        out.append(*rule);
     };
     build(symbolProperty(), SymbolOn, [&](const QStringList&) {
         QStringList list;

@@ -24,3 +24,23 @@ const TOptimizationSetupItem* FindRule(const QVector<TOptimizationSetupItem>& ru
             return &rule;
     return nullptr;
 }
+
+std::optional<TOptimizationSetupItem> RuleToWrite(const QVector<TOptimizationSetupItem>& rules, int itemType,
+                                                  const QString& itemId, const QString& property,
+                                                  const QString& propertyId, bool on)
+{
+    const TOptimizationSetupItem* existing = FindRule(rules, itemType, itemId, property, propertyId);
+    if (!existing && !on)
+        return std::nullopt;
+    TOptimizationSetupItem rule;
+    if (existing) {
+        rule = *existing;
+    } else {
+        rule.ItemType = itemType;
+        rule.ItemId = itemId;
+        rule.Property = property;
+        rule.PropertyId = propertyId;
+    }
+    rule.Enable = on;
+    return rule;
+}

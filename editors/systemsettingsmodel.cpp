@@ -142,26 +142,14 @@ QVector<TOptimizationSetupItem> TasSystemSettingsModel::Rules(const QVector<TOpt
 {
     const QString id = QString::number(m_indicator);
     QVector<TOptimizationSetupItem> out;
-    auto begin = [&](TOptimizationSetupItem& rule, int setting, bool on) {
-        const TOptimizationSetupItem* existing
-            = FindRule(rules, itIndicator, id, systemProperty(), QString::number(setting));
-        if (!existing && !on)
-            return false;
-        if (existing) {
-            rule = *existing;
-        } else {
-            rule.ItemId = id;
-            rule.Property = systemProperty();
-            rule.PropertyId = QString::number(setting);
-        }
-        rule.ItemType = itIndicator;
-        rule.Enable = on;
-        return true;
+    auto begin = [&](int setting, bool on) {
+        return RuleToWrite(rules, itIndicator, id, systemProperty(), QString::number(setting), on);
     };
     auto range = [&](int setting, const Range& entries, int kind, const char* minInc) {
-        TOptimizationSetupItem rule;
-        if (!begin(rule, setting, entries.On))
+        std::optional<TOptimizationSetupItem> made = begin(setting, entries.On);
+        if (!made)
             return;
+        TOptimizationSetupItem& rule = *made;
         rule.OpType = kind;
         rule.OpBy = obRange;
         rule.OpStart = m_format.DisplayToStorage(entries.Minimum.trimmed(), kind);
@@ -175,9 +163,10 @@ QVector<TOptimizationSetupItem> TasSystemSettingsModel::Rules(const QVector<TOpt
         range(setting, Range{on, QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1")}, otInteger, "1");
     };
     auto list = [&](int setting, bool on, const TasChoiceSet& set) {
-        TOptimizationSetupItem rule;
-        if (!begin(rule, setting, on))
+        std::optional<TOptimizationSetupItem> made = begin(setting, on);
+        if (!made)
             return;
+        TOptimizationSetupItem& rule = *made;
         rule.OpType = otString;
         rule.OpBy = obList;
         rule.OpList = set.Entries(rule.OpList, m_format);

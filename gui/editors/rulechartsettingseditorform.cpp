@@ -139,7 +139,7 @@ TRuleChartSettingsEditorForm::TRuleChartSettingsEditorForm(const TasRuleEditorCo
 void TRuleChartSettingsEditorForm::Prepare()
 {
     Header()->SetChart(m_context.Chart ? m_context.Chart() : QString());
-    m_model.Load(m_context.Rules ? m_context.Rules() : QVector<TOptimizationSetupItem>());
+    m_model.Load(GridRules());
     showModel();
 }
 
@@ -247,11 +247,8 @@ void TRuleChartSettingsEditorForm::EditHolidayList()
 bool TRuleChartSettingsEditorForm::Commit()
 {
     readControls();
-    if (!m_context.Messages || !ShowCheck(m_model.Check(), this, *m_context.Messages))
+    if (!Passes(m_model.Check()))
         return false;
-    const QVector<TOptimizationSetupItem> rules = m_context.Rules ? m_context.Rules() : QVector<TOptimizationSetupItem>();
-    if (m_context.PutRule)
-        for (const TOptimizationSetupItem& rule : m_model.Rules(rules))
-            m_context.PutRule(rule);
+    PutRules(m_model.Rules(GridRules()));
     return true;
 }

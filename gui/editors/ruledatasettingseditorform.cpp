@@ -85,7 +85,7 @@ TRuleDataSettingsEditorForm::TRuleDataSettingsEditorForm(const TasRuleEditorCont
 void TRuleDataSettingsEditorForm::Prepare(std::optional<int> series)
 {
     Header()->SetChart(m_context.Chart ? m_context.Chart() : QString());
-    m_model.Load(m_context.Rules ? m_context.Rules() : QVector<TOptimizationSetupItem>(), series.value_or(0));
+    m_model.Load(GridRules(), series.value_or(0));
     showModel();
 }
 
@@ -146,7 +146,7 @@ void TRuleDataSettingsEditorForm::seriesChosen(int comboIndex)
     const QVariant series = Header()->Combo()->itemData(comboIndex);
     if (!series.isValid() || series.toInt() == m_model.Series())
         return;
-    m_model.Load(m_context.Rules ? m_context.Rules() : QVector<TOptimizationSetupItem>(), series.toInt());
+    m_model.Load(GridRules(), series.toInt());
     showModel();
 }
 
@@ -177,11 +177,8 @@ QCoro::Task<> TRuleDataSettingsEditorForm::readSeries()
 bool TRuleDataSettingsEditorForm::Commit()
 {
     readControls();
-    if (!m_context.Messages || !ShowCheck(m_model.Check(), this, *m_context.Messages))
+    if (!Passes(m_model.Check()))
         return false;
-    const QVector<TOptimizationSetupItem> rules = m_context.Rules ? m_context.Rules() : QVector<TOptimizationSetupItem>();
-    if (m_context.PutRule)
-        for (const TOptimizationSetupItem& rule : m_model.Rules(rules))
-            m_context.PutRule(rule);
+    PutRules(m_model.Rules(GridRules()));
     return true;
 }

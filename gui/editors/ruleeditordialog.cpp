@@ -52,6 +52,24 @@ int TasRuleEditorDialog::ShowModal(QWidget* owner)
     return exec();
 }
 
+QVector<TOptimizationSetupItem> TasRuleEditorDialog::GridRules() const
+{
+    return m_context.Rules ? m_context.Rules() : QVector<TOptimizationSetupItem>();
+}
+
+bool TasRuleEditorDialog::Passes(const TasEditorCheck& check)
+{
+    return m_context.Messages && ShowCheck(check, this, *m_context.Messages);
+}
+
+void TasRuleEditorDialog::PutRules(const QVector<TOptimizationSetupItem>& rules) const
+{
+    if (!m_context.PutRule)
+        return;
+    for (const TOptimizationSetupItem& rule : rules)
+        m_context.PutRule(rule);
+}
+
 void TasRuleEditorDialog::ResetStatus()
 {
     m_failed = false;

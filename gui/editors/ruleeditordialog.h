@@ -34,6 +34,14 @@ protected:
     // Shows the editor modally, placed beside the owner; result 1 after OK.
     int ShowModal(QWidget* owner);
 
+    // The rules grid's rules as they are now.
+    QVector<TOptimizationSetupItem> GridRules() const;
+    // Shows a failed check's message with the focus on its field; whether
+    // the check passed.
+    bool Passes(const TasEditorCheck& check);
+    // Puts each rule into the rules grid.
+    void PutRules(const QVector<TOptimizationSetupItem>& rules) const;
+
     QVBoxLayout* Body() const { return m_body; }
     TasEditorNodeReader& Reader() { return m_reader; }
     void BeginRead();

@@ -78,7 +78,7 @@ TRuleIndicatorSystemParamsEditorForm::TRuleIndicatorSystemParamsEditorForm(const
 
 void TRuleIndicatorSystemParamsEditorForm::LoadIndicator(int indicator)
 {
-    m_model.Load(m_context.Rules ? m_context.Rules() : QVector<TOptimizationSetupItem>(), indicator);
+    m_model.Load(GridRules(), indicator);
     showModel();
 }
 
@@ -137,14 +137,11 @@ void TRuleIndicatorSystemParamsEditorForm::applyEnabling()
 bool TRuleIndicatorSystemParamsEditorForm::Commit()
 {
     readControls();
-    if (!m_context.Messages || !ShowCheck(m_model.Check(), this, *m_context.Messages))
+    if (!Passes(m_model.Check()))
         return false;
     // Without an indicator there is nothing the rules could name.
     if (Indicator() < 0)
         return true;
-    const QVector<TOptimizationSetupItem> rules = m_context.Rules ? m_context.Rules() : QVector<TOptimizationSetupItem>();
-    if (m_context.PutRule)
-        for (const TOptimizationSetupItem& rule : m_model.Rules(rules))
-            m_context.PutRule(rule);
+    PutRules(m_model.Rules(GridRules()));
     return true;
 }

@@ -154,10 +154,8 @@ QCoro::Task<> TRuleIndicatorSystemSettingEditorForm::readParameters(int indicato
         co_return;
     }
     if (read.Complete) {
-        const QVector<TOptimizationSetupItem> rules
-            = m_context.Rules ? m_context.Rules() : QVector<TOptimizationSetupItem>();
         const QVector<int> fresh = m_model->Load(indicator, TradingSystemIndex() == indicator, read.Names, read.Types,
-                                                 read.Values, rules);
+                                                 read.Values, GridRules());
         for (int row : fresh)
             if (row < read.Offered.size() && read.Offered[row])
                 m_model->SetOffered(row, *read.Offered[row]);
@@ -194,8 +192,6 @@ bool TRuleIndicatorSystemSettingEditorForm::Commit()
         m_grid->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (m_context.PutRule)
-        for (const TOptimizationSetupItem& rule : m_model->Rules())
-            m_context.PutRule(rule);
+    PutRules(m_model->Rules());
     return true;
 }
