@@ -1,91 +1,14 @@
 #include "gui/editors/ruleindicatorsystemsettingeditorform.h"
 
+#include "gui/common/choicecelldelegate.h"
 #include "gui/editors/textlisteditor.h"
 #include "ui/messagedialog.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
-
-namespace {
-
-// "Op By" and "Hybrid" cells get a drop-down; the "List" cell opens the list
-// editor instead of an in-place editor.
-class ParameterGridDelegate final : public QStyledItemDelegate {
-public:
-    explicit ParameterGridDelegate(TRuleIndicatorSystemSettingEditorForm& form)
-        : QStyledItemDelegate(&form)
-        , m_form(form)
-    {
-    }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (index.column() == TasParameterEditorModel::ColList) {
-            const int row = index.row();
-            QTimer::singleShot(0, &m_form, [form = &m_form, row] { form->EditList(row); });
-            return nullptr;
-        }
-        const QStringList choices = TasParameterEditorModel::Choices(index.column());
-        if (choices.isEmpty())
-            return QStyledItemDelegate::createEditor(parent, option, index);
-        auto* box = new QComboBox(parent);
-        box->addItems(choices);
-        return box;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            const int at = box->findText(index.data(Qt::EditRole).toString(), Qt::MatchFixedString);
-            box->setCurrentIndex(at >= 0 ? at : 0);
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, index);
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            model->setData(index, box->currentText(), Qt::EditRole);
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        // The list shows its first line; the button opens all of it.
-        if (index.column() == TasParameterEditorModel::ColList)
-            option->text = option->text.section(QLatin1Char('\n'), 0, 0);
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (index.column() != TasParameterEditorModel::ColList)
-            return;
-        const QRect mark(option.rect.right() - 18, option.rect.top() + 2, 16, option.rect.height() - 4);
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Mid));
-        painter->drawRect(mark.adjusted(0, 0, -1, -1));
-        painter->setPen(option.palette.color(QPalette::ButtonText));
-        painter->drawText(mark, Qt::AlignCenter, QStringLiteral("..."));
-        painter->restore();
-    }
-
-private:
-    TRuleIndicatorSystemSettingEditorForm& m_form;
-};
-
-} // namespace
 
 TRuleIndicatorSystemSettingEditorForm::TRuleIndicatorSystemSettingEditorForm(const TasRuleEditorContext& context,
                                                                              QWidget* parent)
@@ -97,7 +20,10 @@ TRuleIndicatorSystemSettingEditorForm::TRuleIndicatorSystemSettingEditorForm(con
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("Grid_Parameters"));
     m_grid->setModel(m_model);
-    m_grid->setItemDelegate(new ParameterGridDelegate(*this));
+    m_grid->setItemDelegate(new TasChoiceCellDelegate(
+        TasParameterEditorModel::ColList,
+        [](const QModelIndex& index) { return TasParameterEditorModel::Choices(index.column()); },
+        [this](int row) { EditList(row); }, this));
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);

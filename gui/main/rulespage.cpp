@@ -1,86 +1,17 @@
 #include "gui/main/rulespage.h"
 
+#include "gui/common/choicecelldelegate.h"
 #include "gui/main/rulesgridmodel.h"
 #include "ui/messagedialog.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-// Cells with a fixed set of choices get a drop-down; the "List" cell opens
-// the list editor instead of an in-place editor.
-class RulesGridDelegate final : public QStyledItemDelegate {
-public:
-    RulesGridDelegate(TasRulesPage& page, TasRulesGridModel& model)
-        : QStyledItemDelegate(&page)
-        , m_page(page)
-        , m_model(model)
-    {
-    }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (index.column() == TasRulesGridModel::ColList) {
-            const int row = index.row();
-            QTimer::singleShot(0, &m_page, [page = &m_page, row] { page->EditList(row); });
-            return nullptr;
-        }
-        const QStringList choices = m_model.Choices(index.row(), index.column());
-        if (choices.isEmpty())
-            return QStyledItemDelegate::createEditor(parent, option, index);
-        auto* box = new QComboBox(parent);
-        box->addItems(choices);
-        box->setMaxVisibleItems(8);
-        return box;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            const int at = box->findText(index.data(Qt::EditRole).toString(), Qt::MatchFixedString);
-            box->setCurrentIndex(at >= 0 ? at : 0);
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, index);
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            model->setData(index, box->currentText(), Qt::EditRole);
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (index.column() != TasRulesGridModel::ColList)
-            return;
-        // The cell is edited through a button: draw its "..." at the right.
-        const QRect mark(option.rect.right() - 18, option.rect.top() + 2, 16, option.rect.height() - 4);
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Mid));
-        painter->drawRect(mark.adjusted(0, 0, -1, -1));
-        painter->setPen(option.palette.color(QPalette::ButtonText));
-        painter->drawText(mark, Qt::AlignCenter, QStringLiteral("..."));
-        painter->restore();
-    }
-
-private:
-    TasRulesPage& m_page;
-    TasRulesGridModel& m_model;
-};
 
 QPushButton* ruleButton(const QString& name, const QString& text)
 {
@@ -100,7 +31,10 @@ TasRulesPage::TasRulesPage(const TasValueFormat& format, TasMessageDialog& messa
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("Grid_OptimizationParameters"));
     m_grid->setModel(m_model);
-    m_grid->setItemDelegate(new RulesGridDelegate(*this, *m_model));
+    m_grid->setItemDelegate(new TasChoiceCellDelegate(
+        TasRulesGridModel::ColList,
+        [model = m_model](const QModelIndex& index) { return model->Choices(index.row(), index.column()); },
+        [this](int row) { EditList(row); }, this));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
