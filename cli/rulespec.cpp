@@ -1,6 +1,7 @@
 #include "cli/rulespec.h"
 
 #include "cli/rulerangecheck.h"
+#include "engine/rulecells.h"
 #include "engine/valueforms.h"
 
 #include <QRegularExpression>
@@ -204,8 +205,7 @@ bool readRange(const QString& values, int kind, TOptimizationSetupItem& rule, QS
     rule.OpBy = obRange;
     rule.OpStart = format.DisplayToStorage(first, kind);
     rule.OpLast = format.DisplayToStorage(last, kind);
-    const int stepKind = kind == otDate || kind == otTime ? otInteger : kind;
-    rule.OpInc = format.DisplayToStorage(step, stepKind);
+    rule.OpInc = format.DisplayToStorage(step, TasRuleCells::StepKind(kind));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/clicommands.h"
 #include "cli/commandcontext.h"
 #include "cli/tableprinter.h"
+#include "engine/rulecells.h"
 #include "engine/rulesequence.h"
 
 namespace CliCommands {
@@ -38,23 +39,22 @@ QString strategyText(const TOptimizationSetupObject& s, const TasValueFormat& fo
 
 QStringList ruleRow(const TOptimizationSetupItem& rule, int row, const TasValueFormat& format)
 {
-    const int kind = rule.OpType;
-    const int stepKind = kind == otDate || kind == otTime ? otInteger : kind;
+    const TasRuleCells shown = TasRuleCells::Of(rule, format);
     const TasRuleSequence sequence(rule, format, true);
     return {QString::number(row),
             rule.Signature(),
-            rule.Enable ? QStringLiteral("Y") : QStringLiteral("N"),
+            shown.On,
             rule.Alias,
-            rule.Hybrid ? QStringLiteral("Brute Force") : QStringLiteral("Monte Carlo"),
+            shown.Hybrid,
             SetupNames::ItemTypes.value(rule.ItemType),
             rule.ItemId,
             rule.Property,
             rule.PropertyId,
-            SetupNames::OpTypes.value(kind),
-            SetupNames::OpBys.value(rule.OpBy),
-            format.StorageToDisplay(rule.OpStart, kind),
-            format.StorageToDisplay(rule.OpLast, kind),
-            format.StorageToDisplay(rule.OpInc, stepKind),
+            shown.OpType,
+            shown.OpBy,
+            shown.First,
+            shown.Last,
+            shown.Inc,
             rule.Fixed,
             rule.OpList.join(QLatin1String(" | ")),
             QString::number(sequence.ValueCount())};

@@ -1,40 +1,31 @@
 #include "editors/parametereditormodel.h"
 
+#include "editors/rulefinder.h"
 #include "engine/rangecheck.h"
-#include "engine/rulesequence.h"
+#include "engine/rulecells.h"
 
 namespace {
 
-const QString& yes() { static const QString t = QStringLiteral("Y"); return t; }
-const QString& no() { static const QString t = QStringLiteral("N"); return t; }
-const QString& bruteForce() { static const QString t = QStringLiteral("Brute Force"); return t; }
-const QString& monteCarlo() { static const QString t = QStringLiteral("Monte Carlo"); return t; }
-
-// A range longer than this seeds the list editor with its first values only.
-constexpr qint64 ListSeedLimit = 100000;
-
-// Steps of Date and Time rules are whole days or minutes.
-int stepKind(int kind)
-{
-    return kind == otDate || kind == otTime ? int(otInteger) : kind;
-}
+const QString& yes() { return TasRuleCells::Yes(); }
+const QString& no() { return TasRuleCells::No(); }
 
 bool numericKind(int kind)
 {
     return kind == otInteger || kind == otReal || kind == otDate || kind == otTime;
 }
 
-QStringList listLines(const QString& cell)
-{
-    QStringList lines;
-    for (QString line : cell.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (!line.isEmpty())
-            lines.append(line);
-    }
-    return lines;
-}
+// The grid's columns of a rule's cells.
+struct CellColumn {
+    int Column;
+    QString TasRuleCells::*Cell;
+};
+constexpr CellColumn cellColumns[] = {
+    {TasParameterEditorModel::ColOn, &TasRuleCells::On},         {TasParameterEditorModel::ColType, &TasRuleCells::OpType},
+    {TasParameterEditorModel::ColMinInc, &TasRuleCells::MinInc}, {TasParameterEditorModel::ColOpBy, &TasRuleCells::OpBy},
+    {TasParameterEditorModel::ColFrom, &TasRuleCells::First},    {TasParameterEditorModel::ColTo, &TasRuleCells::Last},
+    {TasParameterEditorModel::ColInc, &TasRuleCells::Inc},       {TasParameterEditorModel::ColFixed, &TasRuleCells::Fixed},
+    {TasParameterEditorModel::ColList, &TasRuleCells::List},     {TasParameterEditorModel::ColHybrid, &TasRuleCells::Hybrid},
+};
 
 } // namespace
 
@@ -131,32 +122,13 @@ QVector<int> TasParameterEditorModel::Load(int indicator, bool isSystem, const Q
         cells[ColName] = names[p].trimmed();
         cells[ColType] = types.value(p).trimmed();
         cells[ColCurrent] = values.value(p).trimmed();
-        const TOptimizationSetupItem* rule = nullptr;
-        for (const TOptimizationSetupItem& r : rules)
-            if (r.ItemType == itIndicator && r.ItemId.trimmed() == id
-                && r.Property.trimmed().compare(parameter, Qt::CaseInsensitive) == 0
-                && r.PropertyId.trimmed() == QString::number(p)) {
-                rule = &r;
-                break;
-            }
-        if (rule) {
-            const int kind = rule->OpType;
-            cells[ColOn] = rule->Enable ? yes() : no();
-            cells[ColType] = SetupNames::OpTypes.value(kind, SetupNames::OpTypes.value(otString));
-            cells[ColMinInc] = m_format.StorageToDisplay(rule->MinInc, stepKind(kind));
-            cells[ColOpBy] = SetupNames::OpBys.value(rule->OpBy, SetupNames::OpBys.value(obFixed));
-            cells[ColFrom] = m_format.StorageToDisplay(rule->OpStart, kind);
-            cells[ColTo] = m_format.StorageToDisplay(rule->OpLast, kind);
-            cells[ColInc] = m_format.StorageToDisplay(rule->OpInc, stepKind(kind));
-            cells[ColFixed] = m_format.StorageToDisplay(rule->Fixed, kind);
-            QStringList lines;
-            for (const QString& entry : rule->OpList)
-                lines.append(m_format.StorageToDisplay(entry, kind));
-            cells[ColList] = lines.join(QLatin1Char('\n'));
-            cells[ColHybrid] = rule->Hybrid ? bruteForce() : monteCarlo();
+        if (const TOptimizationSetupItem* rule = FindRule(rules, itIndicator, id, parameter, QString::number(p))) {
+            const TasRuleCells shown = TasRuleCells::Of(*rule, m_format);
+            for (const CellColumn& c : cellColumns)
+                cells[c.Column] = shown.*c.Cell;
         } else {
             cells[ColOn] = no();
-            cells[ColHybrid] = monteCarlo();
+            cells[ColHybrid] = TasRuleCells::MonteCarlo();
             const QString& current = cells[ColCurrent];
             cells[ColFixed] = current;
             if (numericKind(SetupNames::OpTypeCode(cells[ColType]))) {
@@ -190,7 +162,7 @@ void TasParameterEditorModel::SetOffered(int row, const QStringList& offered)
     QStringList lines;
     for (const QString& value : offered)
         lines.append(value.trimmed());
-    SetCell(row, ColList, lines.join(QLatin1Char('\n')));
+    SetCell(row, ColList, TasRuleCells::ListText(lines));
 }
 
 QString TasParameterEditorModel::AliasOf(int row) const
@@ -216,18 +188,10 @@ std::optional<TOptimizationSetupItem> TasParameterEditorModel::RuleOf(int row) c
     rule.Property = QStringLiteral("Parameter");
     rule.PropertyId = QString::number(row);
     rule.Alias = AliasOf(row);
-    rule.Enable = cells[ColOn] == yes();
-    rule.OpType = SetupNames::OpTypeCode(cells[ColType]);
-    const int kind = rule.OpType;
-    rule.MinInc = m_format.DisplayToStorage(cells[ColMinInc], stepKind(kind));
-    rule.OpStart = m_format.DisplayToStorage(cells[ColFrom], kind);
-    rule.OpLast = m_format.DisplayToStorage(cells[ColTo], kind);
-    rule.OpInc = m_format.DisplayToStorage(cells[ColInc], stepKind(kind));
-    rule.Fixed = m_format.DisplayToStorage(cells[ColFixed], kind);
-    for (const QString& line : listLines(cells[ColList]))
-        rule.OpList.append(m_format.DisplayToStorage(line, kind));
-    rule.Hybrid = cells[ColHybrid] == bruteForce();
-    rule.OpBy = SetupNames::OpByCode(cells[ColOpBy]);
+    TasRuleCells shown;
+    for (const CellColumn& c : cellColumns)
+        shown.*c.Cell = cells[c.Column];
+    shown.WriteTo(rule, m_format);
     return rule;
 }
 
@@ -242,38 +206,14 @@ QVector<TOptimizationSetupItem> TasParameterEditorModel::Rules() const
 
 QString TasParameterEditorModel::ListEditorText(int row) const
 {
-    const QString cell = Cell(row, ColList);
-    if (!cell.isEmpty())
-        return cell;
     const std::optional<TOptimizationSetupItem> rule = RuleOf(row);
-    if (!rule || rule->OpBy != obRange || (rule->OpType != otInteger && rule->OpType != otReal))
-        return cell;
-    const TasRuleSequence sequence(*rule, m_format, true);
-    QStringList lines;
-    const qint64 count = qMin(sequence.ValueCount(), ListSeedLimit);
-    for (qint64 k = 0; k < count; ++k)
-        lines.append(sequence.ValueAt(k));
-    return lines.join(QLatin1Char('\n'));
+    return TasRuleCells::ListEditorText(Cell(row, ColList), rule ? &*rule : nullptr, m_format);
 }
 
 std::optional<TasParameterEditorModel::Problem> TasParameterEditorModel::Check() const
 {
-    auto unreadable = [this](int kind, const QString& text) {
-        double value = 0;
-        return !text.trimmed().isEmpty() && !m_format.ReadNumber(text, kind, value);
-    };
-    auto kindName = [](int kind) {
-        switch (kind) {
-        case otInteger:
-            return QStringLiteral("an integer");
-        case otDate:
-            return QStringLiteral("a date");
-        case otTime:
-            return QStringLiteral("a time");
-        default:
-            return QStringLiteral("a number");
-        }
-    };
+    auto unreadable = [this](int kind, const QString& text) { return !TasRuleCells::Reads(text, kind, m_format); };
+    const auto kindName = &TasRuleCells::KindPhrase;
     for (int row = 0; row < m_rows.size(); ++row) {
         const Row& cells = m_rows[row];
         const int kind = SetupNames::OpTypeCode(cells[ColType]);
@@ -283,15 +223,15 @@ std::optional<TasParameterEditorModel::Problem> TasParameterEditorModel::Check()
         const struct {
             int column;
             int kind;
-        } values[] = {{ColMinInc, stepKind(kind)}, {ColFrom, kind}, {ColTo, kind}, {ColInc, stepKind(kind)},
-                      {ColFixed, kind}};
+        } values[] = {{ColMinInc, TasRuleCells::StepKind(kind)}, {ColFrom, kind}, {ColTo, kind},
+                      {ColInc, TasRuleCells::StepKind(kind)}, {ColFixed, kind}};
         for (const auto& value : values)
             if (unreadable(value.kind, cells[value.column]))
                 return Problem{row, value.column,
                                QStringLiteral("%1 %2: %3 is not %4")
                                    .arg(name, headerData(value.column, Qt::Horizontal).toString(),
                                         cells[value.column].trimmed(), kindName(value.kind))};
-        for (const QString& line : listLines(cells[ColList]))
+        for (const QString& line : TasRuleCells::ListLines(cells[ColList]))
             if (unreadable(kind, line))
                 return Problem{row, ColList,
                                QStringLiteral("%1 List: %2 is not %3").arg(name, line.trimmed(), kindName(kind))};
@@ -339,6 +279,6 @@ QStringList TasParameterEditorModel::Choices(int column)
     if (column == ColOpBy)
         return SetupNames::OpBys;
     if (column == ColHybrid)
-        return {bruteForce(), monteCarlo()};
+        return TasRuleCells::HybridChoices();
     return {};
 }

@@ -1,7 +1,7 @@
 #include "gui/main/rulesgridmodel.h"
 
 #include "editors/rulefinder.h"
-#include "engine/rulesequence.h"
+#include "engine/rulecells.h"
 
 namespace {
 
@@ -17,20 +17,21 @@ const QStringList& headings()
     return names;
 }
 
-const QString Yes = QStringLiteral("Y");
-const QString No = QStringLiteral("N");
-const QString BruteForce = QStringLiteral("Brute Force");
-const QString MonteCarlo = QStringLiteral("Monte Carlo");
+const QString& Yes = TasRuleCells::Yes();
+const QString& No = TasRuleCells::No();
 
-// A huge range would freeze the window while its values are listed; the
-// list editor starts with at most this many.
-constexpr qint64 ListSeedLimit = 100000;
-
-// Steps of Date and Time rules are whole days or minutes.
-int stepKind(int kind)
-{
-    return kind == otDate || kind == otTime ? int(otInteger) : kind;
-}
+// The grid's columns of a rule's cells.
+struct CellColumn {
+    int Column;
+    QString TasRuleCells::*Cell;
+};
+constexpr CellColumn cellColumns[] = {
+    {TasRulesGridModel::ColOn, &TasRuleCells::On},         {TasRulesGridModel::ColHybrid, &TasRuleCells::Hybrid},
+    {TasRulesGridModel::ColOpType, &TasRuleCells::OpType}, {TasRulesGridModel::ColMinInc, &TasRuleCells::MinInc},
+    {TasRulesGridModel::ColOpBy, &TasRuleCells::OpBy},     {TasRulesGridModel::ColFirst, &TasRuleCells::First},
+    {TasRulesGridModel::ColLast, &TasRuleCells::Last},     {TasRulesGridModel::ColInc, &TasRuleCells::Inc},
+    {TasRulesGridModel::ColFixed, &TasRuleCells::Fixed},   {TasRulesGridModel::ColList, &TasRuleCells::List},
+};
 
 } // namespace
 
@@ -140,27 +141,14 @@ std::optional<TOptimizationSetupItem> TasRulesGridModel::ruleOf(const Row& cells
         return std::nullopt;
     TOptimizationSetupItem rule;
     rule.ItemType = itemType;
-    rule.Enable = cells[ColOn] == Yes;
     rule.Alias = cells[ColAlias];
     rule.ItemId = cells[ColItemId];
     rule.Property = cells[ColProperty];
     rule.PropertyId = cells[ColPropertyId];
-    rule.OpType = SetupNames::OpTypeCode(cells[ColOpType]);
-    rule.Hybrid = cells[ColHybrid] == BruteForce;
-    rule.OpBy = SetupNames::OpByCode(cells[ColOpBy]);
-    const int kind = rule.OpType;
-    rule.MinInc = m_format.DisplayToStorage(cells[ColMinInc], stepKind(kind));
-    rule.OpStart = m_format.DisplayToStorage(cells[ColFirst], kind);
-    rule.OpLast = m_format.DisplayToStorage(cells[ColLast], kind);
-    rule.OpInc = m_format.DisplayToStorage(cells[ColInc], stepKind(kind));
-    rule.Fixed = m_format.DisplayToStorage(cells[ColFixed], kind);
-    for (const QString& line : cells[ColList].split(QLatin1Char('\n'))) {
-        QString entry = line;
-        if (entry.endsWith(QLatin1Char('\r')))
-            entry.chop(1);
-        if (!entry.isEmpty())
-            rule.OpList.append(m_format.DisplayToStorage(entry, kind));
-    }
+    TasRuleCells shown;
+    for (const CellColumn& c : cellColumns)
+        shown.*c.Cell = cells[c.Column];
+    shown.WriteTo(rule, m_format);
     return rule;
 }
 
@@ -210,24 +198,13 @@ bool TasRulesGridModel::WriteRule(int row, const TOptimizationSetupItem& rule)
     if (row < 0 || row >= m_rows.size())
         return false;
     Row& cells = m_rows[row];
-    const int kind = rule.OpType;
-    cells[ColOn] = rule.Enable ? Yes : No;
-    cells[ColHybrid] = rule.Hybrid ? BruteForce : MonteCarlo;
+    const TasRuleCells shown = TasRuleCells::Of(rule, m_format);
+    for (const CellColumn& c : cellColumns)
+        cells[c.Column] = shown.*c.Cell;
     cells[ColClass] = SetupNames::ItemTypes.value(rule.ItemType);
     cells[ColItemId] = rule.ItemId;
     cells[ColProperty] = rule.Property;
     cells[ColPropertyId] = rule.PropertyId;
-    cells[ColOpType] = SetupNames::OpTypes.value(rule.OpType, SetupNames::OpTypes.value(otString));
-    cells[ColMinInc] = m_format.StorageToDisplay(rule.MinInc, stepKind(kind));
-    cells[ColOpBy] = SetupNames::OpBys.value(rule.OpBy, SetupNames::OpBys.value(obFixed));
-    cells[ColFirst] = m_format.StorageToDisplay(rule.OpStart, kind);
-    cells[ColLast] = m_format.StorageToDisplay(rule.OpLast, kind);
-    cells[ColInc] = m_format.StorageToDisplay(rule.OpInc, stepKind(kind));
-    cells[ColFixed] = m_format.StorageToDisplay(rule.Fixed, kind);
-    QStringList lines;
-    for (const QString& entry : rule.OpList)
-        lines.append(m_format.StorageToDisplay(entry, kind));
-    cells[ColList] = ListCellText(lines);
     bool aliasWritten = false;
     if (cells[ColAlias].isEmpty() && !rule.Alias.isEmpty() && !aliasShownElsewhere(rule.Alias, row)) {
         cells[ColAlias] = rule.Alias;
@@ -299,7 +276,7 @@ QStringList TasRulesGridModel::Choices(int row, int column) const
 {
     switch (column) {
     case ColHybrid:
-        return {BruteForce, MonteCarlo};
+        return TasRuleCells::HybridChoices();
     case ColClass:
         return SetupNames::ItemTypes;
     case ColProperty:
@@ -315,16 +292,6 @@ QStringList TasRulesGridModel::Choices(int row, int column) const
 
 QString TasRulesGridModel::ListEditorText(int row) const
 {
-    const QString cell = Cell(row, ColList);
-    if (!cell.isEmpty())
-        return cell;
     const std::optional<TOptimizationSetupItem> rule = RuleAt(row);
-    if (!rule || rule->OpBy != obRange || (rule->OpType != otInteger && rule->OpType != otReal))
-        return cell;
-    const TasRuleSequence sequence(*rule, m_format, true);
-    QStringList lines;
-    const qint64 count = qMin(sequence.ValueCount(), ListSeedLimit);
-    for (qint64 k = 0; k < count; ++k)
-        lines.append(sequence.ValueAt(k));
-    return ListCellText(lines);
+    return TasRuleCells::ListEditorText(Cell(row, ColList), rule ? &*rule : nullptr, m_format);
 }

@@ -78,8 +78,6 @@ public:
     // line.
     QString ListEditorText(int row) const;
 
-    static QString ListCellText(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
-
 signals:
     // The user finished editing the "Alias" cell of row.
     void AliasEdited(int row, const QString& alias);
