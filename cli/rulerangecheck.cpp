@@ -1,5 +1,6 @@
 #include "cli/rulerangecheck.h"
 
+#include "editors/compositeranges.h"
 #include "engine/opmetarule.h"
 #include "engine/valueforms.h"
 
@@ -43,36 +44,8 @@ RangeLabel labelOf(const TOptimizationSetupItem& rule, const QString& target)
 // system settings editors check it; an empty label: not checked.
 RangeLabel labelOf(const QString& name, int g)
 {
-    struct Known {
-        const char* name;
-        const char* labels[3];
-        int signRule;
-    };
-    static const Known known[] = {
-        {"**BarTypeTick", {"Tick Bars"}, srAboveZero},
-        {"**BarTypeSec", {"Second Bars"}, srAboveZero},
-        {"**BarTypeMin", {"Minute Bars"}, srAboveZero},
-        {"**BarTypeHour", {"Hour Bars"}, srAboveZero},
-        {"**BarTypeDaily", {"Daily Bars"}, srAboveZero},
-        {"**BarTypeWeekly", {"Weekly Bars"}, srAboveZero},
-        {"**BarTypeMonthly", {"Monthly Bars"}, srAboveZero},
-        {"**MoBar", {"Momentum Bars Range", "Momentum Bars MinTickSize"}, srAboveZero},
-        {"**PriceRange", {"Price Range"}, srAboveZero},
-        {"**VolRange", {"Volume Range"}, srAboveZero},
-        {"**PctRange", {"Percent Range"}, srAboveZero},
-        {"**TickRange", {"Tick Range"}, srAboveZero},
-        {"**TLB", {"3 Line Break"}, srAboveZero},
-        {"**Kagi", {"Kagi"}, srAboveZero},
-        {"**Renko", {"Renko"}, srAboveZero},
-        {"**PointFigure", {"Point and Figure BoxSize", "Point and Figure Reversal"}, srAboveZero},
-        {"**LastChosenSuperPos", {"Last chosen value 1", "Last chosen value 2", "Last chosen value 3"}, srAboveZero},
-        {"**FLATRATE", {"Commission Flat Rate"}, srAtLeastZero},
-        {"**PERUNIT", {"Commission Per Unit Base", "Commission Per Unit Price"}, srAtLeastZero},
-        {"**LIMITEDWORST", {"Fill Mechanism Limited Worst Case"}, srAboveZero},
-    };
-    for (const Known& entry : known)
-        if (name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0 && g < 3 && entry.labels[g])
-            return {QString::fromLatin1(entry.labels[g]), entry.signRule};
+    if (const std::optional<TasChoiceGroup> group = TasCompositeRanges::Checked(name, g))
+        return {group->Label, group->SignRule};
     return {};
 }
 

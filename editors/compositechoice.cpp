@@ -26,9 +26,11 @@ QString storageOf(const QString& text, int kind, const TasValueFormat& format)
 } // namespace
 
 TasChoiceGroup TasChoiceGroup::MakeRange(int kind, const QString& caption, const QString& label,
-                                         const QString& minimum, const QString& maximum, const QString& step)
+                                         const QString& minimum, const QString& maximum, const QString& step,
+                                         int signRule)
 {
     TasChoiceGroup g;
+    g.SignRule = signRule;
     g.GroupRole = Role::Range;
     g.Kind = kind;
     g.Caption = caption;

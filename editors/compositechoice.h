@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/rangecheck.h"
 #include "engine/valueforms.h"
 
 #include <QString>
@@ -19,13 +20,15 @@ struct TasChoiceGroup {
     int Kind = otInteger;   // otInteger or otReal
     QString Caption;        // "Range", "Tick Size", ...
     QString Label;          // names the range in the range check's messages
+    int SignRule = srAboveZero; // the range check's sign rule for a range group
+    bool RangeChecked = true;   // whether OK checks the range at all
     QString Minimum;        // Range: the three entries; Single: the value
     QString Maximum;
     QString Step;
     int Break = BreakOn;
 
     static TasChoiceGroup MakeRange(int kind, const QString& caption, const QString& label, const QString& minimum,
-                                    const QString& maximum, const QString& step);
+                                    const QString& maximum, const QString& step, int signRule = srAboveZero);
     static TasChoiceGroup MakeBreak();
     static TasChoiceGroup MakeSingle(int kind, const QString& caption, const QString& value);
 

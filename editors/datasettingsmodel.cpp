@@ -114,10 +114,10 @@ TasEditorCheck TasDataSettingsModel::Check() const
         for (const TasCompositeChoice& choice : set.Composite)
             for (int g = 0; g < choice.Groups.size(); ++g) {
                 const TasChoiceGroup& group = choice.Groups[g];
-                if (group.GroupRole != TasChoiceGroup::Role::Range)
+                if (group.GroupRole != TasChoiceGroup::Role::Range || !group.RangeChecked)
                     continue;
                 const TasEditorCheck check = CheckRangeEntries(
-                    group.Minimum, group.Maximum, group.Step, group.Kind == otInteger, srAboveZero, group.Label,
+                    group.Minimum, group.Maximum, group.Step, group.Kind == otInteger, group.SignRule, group.Label,
                     locale, EditorFields::GroupPrefix(setName, choice.Key, g));
                 if (!check.Passed)
                     return check;

@@ -39,29 +39,33 @@ TasChoiceSet TasSystemSettingsModel::DefaultCommissions()
     set.Plain = {TasPlainChoice{s("None"), s("NONE"), s("None"), false}};
     set.Composite = {
         TasCompositeChoice{s("FlatRate"), s("**FLATRATE"), s("Flat Rate"), false,
-                           {G::MakeRange(otReal, s("Flat Rate"), s("Commission Flat Rate"), s("10"), s("25"), s("5"))}},
+                           {G::MakeRange(otReal, s("Flat Rate"), s("Commission Flat Rate"), s("10"), s("25"), s("5"),
+                                         srAtLeastZero)}},
         TasCompositeChoice{s("PerUnit"), s("**PERUNIT"), s("Per Unit"), false,
-                           {G::MakeRange(otReal, s("Base"), s("Commission Per Unit Base"), s("0"), s("10"), s("5")),
+                           {G::MakeRange(otReal, s("Base"), s("Commission Per Unit Base"), s("0"), s("10"), s("5"),
+                                         srAtLeastZero),
                             G::MakeRange(otReal, s("Per Unit"), s("Commission Per Unit Price"), s("0.01"), s("0.1"),
-                                         s("0.01"))}},
+                                         s("0.01"), srAtLeastZero)}},
     };
     return set;
 }
 
 TasChoiceSet TasSystemSettingsModel::DefaultFills()
 {
-    auto limited = [](const char* key, const char* name, const char* caption, const char* label) {
-        return TasCompositeChoice{s(key), s(name), s(caption), false,
-                                  {G::MakeRange(otInteger, s("Range"), s(label), s("1"), s("5"), s("1"))}};
+    auto limited = [](const char* key, const char* name, const char* caption, const char* label, bool checked) {
+        G range = G::MakeRange(otInteger, s("Range"), s(label), s("1"), s("5"), s("1"));
+        range.RangeChecked = checked;
+        return TasCompositeChoice{s(key), s(name), s(caption), false, {range}};
     };
     TasChoiceSet set;
     set.Plain = {TasPlainChoice{s("Exact"), s("EXACT"), s("Exact"), false},
                  TasPlainChoice{s("Average"), s("AVERAGE"), s("Average"), false},
                  TasPlainChoice{s("Worst"), s("WORST"), s("Worst"), false}};
     set.Composite = {
-        limited("LimitedWorst", "**LIMITEDWORST", "Limited Worst", "Fill Mechanism Limited Worst Case"),
-        limited("BidWorst", "**BIDWORST", "Bid Lmt Worst", "Fill Mechanism Bid Limited Worst Case"),
-        limited("AskWorst", "**ASKWORST", "Ask Lmt Worst", "Fill Mechanism Ask Limited Worst Case"),
+        limited("LimitedWorst", "**LIMITEDWORST", "Limited Worst", "Fill Mechanism Limited Worst Case", true),
+        // OK leaves the Bid and Ask limited-worst ranges unchecked.
+        limited("BidWorst", "**BIDWORST", "Bid Lmt Worst", "Fill Mechanism Bid Limited Worst Case", false),
+        limited("AskWorst", "**ASKWORST", "Ask Lmt Worst", "Fill Mechanism Ask Limited Worst Case", false),
     };
     return set;
 }
@@ -116,14 +120,14 @@ TasEditorCheck TasSystemSettingsModel::Check() const
     const QVector<Item> items = {
         {&InitialCapital, nullptr, false, srAtLeastZero, QStringLiteral("Initial Capital"), RangePrefix(InitCap)},
         {&InterestRate, nullptr, false, srAtLeastZero, QStringLiteral("Interest Rate"), RangePrefix(IRate)},
-        {nullptr, &flat->Groups[0], false, srAtLeastZero, flat->Groups[0].Label,
+        {nullptr, &flat->Groups[0], false, flat->Groups[0].SignRule, flat->Groups[0].Label,
          EditorFields::GroupPrefix(CommissionSet(), flat->Key, 0)},
-        {nullptr, &perUnit->Groups[0], false, srAtLeastZero, perUnit->Groups[0].Label,
+        {nullptr, &perUnit->Groups[0], false, perUnit->Groups[0].SignRule, perUnit->Groups[0].Label,
          EditorFields::GroupPrefix(CommissionSet(), perUnit->Key, 0)},
-        {nullptr, &perUnit->Groups[1], false, srAtLeastZero, perUnit->Groups[1].Label,
+        {nullptr, &perUnit->Groups[1], false, perUnit->Groups[1].SignRule, perUnit->Groups[1].Label,
          EditorFields::GroupPrefix(CommissionSet(), perUnit->Key, 1)},
         {&OrderSizeRange, nullptr, true, srAboveZero, QStringLiteral("Order Size"), RangePrefix(OrderSize)},
-        {nullptr, &limited->Groups[0], true, srAboveZero, limited->Groups[0].Label,
+        {nullptr, &limited->Groups[0], true, limited->Groups[0].SignRule, limited->Groups[0].Label,
          EditorFields::GroupPrefix(FillSet(), limited->Key, 0)},
     };
     for (const Item& item : items) {

@@ -99,6 +99,11 @@ TEST(RuleSpec, RefusesWhatIsNoRuleWithItsMessage)
         {"days to load below one", "days=10..0/5", "Days To Load Maximum Value less than 0"},
         {"composite group checked", "system:1:comm=NONE|**FLATRATE,1,1,1,@25,@10,@5",
          "Commission Flat Rate Minimum Value greater than Maximum Value"},
+        {"bar type above zero", "data:0:bartype=list:**BarTypeDaily,1,1,0,0,3,1|**BarTypeWeekly,1,1,0,1,4,1",
+         "Daily Bars Value less than 0"},
+        {"second group of a superposition",
+         "data:0:superpos=None|**PointFigure,1,4,1,@0.5,@1,@0.5,0,5,3,1,0,1,1,1,1,@0.1,@0,@0",
+         "Point and Figure Reversal Minimum Value greater than Maximum Value"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -106,6 +111,19 @@ TEST(RuleSpec, RefusesWhatIsNoRuleWithItsMessage)
         QString error;
         EXPECT_FALSE(TasRuleSpec::Parse(QString::fromUtf8(row.text), rule, &error));
         EXPECT_EQ(error.toStdString(), row.message);
+    }
+}
+
+TEST(RuleSpec, GroupsTheEditorsDoNotCheckPass)
+{
+    // OK in the system settings editor leaves the Bid and Ask limited-worst
+    // ranges alone, and a break group is no range.
+    for (const char* text : {"system:1:fillmech=EXACT|**BIDWORST,1,1,0,5,1,1",
+                             "data:0:superpos=None|**PriceRange,1,2,1,@0.5,@2,@0.5,0,1,0,1"}) {
+        SCOPED_TRACE(text);
+        TOptimizationSetupItem rule;
+        QString error;
+        EXPECT_TRUE(TasRuleSpec::Parse(QString::fromLatin1(text), rule, &error)) << error.toStdString();
     }
 }
 
