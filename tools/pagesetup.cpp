@@ -117,10 +117,10 @@ bool TPagesetupTool::LoadPageSetup(const QString& directory)
     return true;
 }
 
-bool TPagesetupTool::SavePageSetup(const QString& directory)
+bool TPagesetupTool::SavePageSetup(const QString& directory, QString* error)
 {
     useDirectory(directory);
     TasKeyValueList list;
     list.SetText(Text(m_settings));
-    return list.SaveToFile(FilePath());
+    return list.SaveToFile(FilePath(), error);
 }

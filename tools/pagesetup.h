@@ -61,8 +61,9 @@ public:
     // A missing file leaves the settings as they are; so does one that
     // cannot be read. Returns whether the file was read.
     bool LoadPageSetup(const QString& directory);
-    // Writes every setting; a write error is ignored (false).
-    bool SavePageSetup(const QString& directory);
+    // Writes every setting, whole or not at all; false with *error naming
+    // the file and the reason.
+    bool SavePageSetup(const QString& directory, QString* error = nullptr);
     void ResetPageSetup() { m_settings = Settings(); }
     void SetPortrait(bool portrait) { m_settings.Portrait = portrait; }
 

@@ -257,5 +257,8 @@ TasProgramWindows::~TasProgramWindows()
     hooks.New3DGraph = nullptr;
     m_form.SetHooks(hooks);
     // Orientation chosen in the printer setup is kept for the next start.
-    m_printTool->Save();
+    // The windows are gone by now: a failure can only go to the log.
+    QString error;
+    if (!m_printTool->Save(&error))
+        qWarning("%s", qPrintable(error));
 }

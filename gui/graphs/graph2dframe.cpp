@@ -73,6 +73,10 @@ TGraph2DFrame::TGraph2DFrame(TasGraphServices services, QWidget* parent)
     m_chart->setBackground(Qt::white);
     m_chart->legend->setVisible(false);
     m_chart->Describe = [this](QPointF at) { return describe(at); };
+    m_chart->ReportError = [this](const QString& error) {
+        if (m_services.Dialog)
+            m_services.Dialog->ShowMessageDialog(error, MessageType::Warning, MessageButton::OK);
+    };
     m_chart->Activate = [this](QPointF at) {
         const TasGraph2DPoint* p = pointAt(at);
         if (p && p->Id >= 0 && m_services.ActivateCase)

@@ -131,6 +131,10 @@ TGraph3DFrame::TGraph3DFrame(TasGraphServices services, QWidget* parent)
     m_chart->setObjectName(QStringLiteral("Chart_3DPlot"));
     m_chart->legend->setVisible(false);
     m_chart->Describe = [this](QPointF at) { return describe(at); };
+    m_chart->ReportError = [this](const QString& error) {
+        if (m_services.Dialog)
+            m_services.Dialog->ShowMessageDialog(error, MessageType::Warning, MessageButton::OK);
+    };
     m_chart->Activate = [this](QPointF at) {
         const qint64 id = idAt(at);
         if (id >= 0 && m_services.ActivateCase)

@@ -1,8 +1,13 @@
 #include "gui/graphs/graphplot.h"
 
+#include "project/wholefilewriter.h"
+
+#include <QBuffer>
+#include <QDir>
 #include <QFileDialog>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QPdfWriter>
 #include <QToolTip>
 
 TasGraphPlot::TasGraphPlot(QWidget* parent)
@@ -70,18 +75,41 @@ void TasGraphPlot::contextMenuEvent(QContextMenuEvent* event)
                                  ? ChooseImageFile()
                                  : QFileDialog::getSaveFileName(this, QStringLiteral("Save Image"), QString(),
                                                                 QStringLiteral("PNG image (*.png);;PDF document (*.pdf)"));
-        if (!path.isEmpty())
-            SaveImage(path);
+        QString error;
+        if (!path.isEmpty() && !SaveImage(path, &error) && ReportError)
+            ReportError(error);
     });
     menu.addAction(QStringLiteral("Reset Zoom"), this, [this] { RestoreRanges(); });
     menu.exec(event->globalPos());
 }
 
-bool TasGraphPlot::SaveImage(const QString& path)
+bool TasGraphPlot::SaveImage(const QString& path, QString* error)
 {
-    if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        return savePdf(path);
-    return savePng(path);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    bool drawn = false;
+    if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        // One page the size of the chart, drawn as vectors.
+        QPdfWriter pdf(&buffer);
+        pdf.setCreator(QStringLiteral("Paramora"));
+        pdf.setPageLayout(QPageLayout(QPageSize(size(), QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
+        QCPPainter painter;
+        if (painter.begin(&pdf)) {
+            painter.setMode(QCPPainter::pmVectorized);
+            painter.setMode(QCPPainter::pmNoCaching);
+            painter.setWindow(rect());
+            toPainter(&painter, width(), height());
+            drawn = painter.end();
+        }
+    } else {
+        drawn = toPixmap(width(), height()).save(&buffer, "PNG");
+    }
+    if (!drawn) {
+        if (error)
+            *error = QStringLiteral("The image %1 could not be drawn.").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    return TasWholeFileWriter::WriteFile(path, buffer.data(), error);
 }
 
 void TasGraphPlot::Render(QPainter* painter, const QRect& target)

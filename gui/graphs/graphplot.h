@@ -21,11 +21,13 @@ public:
     // changes nothing.
     std::function<void(QRectF)> ShiftRectangle;
 
-    // Writes the chart as PNG, or PDF when the name ends in ".pdf". False
-    // when the file cannot be written.
-    bool SaveImage(const QString& path);
+    // Writes the chart as PNG, or PDF when the name ends in ".pdf", whole or
+    // not at all. False with *error naming the file and the reason.
+    bool SaveImage(const QString& path, QString* error = nullptr);
     // Draws the chart into target (printing, screenshots).
     void Render(QPainter* painter, const QRect& target);
+    // Told when "Save Image..." failed.
+    std::function<void(const QString& error)> ReportError;
 
     // The axis ranges the chart goes back to after a zoom.
     void RememberRanges();

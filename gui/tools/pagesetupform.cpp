@@ -214,6 +214,9 @@ void TPageSetupForm::okClicked()
         return;
     }
     m_tool.Values() = settings;
-    m_tool.SavePageSetup(m_directory);
+    // The settings hold for this session even when the file refuses them.
+    QString error;
+    if (!m_tool.SavePageSetup(m_directory, &error))
+        m_messages.ShowMessageDialog(error, MessageType::Warning, MessageButton::OK);
     accept();
 }

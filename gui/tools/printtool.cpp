@@ -35,9 +35,9 @@ TasPrintTool::TasPrintTool(QWidget* mainWindow, QString configDirectory, TasMess
 
 TasPrintTool::~TasPrintTool() = default;
 
-void TasPrintTool::Save()
+bool TasPrintTool::Save(QString* error)
 {
-    m_pageSetup.SavePageSetup(m_configDirectory);
+    return m_pageSetup.SavePageSetup(m_configDirectory, error);
 }
 
 void TasPrintTool::ShowPageSetup(QWidget* owner)

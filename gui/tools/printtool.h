@@ -53,8 +53,8 @@ public:
     void Print(QWidget* owner);
     // Prints without the dialog; false when nothing was printed.
     bool PrintItem(TPrintForm::Item item, TPrintForm::Format format);
-    // Saves the page setup (when the program ends).
-    void Save();
+    // Saves the page setup (when the program ends); false with *error.
+    bool Save(QString* error = nullptr);
 
 signals:
     // The help button of a printing dialog.

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSlider>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -76,6 +77,51 @@ TEST_F(GraphsFixture, AnEmptyViewIsToldAndAMissingColumnDrawsNothing)
     ASSERT_EQ(dialog.Questions().size(), 3);
     EXPECT_TRUE(dialog.Questions()[2].Text.contains(S("NoSuchTable"))) << dialog.Questions()[2].Text.toStdString();
     EXPECT_EQ(Text(frame, "ST_2DPlot_PlotSet"), S("0"));
+}
+
+TEST_F(GraphsFixture, ASavedImageIsWrittenWholeOrLeavesTheOldFile)
+{
+    auto* frame = new TGraph2DFrame(services);
+    Show(frame);
+    Find<QPushButton>(frame, "Button_2DPlot_Update")->click();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Case {
+        const char* name;
+        const char* file;
+        bool readOnly;
+        QByteArray starts; // empty: refused
+    };
+    const Case cases[] = {
+        {"png", "chart.png", false, QByteArray("\x89PNG")},
+        {"pdf", "chart.pdf", false, QByteArray("%PDF-")},
+        {"read-only file", "kept.png", true, QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(folder.path()).filePath(S(c.file));
+        if (c.readOnly) {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old bytes");
+            old.close();
+            QFile::setPermissions(path, QFileDevice::ReadOwner);
+        }
+        QString error;
+        const bool saved = frame->Chart()->SaveImage(path, &error);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        if (c.starts.isEmpty()) {
+            EXPECT_FALSE(saved);
+            EXPECT_TRUE(error.contains(S(c.file))) << error.toStdString();
+            EXPECT_EQ(written.readAll(), QByteArray("old bytes"));
+        } else {
+            EXPECT_TRUE(saved) << error.toStdString();
+            EXPECT_TRUE(written.read(c.starts.size()) == c.starts);
+        }
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary file is left";
 }
 
 TEST_F(GraphsFixture, SavedChoicesComeBackAndAVanishedColumnSelectsTheFirst)

@@ -216,6 +216,17 @@ TEST_F(Printing, PageSetupDialogChecksLengthsSavesRestoresAndResets)
     form.findChild<QPushButton*>(QStringLiteral("Button_Reset"))->click();
     EXPECT_EQ(left->text(), QStringLiteral("1.000"));
     EXPECT_TRUE(form.findChild<QRadioButton*>(QStringLiteral("RB_Portrait"))->isChecked());
+
+    // A file that refuses the settings is told; they hold for the session.
+    const QString file = dir.filePath(QStringLiteral("config/pmpage.ini"));
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    left->setText(QStringLiteral("0.75"));
+    form.findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_EQ(dialog.Questions().size(), 2) << "the failed save is told";
+    EXPECT_TRUE(dialog.Questions()[1].Text.contains(QStringLiteral("pmpage.ini"))) << dialog.Questions()[1].Text.toStdString();
+    EXPECT_EQ(tool->PageSetup().Values().MarginLeft, 0.75);
+    EXPECT_FALSE(form.isVisible());
     form.hide();
 }
 
