@@ -9,6 +9,8 @@
 #include <QPrinter>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int MaxColumns = 256;
@@ -148,16 +150,27 @@ bool TasPrinting::PrintChart(QPrinter& printer, const TPagesetupTool::Settings& 
 bool TasPrinting::PrintPicture(QPrinter& printer, const TPagesetupTool::Settings& setup, const QImage& picture,
                                const QString& title, bool portrait)
 {
-    if (picture.isNull())
+    return PrintPictures(printer, setup, {picture}, title, portrait);
+}
+
+bool TasPrinting::PrintPictures(QPrinter& printer, const TPagesetupTool::Settings& setup,
+                                const QList<QImage>& pictures, const QString& title, bool portrait)
+{
+    if (pictures.isEmpty() || std::any_of(pictures.begin(), pictures.end(), [](const QImage& p) { return p.isNull(); }))
         return false;
     TasPrintJob job(printer, setup, title, portrait);
     if (!job.Begin())
         return false;
-    job.DrawHeaderFooter(false);
-    const QRect area = job.Area();
-    const QSize size = PrintLayout::FitImage(picture.width(), picture.height(), area.width(), area.height());
-    job.Painter().setRenderHint(QPainter::SmoothPixmapTransform);
-    job.Painter().drawImage(QRect(area.topLeft(), size), picture);
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        if (i > 0 && !job.NewPage())
+            return false;
+        const QImage& picture = pictures[i];
+        job.DrawHeaderFooter(false);
+        const QRect area = job.Area();
+        const QSize size = PrintLayout::FitImage(picture.width(), picture.height(), area.width(), area.height());
+        job.Painter().setRenderHint(QPainter::SmoothPixmapTransform);
+        job.Painter().drawImage(QRect(area.topLeft(), size), picture);
+    }
     job.End();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "tools/pagesetup.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -32,4 +33,7 @@ public:
                            const QString& title, bool portrait);
     static bool PrintPicture(QPrinter& printer, const TPagesetupTool::Settings& setup, const QImage& picture,
                              const QString& title, bool portrait);
+    // One job with a page per picture (the screens of the desktop).
+    static bool PrintPictures(QPrinter& printer, const TPagesetupTool::Settings& setup,
+                              const QList<QImage>& pictures, const QString& title, bool portrait);
 };

@@ -2,8 +2,12 @@
 
 #include "gui/common/dialogplacement.h"
 #include "gui/tools/pagesetupform.h"
+#include "project/wholefilewriter.h"
+#include "ui/messagedialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -11,6 +15,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTableView>
+
+#include <utility>
 
 TasPrintTool::TasPrintTool(QWidget* mainWindow, QString configDirectory, TasMessageDialog& messages, Sources sources,
                            QObject* parent)
@@ -54,11 +60,13 @@ void TasPrintTool::PrinterSetup(QWidget* owner)
     m_pageSetup.SetPortrait(m_printer->pageLayout().orientation() == QPageLayout::Portrait);
 }
 
-bool TasPrintTool::preparePrinter()
+TasPrintTool::Outcome TasPrintTool::openOutput(QString* error)
 {
+    m_pdfTemporary.reset();
+    m_pdfTarget.clear();
     if (!m_pdfChooser && !QPrinterInfo::availablePrinters().isEmpty()) {
         m_printer->setOutputFormat(QPrinter::NativeFormat);
-        return true;
+        return Outcome::Printed;
     }
     QString file = m_pdfChooser
         ? m_pdfChooser()
@@ -66,12 +74,49 @@ bool TasPrintTool::preparePrinter()
                                        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                                        QStringLiteral("PDF Files (*.pdf)"));
     if (file.isEmpty())
-        return false;
+        return Outcome::Cancelled;
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
+    if (!TasWholeFileWriter::CanReplace(file, error))
+        return Outcome::Failed;
+    // The printer writes where it likes and cannot tell a full disk: it
+    // prints into a file of its own, which then replaces the user's whole.
+    const QFileInfo target(file);
+    m_pdfTemporary = std::make_unique<QTemporaryFile>(target.dir().filePath(QStringLiteral(".print-XXXXXX.pdf")));
+    if (!m_pdfTemporary->open()) {
+        if (error)
+            *error = QStringLiteral("The file %1 could not be written: %2")
+                         .arg(QDir::toNativeSeparators(file), m_pdfTemporary->errorString());
+        m_pdfTemporary.reset();
+        return Outcome::Failed;
+    }
+    m_pdfTemporary->close();
+    m_pdfTarget = file;
     m_printer->setOutputFormat(QPrinter::PdfFormat);
-    m_printer->setOutputFileName(file);
-    return true;
+    m_printer->setOutputFileName(m_pdfTemporary->fileName());
+    return Outcome::Printed;
+}
+
+TasPrintTool::Outcome TasPrintTool::closeOutput(bool printed, QString* error)
+{
+    const std::unique_ptr<QTemporaryFile> temporary = std::move(m_pdfTemporary);
+    const QString target = std::exchange(m_pdfTarget, QString());
+    if (!printed) {
+        if (error)
+            *error = target.isEmpty() ? QStringLiteral("The printer could not be opened.")
+                                      : QStringLiteral("The file %1 could not be written.")
+                                            .arg(QDir::toNativeSeparators(target));
+        return Outcome::Failed;
+    }
+    if (!temporary)
+        return Outcome::Printed;
+    QFile printedFile(temporary->fileName());
+    if (!printedFile.open(QIODevice::ReadOnly) || printedFile.size() == 0) {
+        if (error)
+            *error = QStringLiteral("The file %1 could not be written.").arg(QDir::toNativeSeparators(target));
+        return Outcome::Failed;
+    }
+    return TasWholeFileWriter::WriteFile(target, printedFile.readAll(), error) ? Outcome::Printed : Outcome::Failed;
 }
 
 void TasPrintTool::Print(QWidget* owner)
@@ -88,35 +133,69 @@ void TasPrintTool::Print(QWidget* owner)
 
 bool TasPrintTool::PrintItem(TPrintForm::Item item, TPrintForm::Format format)
 {
-    const TPagesetupTool::Settings& setup = m_pageSetup.Values();
+    QString error;
+    const Outcome outcome = printItem(item, format, &error);
+    if (outcome == Outcome::NothingToPrint)
+        m_messages.ShowMessageDialog(QStringLiteral("There is nothing to print here: a result grid without rows, or "
+                                                    "a tab without a grid or a graph."),
+                                     MessageType::Information, MessageButton::OK);
+    else if (outcome == Outcome::Failed)
+        m_messages.ShowMessageDialog(error.isEmpty() ? QStringLiteral("Nothing was printed.") : error,
+                                     MessageType::Warning, MessageButton::OK);
+    return outcome == Outcome::Printed;
+}
+
+TasPrintTool::Outcome TasPrintTool::printItem(TPrintForm::Item item, TPrintForm::Format format, QString* error)
+{
+    const TPagesetupTool::Settings setup = m_pageSetup.Values();
     const bool portrait = setup.Portrait;
+    std::function<bool()> print;
     if (item == TPrintForm::Item::Desktop) {
-        bool printed = false;
+        // One job, a page per screen.
+        QList<QImage> pictures;
         for (QScreen* screen : QGuiApplication::screens()) {
             const QImage picture = screen->grabWindow(0).toImage();
-            if (!picture.isNull() && preparePrinter())
-                printed = TasPrinting::PrintPicture(*m_printer, setup, picture, QStringLiteral("Paramora - Desktop"),
-                                                    portrait)
-                    || printed;
+            if (!picture.isNull())
+                pictures << picture;
         }
-        return printed;
+        if (pictures.isEmpty())
+            return Outcome::NothingToPrint;
+        print = [this, setup, pictures, portrait] {
+            return TasPrinting::PrintPictures(*m_printer, setup, pictures, QStringLiteral("Paramora - Desktop"),
+                                              portrait);
+        };
+    } else if (item == TPrintForm::Item::MainWindow && m_mainWindow) {
+        if (format == TPrintForm::Format::ScreenShot) {
+            const QImage picture = m_mainWindow->grab().toImage();
+            const QString title = m_mainWindow->windowTitle();
+            print = [this, setup, picture, title, portrait] {
+                return TasPrinting::PrintPicture(*m_printer, setup, picture, title, portrait);
+            };
+        } else {
+            const QString tab = m_sources.CurrentTab ? m_sources.CurrentTab() : QString();
+            const QTableView* grid = m_sources.GridOf ? m_sources.GridOf(tab) : nullptr;
+            const TasPrinting::ChartRenderer render = m_sources.ChartOf ? m_sources.ChartOf(tab) : nullptr;
+            if (grid) {
+                if (!grid->model() || grid->model()->rowCount() == 0)
+                    return Outcome::NothingToPrint;
+                print = [this, setup, grid, portrait] {
+                    return TasPrinting::PrintGrid(*m_printer, setup, *grid, QStringLiteral("Main Window - Query"),
+                                                  portrait);
+                };
+            } else if (render) {
+                print = [this, setup, render, portrait] {
+                    return TasPrinting::PrintChart(*m_printer, setup, render, QStringLiteral("Main Window - Chart"),
+                                                   portrait);
+                };
+            } else {
+                return Outcome::NothingToPrint;
+            }
+        }
+    } else {
+        return Outcome::NothingToPrint;
     }
-    if (item != TPrintForm::Item::MainWindow || !m_mainWindow)
-        return false;
-    if (format == TPrintForm::Format::ScreenShot) {
-        const QImage picture = m_mainWindow->grab().toImage();
-        return preparePrinter()
-            && TasPrinting::PrintPicture(*m_printer, setup, picture, m_mainWindow->windowTitle(), portrait);
-    }
-    const QString tab = m_sources.CurrentTab ? m_sources.CurrentTab() : QString();
-    if (const QTableView* grid = m_sources.GridOf ? m_sources.GridOf(tab) : nullptr) {
-        if (!grid->model() || grid->model()->rowCount() == 0)
-            return false;
-        return preparePrinter()
-            && TasPrinting::PrintGrid(*m_printer, setup, *grid, QStringLiteral("Main Window - Query"), portrait);
-    }
-    if (const TasPrinting::ChartRenderer render = m_sources.ChartOf ? m_sources.ChartOf(tab) : nullptr)
-        return preparePrinter()
-            && TasPrinting::PrintChart(*m_printer, setup, render, QStringLiteral("Main Window - Chart"), portrait);
-    return false;
+    const Outcome opened = openOutput(error);
+    if (opened != Outcome::Printed)
+        return opened;
+    return closeOutput(print(), error);
 }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTemporaryFile>
 
 #include <functional>
 #include <memory>
@@ -51,7 +52,8 @@ public:
     void PrinterSetup(QWidget* owner);
     // The print dialog; prints what it names when the user presses "Print".
     void Print(QWidget* owner);
-    // Prints without the dialog; false when nothing was printed.
+    // Prints without the dialog; false when nothing was printed, after
+    // telling the user why (unless the user cancelled the file).
     bool PrintItem(TPrintForm::Item item, TPrintForm::Format format);
     // Saves the page setup (when the program ends); false with *error.
     bool Save(QString* error = nullptr);
@@ -61,7 +63,15 @@ signals:
     void HelpRequested(QWidget* dialog);
 
 private:
-    bool preparePrinter();
+    enum class Outcome { Printed, Cancelled, NothingToPrint, Failed };
+    Outcome printItem(TPrintForm::Item item, TPrintForm::Format format, QString* error);
+    // Points the printer at its output: the installed printer, or a
+    // temporary file beside the PDF file the user names (Cancelled when the
+    // user names none).
+    Outcome openOutput(QString* error);
+    // Moves a PDF printed into the temporary file over the user's file,
+    // whole or not at all.
+    Outcome closeOutput(bool printed, QString* error);
 
     QWidget* m_mainWindow;
     QString m_configDirectory;
@@ -72,4 +82,6 @@ private:
     std::unique_ptr<TPrintForm> m_printForm;
     std::unique_ptr<TPageSetupForm> m_pageSetupForm;
     std::function<QString()> m_pdfChooser;
+    QString m_pdfTarget;
+    std::unique_ptr<QTemporaryFile> m_pdfTemporary;
 };

@@ -152,9 +152,63 @@ TEST_F(Printing, NothingIsPrintedFromATabWithoutGridOrGraph)
     pdf = dir.filePath(QStringLiteral("none.pdf"));
     EXPECT_FALSE(tool->PrintItem(TPrintForm::Item::MainWindow, TPrintForm::Format::PrettyPrint));
     EXPECT_FALSE(QFile::exists(pdf));
+    ASSERT_EQ(dialog.Questions().size(), 1) << "the user hears why nothing came out";
+    EXPECT_TRUE(dialog.Questions()[0].Text.contains(QStringLiteral("nothing to print")));
     pdf.clear(); // the user cancels the file
     tab = QStringLiteral("TabSheet_AdvanceQuery");
     EXPECT_FALSE(tool->PrintItem(TPrintForm::Item::MainWindow, TPrintForm::Format::PrettyPrint));
+    EXPECT_EQ(dialog.Questions().size(), 1) << "a cancelled file needs no word";
+}
+
+TEST_F(Printing, APdfThatCannotBeWrittenLeavesTheOldFileAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        bool readOnlyFile;
+        bool readOnlyFolder;
+    };
+    const Case cases[] = {
+        {"read-only file", true, false},
+        {"read-only folder", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        pdf = QDir(folder).filePath(QStringLiteral("old.pdf"));
+        {
+            QFile old(pdf);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old bytes");
+        }
+        if (c.readOnlyFile)
+            QFile::setPermissions(pdf, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        if (c.readOnlyFolder)
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const qsizetype asked = dialog.Questions().size();
+        EXPECT_FALSE(tool->PrintItem(TPrintForm::Item::MainWindow, TPrintForm::Format::PrettyPrint));
+        ASSERT_EQ(dialog.Questions().size(), asked + 1);
+        EXPECT_TRUE(dialog.Questions().last().Text.contains(QFileInfo(folder).fileName()))
+            << dialog.Questions().last().Text.toStdString();
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(pdf, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old bytes"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.pdf")})
+            << "no temporary file is left behind";
+    }
+    // A writable file is replaced by the print.
+    QFile::remove(pdf);
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old bytes");
+    }
+    ASSERT_TRUE(tool->PrintItem(TPrintForm::Item::MainWindow, TPrintForm::Format::PrettyPrint));
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(5) == "%PDF-");
 }
 
 TEST_F(Printing, AWindowPicturePrintsFitted)
