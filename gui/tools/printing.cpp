@@ -54,7 +54,6 @@ bool TasPrinting::PrintGrid(QPrinter& printer, const TPagesetupTool::Settings& s
     QVector<PrintLayout::Alignment> alignments;
     for (int c : std::as_const(columns))
         alignments << alignmentOf(model->index(0, c).data(Qt::TextAlignmentRole));
-    const QVector<PrintLayout::TabStop> stops = PrintLayout::TabStops(scale.Widths, alignments);
     auto pointsToPixels = [&job](int points) { return int(points * job.DpiX() / 72.0); };
 
     QFont font = grid.font();
@@ -80,10 +79,10 @@ bool TasPrinting::PrintGrid(QPrinter& printer, const TPagesetupTool::Settings& s
             const QString cell = text(i);
             if (cell.isEmpty())
                 continue;
-            const Qt::Alignment align = i < stops.size() && stops[i].Align == PrintLayout::Alignment::Right
-                ? Qt::AlignRight
-                : i < stops.size() && stops[i].Align == PrintLayout::Alignment::Centre ? Qt::AlignHCenter
-                                                                                        : Qt::AlignLeft;
+            // Every column keeps its own alignment, however many there are.
+            const Qt::Alignment align = alignments[i] == PrintLayout::Alignment::Right ? Qt::AlignRight
+                : alignments[i] == PrintLayout::Alignment::Centre                     ? Qt::AlignHCenter
+                                                                                       : Qt::AlignLeft;
             painter.setPen(job.Map(colour(i)));
             const QRect r = cells[i].translated(0, y);
             painter.drawText(r, int(align | Qt::AlignVCenter), QFontMetrics(painter.font(), &printer)
