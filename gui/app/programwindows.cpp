@@ -196,25 +196,28 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
         return views->GridOf(m_form.TabContent(tab));
     };
     printSources.ChartOf = [this](const QString& tab) -> TasPrinting::ChartRenderer {
-        const char* name = tab == QLatin1String("TabSheet_2DPlot")   ? "Chart_2DPlot"
-            : tab == QLatin1String("TabSheet_3DPlot")                ? "Chart_3DPlot"
-                                                                     : nullptr;
-        QWidget* content = m_form.TabContent(tab);
-        QWidget* chart = name && content ? content->findChild<QWidget*>(QLatin1String(name)) : nullptr;
-        if (!chart || !chart->isEnabled())
+        const QPointer<TGraph2DFrame> line = tab == QLatin1String("TabSheet_2DPlot") ? m_graphViews->Graph2DFrame() : nullptr;
+        const QPointer<TGraph3DFrame> grid = tab == QLatin1String("TabSheet_3DPlot") ? m_graphViews->Graph3DFrame() : nullptr;
+        if (!line && !grid)
             return {};
-        const QPointer<QWidget> guarded(chart);
-        return [guarded](QPainter& painter, const QRect& target) {
-            if (!guarded || guarded->width() <= 0 || guarded->height() <= 0)
-                return;
-            // Drawn by the widget itself, scaled to the page, so that lines
-            // and text keep the printer's resolution.
-            const double scale = qMin(double(target.width()) / guarded->width(),
-                                      double(target.height()) / guarded->height());
-            painter.translate(target.topLeft());
-            painter.scale(scale, scale);
-            guarded->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        return [line, grid](QPainter& painter, const QRect& target) {
+            if (line)
+                line->Render(painter, target);
+            else if (grid)
+                grid->Render(painter, target);
         };
+    };
+    printSources.CurrentReport = [this] {
+        TasPrintTool::Sources::ReportWindow report;
+        if (const QPointer<TOpReportForm> window = m_reportWindows->Current()) {
+            report.Type = QStringLiteral("Graph Window");
+            report.Window = window.data();
+            report.Chart = [window](QPainter& painter, const QRect& target) {
+                if (window)
+                    window->RenderChart(painter, target);
+            };
+        }
+        return report;
     };
     m_printTool = std::make_unique<TasPrintTool>(&m_form, session.Directories().ConfigDirectory(), messages,
                                                  printSources);

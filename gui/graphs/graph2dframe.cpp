@@ -311,7 +311,7 @@ QString TGraph2DFrame::describe(QPointF at) const
         .arg(p->Rows);
 }
 
-QPixmap TGraph2DFrame::ChartPixmap(const QSize& size) const
+void TGraph2DFrame::Render(QPainter& painter, const QRect& target) const
 {
-    return m_chart->toPixmap(size.width(), size.height());
+    m_chart->Render(painter, target);
 }

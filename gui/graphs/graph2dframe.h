@@ -35,8 +35,8 @@ public:
     void ResetSettings();
 
     TasGraphPlot* Chart() const { return m_chart; }
-    // The chart as an image of the given size (printing, screenshots).
-    QPixmap ChartPixmap(const QSize& size) const;
+    // Draws the chart into target (printing).
+    void Render(QPainter& painter, const QRect& target) const;
 
 protected:
     void showEvent(QShowEvent* event) override;

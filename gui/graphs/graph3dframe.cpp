@@ -761,3 +761,22 @@ QPixmap TGraph3DFrame::ChartPixmap(const QSize& size) const
     }
     return m_chart->toPixmap(size.width(), size.height());
 }
+
+void TGraph3DFrame::Render(QPainter& painter, const QRect& target) const
+{
+    if (m_stack->currentWidget() != m_surface) {
+        m_chart->Render(painter, target);
+        return;
+    }
+    // The surface comes as an image: rendered at twice its size on screen
+    // so that it stays sharp on paper.
+    const QSize shown = m_surface->size().isEmpty() ? QSize(800, 600) : m_surface->size();
+    const QPixmap picture = ChartPixmap(shown * 2);
+    if (picture.isNull())
+        return;
+    const QSize fitted = picture.size().scaled(target.size(), Qt::KeepAspectRatio);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRect(target.topLeft(), fitted), picture);
+    painter.restore();
+}

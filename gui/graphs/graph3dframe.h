@@ -61,6 +61,9 @@ public:
     const TasGraph3DData* Data() const { return m_data.get(); }
     // The chart (or the surface) as an image of the given size.
     QPixmap ChartPixmap(const QSize& size) const;
+    // Draws what is in front, the chart or the surface, into target
+    // (printing).
+    void Render(QPainter& painter, const QRect& target) const;
 
     // A rectangle dragged with Shift held, in chart coordinates.
     void ShiftZoom(const QRectF& rectangle);

@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QToolTip>
 
 TasGraphPlot::TasGraphPlot(QWidget* parent)
@@ -112,10 +113,24 @@ bool TasGraphPlot::SaveImage(const QString& path, QString* error)
     return TasWholeFileWriter::WriteFile(path, buffer.data(), error);
 }
 
-void TasGraphPlot::Render(QPainter* painter, const QRect& target)
+void TasGraphPlot::Render(QPainter& painter, const QRect& target)
 {
-    const QPixmap picture = toPixmap(target.width(), target.height());
-    painter->drawPixmap(target, picture);
+    if (width() <= 0 || height() <= 0 || target.isEmpty())
+        return;
+    QPicture picture;
+    QCPPainter recorder;
+    if (!recorder.begin(&picture))
+        return;
+    recorder.setMode(QCPPainter::pmVectorized);
+    recorder.setMode(QCPPainter::pmNoCaching);
+    toPainter(&recorder, width(), height());
+    recorder.end();
+    const double scale = qMin(double(target.width()) / width(), double(target.height()) / height());
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(scale, scale);
+    painter.drawPicture(0, 0, picture);
+    painter.restore();
 }
 
 void TasGraphPlot::RememberRanges()

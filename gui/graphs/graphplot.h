@@ -24,8 +24,9 @@ public:
     // Writes the chart as PNG, or PDF when the name ends in ".pdf", whole or
     // not at all. False with *error naming the file and the reason.
     bool SaveImage(const QString& path, QString* error = nullptr);
-    // Draws the chart into target (printing, screenshots).
-    void Render(QPainter* painter, const QRect& target);
+    // Draws the chart as vectors into target, scaled to fit it with its
+    // proportions kept (printing).
+    void Render(QPainter& painter, const QRect& target);
     // Told when "Save Image..." failed.
     std::function<void(const QString& error)> ReportError;
 

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+class QRect;
 class TasKeyValueList;
 class TasKeyValueReader;
 class TasMessageDialog;
@@ -22,6 +24,8 @@ public:
 
     QString WindowName() const { return m_name; }
     virtual QString TypeName() const = 0;
+    // Draws the window's chart into target (printing).
+    virtual void RenderChart(QPainter& painter, const QRect& target) const = 0;
 
     void SetCloseWithoutAsking(bool on) { m_closeWithoutAsking = on; }
     // Moves the window now, or at its first showing when it has not been

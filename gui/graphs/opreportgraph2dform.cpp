@@ -30,3 +30,8 @@ void TOpReportGraph2DForm::SaveViewSettings(TasKeyValueList& list, const QString
 {
     m_frame->SaveSettings(list, prefix);
 }
+
+void TOpReportGraph2DForm::RenderChart(QPainter& painter, const QRect& target) const
+{
+    m_frame->Render(painter, target);
+}

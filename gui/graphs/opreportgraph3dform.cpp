@@ -36,3 +36,8 @@ void TOpReportGraph3DForm::SaveViewSettings(TasKeyValueList& list, const QString
 {
     m_frame->SaveSettings(list, prefix);
 }
+
+void TOpReportGraph3DForm::RenderChart(QPainter& painter, const QRect& target) const
+{
+    m_frame->Render(painter, target);
+}

@@ -48,6 +48,7 @@ TOpReportForm* TasReportWindows::Create(const QString& type)
         return nullptr;
     TOpReportForm* form = kind->Make(m_names.Next(kind->Prefix));
     m_windows.append(form);
+    connect(form, &TOpReportForm::Activated, this, [this](TOpReportForm* active) { m_current = active; });
     connect(form, &QObject::destroyed, this, [this] {
         m_windows.removeIf([](const QPointer<TOpReportForm>& w) { return w.isNull(); });
     });

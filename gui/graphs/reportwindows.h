@@ -42,6 +42,8 @@ public:
     TOpReportForm* OpenNew(const QString& type);
     QList<TOpReportForm*> GraphWindows() const;
     TOpReportForm* FindByName(const QString& name) const;
+    // The window activated last; null once it is closed.
+    TOpReportForm* Current() const { return m_current; }
     // Shows every window from the last made to the first.
     void ShowLoaded();
     void CloseAll();
@@ -69,4 +71,5 @@ private:
     QHash<QString, Kind> m_kinds;
     TasReportNameCounter m_names;
     QList<QPointer<TOpReportForm>> m_windows;
+    QPointer<TOpReportForm> m_current;
 };

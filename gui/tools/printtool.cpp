@@ -121,9 +121,11 @@ TasPrintTool::Outcome TasPrintTool::closeOutput(bool printed, QString* error)
 
 void TasPrintTool::Print(QWidget* owner)
 {
-    // Report windows are not yet part of the program: the main window or
-    // the desktop is printed.
-    m_printForm->SetActiveWindow(QString(), QString());
+    const Sources::ReportWindow report = m_sources.CurrentReport ? m_sources.CurrentReport() : Sources::ReportWindow();
+    if (report.Window)
+        m_printForm->SetActiveWindow(report.Type, report.Window->windowTitle());
+    else
+        m_printForm->SetActiveWindow(QString(), QString());
     m_printForm->adjustSize();
     m_printForm->move(PlaceDialog(owner ? owner : m_mainWindow, m_printForm.get()));
     if (m_printForm->exec() != QDialog::Accepted)
@@ -164,6 +166,25 @@ TasPrintTool::Outcome TasPrintTool::printItem(TPrintForm::Item item, TPrintForm:
             return TasPrinting::PrintPictures(*m_printer, setup, pictures, QStringLiteral("Paramora - Desktop"),
                                               portrait);
         };
+    } else if (item == TPrintForm::Item::ActiveWindow) {
+        const Sources::ReportWindow report
+            = m_sources.CurrentReport ? m_sources.CurrentReport() : Sources::ReportWindow();
+        if (!report.Window)
+            return Outcome::NothingToPrint;
+        const QString title = report.Window->windowTitle();
+        if (format == TPrintForm::Format::ScreenShot) {
+            const QImage picture = report.Window->grab().toImage();
+            print = [this, setup, picture, title, portrait] {
+                return TasPrinting::PrintPicture(*m_printer, setup, picture, title, portrait);
+            };
+        } else if (report.Chart) {
+            const TasPrinting::ChartRenderer render = report.Chart;
+            print = [this, setup, render, title, portrait] {
+                return TasPrinting::PrintChart(*m_printer, setup, render, title, portrait);
+            };
+        } else {
+            return Outcome::NothingToPrint;
+        }
     } else if (item == TPrintForm::Item::MainWindow && m_mainWindow) {
         if (format == TPrintForm::Format::ScreenShot) {
             const QImage picture = m_mainWindow->grab().toImage();

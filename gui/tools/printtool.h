@@ -5,6 +5,7 @@
 #include "tools/pagesetup.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTemporaryFile>
 
@@ -34,6 +35,15 @@ public:
         std::function<const QTableView*(const QString& tab)> GridOf;
         // Draws the chart of a graph tab; empty for other tabs.
         std::function<TasPrinting::ChartRenderer(const QString& tab)> ChartOf;
+        // The report window activated last, while it is open: its kind as
+        // the print dialog names it ("Graph Window"), the window and what
+        // draws its chart. No window: there is none.
+        struct ReportWindow {
+            QString Type;
+            QPointer<QWidget> Window;
+            TasPrinting::ChartRenderer Chart;
+        };
+        std::function<ReportWindow()> CurrentReport;
     };
 
     TasPrintTool(QWidget* mainWindow, QString configDirectory, TasMessageDialog& messages, Sources sources,

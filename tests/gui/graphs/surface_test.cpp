@@ -2,6 +2,8 @@
 
 #include "gui/graphs/surfaceview.h"
 
+#include <QPainter>
+
 namespace {
 
 // Under a real X server with Mesa: the surface draws, and its picture
@@ -10,6 +12,15 @@ TEST_F(Graph3DFixture, TheSurfaceDrawsTheGridWhereOpenGLIsAvailable)
 {
     ASSERT_TRUE(TasSurfaceView::Available()) << "run under xvfb-run";
     Open();
+    Update();
+    // Printing draws what is in front: first the heat map, then the surface.
+    QImage heatMap(360, 240, QImage::Format_RGB32);
+    heatMap.fill(Qt::white);
+    {
+        QPainter painter(&heatMap);
+        frame->Render(painter, heatMap.rect());
+    }
+    EXPECT_NE(heatMap.pixel(180, 120), QColor(Qt::white).rgb()) << "the heat map is drawn";
     Find<QRadioButton>(frame, "RB_3DPlot_3D")->setChecked(true);
     Update();
     ASSERT_TRUE(frame->Surface()->HasSurface());
@@ -24,6 +35,14 @@ TEST_F(Graph3DFixture, TheSurfaceDrawsTheGridWhereOpenGLIsAvailable)
     }
     QString report;
     EXPECT_TRUE(TasRenderChecker::Matches(image, S("graph3d-surface"), &report)) << report.toStdString();
+    QImage printed(360, 240, QImage::Format_RGB32);
+    printed.fill(Qt::white);
+    {
+        QPainter painter(&printed);
+        frame->Render(painter, printed.rect());
+    }
+    EXPECT_NE(printed, heatMap) << "the surface is printed, not the hidden heat map";
+    EXPECT_NE(printed.pixel(180, 120), QColor(Qt::white).rgb());
 
     // The frame modes and colours change the drawn surface at once.
     Find<QToolButton>(frame, "SB_WiredColorFrame")->click();

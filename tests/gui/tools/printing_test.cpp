@@ -211,6 +211,36 @@ TEST_F(Printing, APdfThatCannotBeWrittenLeavesTheOldFileAndSaysWhy)
     EXPECT_TRUE(printed.read(5) == "%PDF-");
 }
 
+TEST_F(Printing, TheActiveReportWindowPrintsItsChartUnderItsCaption)
+{
+    QWidget report;
+    report.setWindowTitle(QStringLiteral("3D Graph2"));
+    report.resize(400, 300);
+    int drawn = 0;
+    sources.CurrentReport = [&] {
+        TasPrintTool::Sources::ReportWindow current;
+        current.Type = QStringLiteral("Graph Window");
+        current.Window = &report;
+        current.Chart = [&drawn](QPainter& painter, const QRect& target) {
+            ++drawn;
+            painter.fillRect(target.adjusted(40, 40, -40, -40), Qt::darkGreen);
+        };
+        return current;
+    };
+    tool = std::make_unique<TasPrintTool>(&window, dir.filePath(QStringLiteral("config")), dialog, sources);
+    pdf = dir.filePath(QStringLiteral("report.pdf"));
+    tool->SetPdfChooser([this] { return pdf; });
+    ASSERT_TRUE(tool->PrintItem(TPrintForm::Item::ActiveWindow, TPrintForm::Format::PrettyPrint));
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(pagesOf(pdf, QStringLiteral("print-report")).size(), 1);
+
+    sources.CurrentReport = [] { return TasPrintTool::Sources::ReportWindow(); };
+    tool = std::make_unique<TasPrintTool>(&window, dir.filePath(QStringLiteral("config")), dialog, sources);
+    tool->SetPdfChooser([this] { return pdf; });
+    EXPECT_FALSE(tool->PrintItem(TPrintForm::Item::ActiveWindow, TPrintForm::Format::PrettyPrint))
+        << "the window was closed";
+}
+
 TEST_F(Printing, AWindowPicturePrintsFitted)
 {
     window.show();
