@@ -208,12 +208,10 @@ QWidget* TGraph3DFrame::createButtons()
     };
     mouseMode("SB_NormalMode", true, true);
     mouseMode("SB_RotateMode", true, false);
-    mouseMode("SB_DepthMode", true, false);
     mouseMode("SB_ZoomMode", false, true);
     auto frameMode = [this](const char* n, TasSurfaceView::FrameMode mode) {
         connect(m_buttons[name(n)], &QToolButton::clicked, this, [this, mode] { m_surface->SetFrameMode(mode); });
     };
-    frameMode("SB_DotFrame", TasSurfaceView::DotFrame);
     frameMode("SB_WireFrame", TasSurfaceView::WireFrame);
     frameMode("SB_ColorFrame", TasSurfaceView::ColorFrame);
     frameMode("SB_WiredColorFrame", TasSurfaceView::WiredColorFrame);
@@ -224,8 +222,6 @@ QWidget* TGraph3DFrame::createButtons()
     colour("SB_BackgroundColor", &TGraph3DFrame::m_background, false);
     colour("SB_GradientStart", &TGraph3DFrame::m_gradientStart, false);
     colour("SB_GradientEnd", &TGraph3DFrame::m_gradientEnd, false);
-    colour("SB_LeftWall", &TGraph3DFrame::m_leftWall, true);
-    colour("SB_BottomWall", &TGraph3DFrame::m_bottomWall, true);
     colour("SB_BackWall", &TGraph3DFrame::m_backWall, true);
     colour("SB_SurfaceStart", &TGraph3DFrame::m_surfaceStart, false);
     colour("SB_SurfaceEnd", &TGraph3DFrame::m_surfaceEnd, false);
@@ -237,6 +233,20 @@ QWidget* TGraph3DFrame::createButtons()
         m_gradient = false;
         applyBackground();
     });
+    connect(m_buttons[QStringLiteral("SB_Reset")], &QToolButton::clicked, this, [this] {
+        m_chart->RestoreRanges();
+        m_surface->ResetCamera();
+    });
+    // What these charts cannot draw shows as such rather than doing nothing.
+    auto unavailable = [this](const char* n, const char* why) {
+        QToolButton* b = m_buttons[name(n)];
+        b->setEnabled(false);
+        b->setToolTip(b->toolTip() + QStringLiteral(": ") + name(why));
+    };
+    unavailable("SB_DepthMode", "not available; drag to rotate, use the wheel to zoom");
+    unavailable("SB_DotFrame", "not available; the surface draws lines or faces");
+    unavailable("SB_LeftWall", "not available; the chart has one wall, the back wall");
+    unavailable("SB_BottomWall", "not available; the chart has one wall, the back wall");
     repaintSwatches();
     return panel;
 }
@@ -265,8 +275,8 @@ void TGraph3DFrame::repaintSwatches()
     paintSwatch(m_buttons[QStringLiteral("SB_BackgroundColor")], m_background);
     paintSwatch(m_buttons[QStringLiteral("SB_GradientStart")], m_gradientStart);
     paintSwatch(m_buttons[QStringLiteral("SB_GradientEnd")], m_gradientEnd);
-    paintSwatch(m_buttons[QStringLiteral("SB_LeftWall")], m_leftWall);
-    paintSwatch(m_buttons[QStringLiteral("SB_BottomWall")], m_bottomWall);
+    paintSwatch(m_buttons[QStringLiteral("SB_LeftWall")], QColor());
+    paintSwatch(m_buttons[QStringLiteral("SB_BottomWall")], QColor());
     paintSwatch(m_buttons[QStringLiteral("SB_BackWall")], m_backWall);
     paintSwatch(m_buttons[QStringLiteral("SB_SurfaceStart")], m_surfaceStart);
     paintSwatch(m_buttons[QStringLiteral("SB_SurfaceEnd")], m_surfaceEnd);

@@ -132,8 +132,6 @@ private:
     QColor m_gradientStart = QColor(35, 81, 150);
     QColor m_gradientEnd = Qt::white;
     bool m_gradient = true;
-    QColor m_leftWall = Qt::white;
-    QColor m_bottomWall = Qt::white;
     QColor m_backWall = QColor(240, 240, 240);
     QColor m_surfaceStart = Qt::green;
     QColor m_surfaceEnd = Qt::red;

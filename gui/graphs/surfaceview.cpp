@@ -76,9 +76,7 @@ TasSurfaceView::TasSurfaceView(QWidget* parent)
     m_surface->setObjectName(QStringLiteral("Surface3D"));
     m_surface->activeTheme()->setType(Q3DTheme::ThemeQt);
     m_surface->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
-    m_surface->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
-    // Room around the box, so that its front corner and labels show.
-    m_surface->scene()->activeCamera()->setZoomLevel(80);
+    ResetCamera();
     m_surface->setAxisX(new QValue3DAxis);
     m_surface->setAxisY(new QValue3DAxis);
     m_surface->setAxisZ(new QValue3DAxis);
@@ -103,7 +101,6 @@ void TasSurfaceView::applySeriesLook()
     m_series->setBaseGradient(gradient);
     m_series->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
     switch (m_mode) {
-    case DotFrame:
     case WireFrame:
         m_series->setDrawMode(QSurface3DSeries::DrawWireframe);
         break;
@@ -114,7 +111,7 @@ void TasSurfaceView::applySeriesLook()
         m_series->setDrawMode(QSurface3DSeries::DrawSurfaceAndWireframe);
         break;
     }
-    m_series->setWireframeColor(m_mode == DotFrame ? Qt::darkGray : Qt::black);
+    m_series->setWireframeColor(Qt::black);
 }
 
 void TasSurfaceView::Show(const TasGraph3DData& data, const QStringList& xLabels, const QStringList& yLabels,
@@ -170,6 +167,15 @@ void TasSurfaceView::SetBackground(const QColor& colour)
         m_surface->activeTheme()->setBackgroundColor(colour);
         m_surface->activeTheme()->setWindowColor(colour);
     }
+}
+
+void TasSurfaceView::ResetCamera()
+{
+    if (!m_surface)
+        return;
+    m_surface->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
+    // Room around the box, so that its front corner and labels show.
+    m_surface->scene()->activeCamera()->setZoomLevel(80);
 }
 
 void TasSurfaceView::SetMouseMode(bool rotate, bool zoom)

@@ -21,7 +21,7 @@ class TasSurfaceView final : public QWidget {
     Q_OBJECT
 public:
     // How the surface is drawn (the frame-mode buttons).
-    enum FrameMode { DotFrame, WireFrame, ColorFrame, WiredColorFrame };
+    enum FrameMode { WireFrame, ColorFrame, WiredColorFrame };
 
     explicit TasSurfaceView(QWidget* parent = nullptr);
     ~TasSurfaceView() override;
@@ -38,6 +38,8 @@ public:
     void SetColours(const QColor& start, const QColor& end);
     void SetFrameMode(FrameMode mode);
     void SetBackground(const QColor& colour);
+    // The camera as the first showing placed it.
+    void ResetCamera();
     // Normal (rotate and zoom), rotate only, zoom only.
     void SetMouseMode(bool rotate, bool zoom);
 

@@ -175,6 +175,28 @@ TEST_F(Graph3DFixture, TheHeatMapGridsTheViewByTwoRules)
     ExpectRendered(frame->Chart(), "graph3d-scatter");
 }
 
+TEST_F(Graph3DFixture, ResetRestoresTheRangesAndWhatTheChartCannotDrawIsDisabled)
+{
+    Open();
+    Update();
+    const QCPRange x = frame->Chart()->xAxis->range();
+    const QCPRange y = frame->Chart()->yAxis->range();
+    frame->Chart()->xAxis->setRange(1, 2);
+    frame->Chart()->yAxis->setRange(1, 2);
+    Find<QToolButton>(frame, "SB_Reset")->click();
+    EXPECT_EQ(frame->Chart()->xAxis->range(), x);
+    EXPECT_EQ(frame->Chart()->yAxis->range(), y);
+
+    for (const char* name : {"SB_DepthMode", "SB_DotFrame", "SB_LeftWall", "SB_BottomWall"}) {
+        SCOPED_TRACE(name);
+        auto* button = Find<QToolButton>(frame, name);
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_TRUE(button->toolTip().contains(S("not available"))) << button->toolTip().toStdString();
+    }
+    for (const char* name : {"SB_NormalMode", "SB_WireFrame", "SB_BackWall", "SB_Reset"})
+        EXPECT_TRUE(Find<QToolButton>(frame, name)->isEnabled()) << name;
+}
+
 TEST_F(Graph3DFixture, TheFilterPlotsOnlyRowsAtTheChosenValue)
 {
     Open();
