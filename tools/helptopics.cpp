@@ -41,7 +41,6 @@ const QHash<QString, int>& windowTopics()
         {QStringLiteral("OpReportGraph2DForm"), 71011},
         {QStringLiteral("OpReportGraph3DForm"), 71012},
         {QStringLiteral("SmartSearchStrategyEditorForm"), 71020},
-        {QStringLiteral("RuleForm"), 71003},
         {QStringLiteral("RuleDataSettingsEditorForm"), 71021},
         {QStringLiteral("RuleChartSettingsEditorForm"), 71021},
         {QStringLiteral("RuleIndicatorSystemParamsEditorForm"), 71021},

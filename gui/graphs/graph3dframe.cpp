@@ -128,6 +128,9 @@ TGraph3DFrame::TGraph3DFrame(TasGraphServices services, QWidget* parent)
     grid->setColumnStretch(10, 1);
 
     m_chart = new TasGraphPlot;
+    // The heat map's colour scale lines up with the plot through this group;
+    // each drawing's new scale joins it.
+    m_marginGroup = new QCPMarginGroup(m_chart);
     m_chart->setObjectName(QStringLiteral("Chart_3DPlot"));
     m_chart->legend->setVisible(false);
     m_chart->Describe = [this](QPointF at) { return describe(at); };
@@ -577,9 +580,8 @@ void TGraph3DFrame::drawHeatMap()
     scale->setDataRange(map->dataRange());
     scale->axis()->setLabel(m_zName);
     map->setColorScale(scale);
-    auto* group = new QCPMarginGroup(m_chart);
-    m_chart->axisRect()->setMarginGroup(QCP::msBottom | QCP::msTop, group);
-    scale->setMarginGroup(QCP::msBottom | QCP::msTop, group);
+    m_chart->axisRect()->setMarginGroup(QCP::msBottom | QCP::msTop, m_marginGroup);
+    scale->setMarginGroup(QCP::msBottom | QCP::msTop, m_marginGroup);
 
     GraphDrawing::SetLabelTicks(m_chart->xAxis, labels(m_kx));
     GraphDrawing::SetLabelTicks(m_chart->yAxis, labels(m_ky));

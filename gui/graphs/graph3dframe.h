@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class QCPMarginGroup;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -42,7 +43,6 @@ public:
     // The filter control this graph binds, and the name it is bound under
     // ("" for the main window's tab).
     void SetFilterControl(TOptimizationVectorControlForm* control, const QString& owner);
-    void SetOwnerName(const QString& owner) { m_owner = owner; }
     // Binds the filter control to this graph (or empties it when there are
     // no vectors yet).
     void BindFilterControl();
@@ -57,7 +57,6 @@ public:
 
     TasGraphPlot* Chart() const { return m_chart; }
     TasSurfaceView* Surface() const { return m_surface; }
-    TasOptimizationVectorList& Vectors() { return m_vectors; }
     const TasGraph3DData* Data() const { return m_data.get(); }
     // The chart (or the surface) as an image of the given size.
     QPixmap ChartPixmap(const QSize& size) const;
@@ -115,6 +114,7 @@ private:
     QLabel* m_plotSet = nullptr;
     QStackedWidget* m_stack = nullptr;
     TasGraphPlot* m_chart = nullptr;
+    QCPMarginGroup* m_marginGroup = nullptr;
     TasSurfaceView* m_surface = nullptr;
     QHash<QString, QToolButton*> m_buttons;
 

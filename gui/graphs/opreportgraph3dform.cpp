@@ -14,7 +14,6 @@ TOpReportGraph3DForm::TOpReportGraph3DForm(const QString& name, const TasGraphSe
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);
     resize(900, 620);
-    m_frame->SetOwnerName(name);
     // Activated while the filter control shows: the control serves this graph.
     connect(this, &TOpReportForm::Activated, this, [this] {
         if (m_frame->FilterControlVisible())

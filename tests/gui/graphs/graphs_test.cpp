@@ -173,6 +173,11 @@ TEST_F(Graph3DFixture, TheHeatMapGridsTheViewByTwoRules)
     EXPECT_EQ(frame->Data()->Points().size(), 58);
     Screenshot(frame, "graph3d-scatter");
     ExpectRendered(frame->Chart(), "graph3d-scatter");
+
+    Find<QRadioButton>(frame, "RB_3DPlot_Heatmap")->setChecked(true);
+    Update();
+    Update();
+    EXPECT_EQ(frame->Chart()->findChildren<QCPMarginGroup*>().size(), 1) << "one margin group for every drawing";
 }
 
 TEST_F(Graph3DFixture, ResetRestoresTheRangesAndWhatTheChartCannotDrawIsDisabled)
