@@ -37,9 +37,14 @@ bool TasGraph2DData::IsCategoricalKind(int kind)
     return kind == otString || kind == otFormula || kind == otColor;
 }
 
+bool TasGraph2DData::IsDayKind(int kind)
+{
+    return kind == otDate || kind == otTime || kind == otDateTime;
+}
+
 bool TasGraph2DData::IsDateTime() const
 {
-    return m_kind == otDate || m_kind == otTime || m_kind == otDateTime;
+    return IsDayKind(m_kind);
 }
 
 double TasGraph2DData::xOf(const QString& text)

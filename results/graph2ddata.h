@@ -55,6 +55,8 @@ public:
     double MaxY() const { return m_maxY; }
 
     static bool IsCategoricalKind(int kind);
+    // Date, Time and DateTime: values are day numbers.
+    static bool IsDayKind(int kind);
 
 private:
     double xOf(const QString& text);

@@ -300,10 +300,6 @@ QString TGraph2DFrame::describe(QPointF at) const
     QString x;
     if (!p->Label.isEmpty())
         x = p->Label;
-    else if (m_dateTime)
-        x = m_xKind == otDate ? m_services.Format.DateToDisplay(p->X)
-            : m_xKind == otTime ? m_services.Format.TimeToDisplay(p->X)
-                                : m_services.Format.DateTimeToDisplay(p->X);
     else
         x = m_services.Format.NumberToDisplay(p->X, m_xKind);
     return QStringLiteral("%1 = %2\n%3 = %4\nRows: %5")

@@ -6,6 +6,7 @@
 #include "gui/graphs/graphdrawing.h"
 #include "gui/graphs/graphplot.h"
 #include "gui/graphs/optimizationvectorcontrolform.h"
+#include "results/graph2ddata.h"
 #include "results/refinementplan.h"
 #include "results/resultsdatabase.h"
 #include "ui/messagedialog.h"
@@ -599,8 +600,8 @@ void TGraph3DFrame::drawScatter()
     if (m_chart->plotLayout()->elementCount() > 1)
         m_chart->plotLayout()->remove(m_chart->plotLayout()->element(0, 1));
     m_chart->plotLayout()->simplify();
-    const bool xDay = m_kinds[m_kx] == otDate || m_kinds[m_kx] == otTime || m_kinds[m_kx] == otDateTime;
-    const bool yDay = m_kinds[m_ky] == otDate || m_kinds[m_ky] == otTime || m_kinds[m_ky] == otDateTime;
+    const bool xDay = TasGraph2DData::IsDayKind(m_kinds[m_kx]);
+    const bool yDay = TasGraph2DData::IsDayKind(m_kinds[m_ky]);
     QVector<double> xs, ys;
     QVector<int> greens;
     for (const TasGraph3DPoint& p : m_data->Points()) {
@@ -637,8 +638,8 @@ const TasGraph3DPoint* TGraph3DFrame::pointAt(QPointF at) const
         return nullptr;
     const double px = m_chart->xAxis->coordToPixel(at.x());
     const double py = m_chart->yAxis->coordToPixel(at.y());
-    const bool xDay = m_kinds[m_kx] == otDate || m_kinds[m_kx] == otTime || m_kinds[m_kx] == otDateTime;
-    const bool yDay = m_kinds[m_ky] == otDate || m_kinds[m_ky] == otTime || m_kinds[m_ky] == otDateTime;
+    const bool xDay = TasGraph2DData::IsDayKind(m_kinds[m_kx]);
+    const bool yDay = TasGraph2DData::IsDayKind(m_kinds[m_ky]);
     const TasGraph3DPoint* best = nullptr;
     double bestDistance = 8.0 * 8.0;
     for (const TasGraph3DPoint& p : m_data->Points()) {
@@ -720,7 +721,7 @@ void TGraph3DFrame::ShiftZoom(const QRectF& r)
                             TasRefinementPlan::Span& span) {
             if (m_drawnStyle == TasGraph3DData::HeatMap || categorical)
                 return TasRefinementPlan::GridSpan(from, to, v.Count(), span);
-            if (kind == otDate || kind == otTime || kind == otDateTime) {
+            if (TasGraph2DData::IsDayKind(kind)) {
                 from = from / 86400.0 + 25569.0;
                 to = to / 86400.0 + 25569.0;
             }
