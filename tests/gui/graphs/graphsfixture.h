@@ -10,6 +10,8 @@
 #include "project/keyvaluelist.h"
 #include "results/databaseresultsstore.h"
 #include "results/resultsdatabase.h"
+#include "tests/support/screenshots.h"
+#include "tests/support/widgethost.h"
 #include "ui/scriptedmessagedialog.h"
 
 #include <QApplication>
@@ -112,24 +114,9 @@ protected:
         return rule;
     }
 
-    void Show(QWidget* frame, int width = 1000, int height = 600)
-    {
-        host = std::make_unique<QWidget>();
-        frame->setParent(host.get());
-        frame->setGeometry(0, 0, width, height);
-        host->resize(width, height);
-        host->show();
-        QApplication::processEvents();
-    }
+    void Show(QWidget* frame, int width = 1000, int height = 600) { host = pmtest::showInHost(frame, width, height); }
 
-    static void Screenshot(QWidget* widget, const char* name)
-    {
-        const QString folder = QString::fromLocal8Bit(qgetenv("PARAMORA_SCREENSHOT_DIR"));
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        widget->grab().save(QDir(folder).filePath(QLatin1String(name) + S(".png")));
-    }
+    static void Screenshot(QWidget* widget, const char* name) { pmtest::saveScreenshot(widget, QLatin1String(name)); }
 
     template <typename T> T* Find(QWidget* in, const char* name)
     {

@@ -3,6 +3,8 @@
 #include "gui/results/resultgrid.h"
 #include "gui/results/resultviews.h"
 #include "results/resultsdatabase.h"
+#include "tests/support/screenshots.h"
+#include "tests/support/widgethost.h"
 #include "ui/scriptedmessagedialog.h"
 
 #include <QApplication>
@@ -98,24 +100,9 @@ protected:
     }
 
     // A window holding a frame at a size a user would see.
-    void Show(QWidget* frame, int width = 900, int height = 520)
-    {
-        host = std::make_unique<QWidget>();
-        frame->setParent(host.get());
-        frame->setGeometry(0, 0, width, height);
-        host->resize(width, height);
-        host->show();
-        QApplication::processEvents();
-    }
+    void Show(QWidget* frame, int width = 900, int height = 520) { host = pmtest::showInHost(frame, width, height); }
 
-    static void Screenshot(QWidget* widget, const char* name)
-    {
-        const QByteArray folder = qgetenv("PARAMORA_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(QString::fromLocal8Bit(folder));
-        widget->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QLatin1String(name) + S(".png")));
-    }
+    static void Screenshot(QWidget* widget, const char* name) { pmtest::saveScreenshot(widget, QLatin1String(name)); }
 
     template <typename T> T* Find(QWidget* in, const char* name)
     {
