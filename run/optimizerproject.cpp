@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryFile>
 
 namespace {
@@ -572,40 +573,70 @@ bool TasOptimizerProject::SaveProjectAs(const QString& path, QString* error)
         return false;
     }
     const QString fileName = QFileInfo(WithProjectExtension(path)).absoluteFilePath();
+    std::unique_ptr<TasProjectLock> oldLock;
     if (fileName != m_fileName) {
-        std::unique_ptr<TasProjectLock> old = std::move(m_lock);
+        oldLock = std::move(m_lock);
         if (!lockProject(fileName, error)) {
-            m_lock = std::move(old);
+            m_lock = std::move(oldLock);
+            if (error)
+                log(*error);
             return false;
         }
     }
     settleCheckpoints();
     // The project database under the new name is a copy of the working
     // database in use; work then goes on in a working copy of the new name.
+    // The copy is made first: a project file is written only beside the
+    // results it describes.
+    const QString oldName = m_fileName;
     const QString oldWorking = WorkingDatabaseFile();
     m_results->CommitPending();
     const bool wasOpen = m_results->IsOpen();
     if (wasOpen)
         m_results->CloseResults();
-    const bool copyResults = m_results->WorkingIsCurrent();
+    const bool copyResults = m_results->WorkingIsCurrent() && QFileInfo::exists(oldWorking);
     m_fileName = fileName;
+    const QString newDatabase = DatabaseFile();
+    const QStringList made = {newDatabase, m_fileName, SnapshotFile(), SnapshotTimeFile()};
+    QSet<QString> existed;
+    for (const QString& file : made)
+        if (QFileInfo::exists(file))
+            existed.insert(file);
     m_global->HasRandomSeed = true;
     m_global->RandomSeed = m_random.Seed();
-    QStringList problems;
     QString problem;
-    const bool written = ProjectKeys().SaveToFile(m_fileName, &problem);
-    if (!written)
-        problems << problem;
-    if (copyResults && QFileInfo::exists(oldWorking) && !TasDatabaseFile::Copy(oldWorking, DatabaseFile(), &problem))
-        problems << problem;
-    if (!saveSnapshot(&problem))
-        problems << problem;
-    if (!problems.isEmpty() && error)
-        *error = problems.join(QLatin1Char('\n'));
+    // Read-only files or folders are found before anything is replaced.
+    bool saved = true;
+    for (const QString& file : made)
+        saved = saved && TasWholeFileWriter::CanReplace(file, &problem);
+    saved = saved && (!copyResults || TasDatabaseFile::Copy(oldWorking, newDatabase, &problem));
+    saved = saved && ProjectKeys().SaveToFile(m_fileName, &problem);
+    saved = saved && saveSnapshot(&problem);
+    if (!saved) {
+        // What this save made at the new name goes again, and work goes on
+        // under the old name as before.
+        for (const QString& file : made) {
+            if (existed.contains(file))
+                continue;
+            if (file == newDatabase)
+                TasDatabaseFile::Remove(file);
+            else
+                QFile::remove(file);
+        }
+        m_fileName = oldName;
+        if (oldLock)
+            m_lock = std::move(oldLock);
+        log(problem);
+        if (error)
+            *error = QStringLiteral("The project was not saved as %1; it stays %2. %3").arg(fileName, oldName, problem);
+        if (wasOpen)
+            m_results->OpenResults(true, false);
+        return false;
+    }
     m_results->SetWorkingPath(WorkingDatabaseFile());
     m_results->SetProjectPath(DatabaseFile());
     m_results->OpenResults(false, false);
-    return problems.isEmpty();
+    return true;
 }
 
 bool TasOptimizerProject::loadSnapshot(QString* error)

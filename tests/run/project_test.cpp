@@ -1,15 +1,23 @@
 #include "run/optimizerproject.h"
 #include "ui/messagedialog.h"
 #include "ui/scriptedmessagedialog.h"
+#include "tests/support/smalltmpfs.h"
+#include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QSysInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -389,4 +397,79 @@ TEST(ProjectFiles, AProjectOpenElsewhereIsRefusedAndAStaleLockTakenOver)
     EXPECT_EQ(second.OpenProject(first.path("P.opj"), &error), TasOptimizerProject::OpenResult::Opened)
         << error.toStdString();
     EXPECT_EQ(ProjectFixture::read(first.path("P.opj")), whole);
+}
+
+TEST(ProjectFiles, AFailedSaveAsLeavesTheProjectUnderItsOldName)
+{
+    const struct {
+        const char* name;
+        const char* folder;
+        // Makes the new name unwritable; a disk it mounts lives as long as
+        // the row.
+        std::function<bool(const QString& folder, std::unique_ptr<pmtest::SmallTmpfs>& disk)> prepare;
+        const char* problem;
+    } rows[] = {
+        {"read-only folder", "ro",
+         [](const QString& folder, std::unique_ptr<pmtest::SmallTmpfs>&) {
+             return ::chmod(QFile::encodeName(folder).constData(), 0555) == 0;
+         },
+         "is read-only"},
+        {"read-only project file", "file",
+         [](const QString& folder, std::unique_ptr<pmtest::SmallTmpfs>&) {
+             const QString file = QDir(folder).filePath(QStringLiteral("B.opj"));
+             return pmtest::WriteFile(file, "VERSION=2\r\n") && ::chmod(QFile::encodeName(file).constData(), 0444) == 0;
+         },
+         "is read-only"},
+        // Room for the lock file, not for the results.
+        {"full disk", "disk",
+         [](const QString& folder, std::unique_ptr<pmtest::SmallTmpfs>& disk) {
+             disk = std::make_unique<pmtest::SmallTmpfs>(folder, 256);
+             if (!disk->Mounted())
+                 return true;
+             disk->Fill();
+             const QString filler = QDir(folder).filePath(QStringLiteral(".filler"));
+             return QFile::resize(filler, QFileInfo(filler).size() - 4096);
+         },
+         "No space left on device"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProjectFixture f;
+        ASSERT_EQ(f.project->OpenProject(f.path("A.opj")), TasOptimizerProject::OpenResult::Opened);
+        f.project->Setup().AddItem(intRule());
+        f.project->SyncResultsSetup();
+        f.project->ChartSnapshot().Exists = true;
+        f.project->ChartSnapshot().Lines = {QStringLiteral("bars")};
+        ASSERT_EQ(f.project->ResultsStore().StoreResult(
+                      {QStringLiteral("1")}, {TasStatRecord{QStringLiteral("NetProfit"), 1, 1, 0, 0}}, nullptr),
+                  TasStoreOutcome::Stored);
+        const QString folder = f.path(row.folder);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        std::unique_ptr<pmtest::SmallTmpfs> disk;
+        ASSERT_TRUE(row.prepare(folder, disk));
+        if (disk && !disk->Mounted()) {
+            std::cout << "[  SKIPPED ] " << row.name << ": " << disk->Reason().toStdString() << "\n";
+            continue;
+        }
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+
+        QString error;
+        EXPECT_FALSE(f.project->SaveProjectAs(QDir(folder).filePath(QStringLiteral("B.opj")), &error));
+        EXPECT_TRUE(error.contains(QLatin1String(row.problem))) << error.toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+
+        // Work goes on under the old name, with its results and its lock.
+        EXPECT_EQ(f.project->FileName(), f.path("A.opj"));
+        EXPECT_TRUE(f.project->Results().IsOpen());
+        bool found = false;
+        qint64 id = 0;
+        ASSERT_TRUE(f.project->ResultsStore().FindCase({QStringLiteral("1")}, found, id));
+        EXPECT_TRUE(found);
+        EXPECT_TRUE(TasProjectLock::HeldElsewhere(f.path("A.opj")));
+        EXPECT_FALSE(TasProjectLock::HeldElsewhere(QDir(folder).filePath(QStringLiteral("B.opj"))));
+        ASSERT_TRUE(f.project->SaveProject(true, &error)) << error.toStdString();
+        EXPECT_TRUE(QFile::exists(f.path("A.adb")));
+        EXPECT_EQ(ProjectFixture::read(f.path("A.snp")), QByteArray("bars\r\n"));
+    }
 }
