@@ -551,7 +551,9 @@ bool TasOptimizerProject::SaveProject(bool continueWorking, QString* error)
         if (continueWorking)
             m_results->OpenResults(true, false);
     }
-    if (!saveSnapshot(&problem))
+    // The snapshot belongs with the run the project file describes: beside
+    // an older project file a newer snapshot would be sent to the nodes.
+    if (written && !saveSnapshot(&problem))
         problems << problem;
     if (!problems.isEmpty()) {
         for (const QString& line : std::as_const(problems))
@@ -660,25 +662,15 @@ bool TasOptimizerProject::loadSnapshot(QString* error)
     return true;
 }
 
-QByteArray TasOptimizerProject::snapshotText() const
-{
-    return TasChartSnapshotFile::LinesText(m_chartSnapshot);
-}
-
-QByteArray TasOptimizerProject::snapshotTimeText() const
-{
-    return TasChartSnapshotFile::TimeText(m_chartSnapshot);
-}
-
 bool TasOptimizerProject::saveSnapshot(QString* error)
 {
     if (!m_chartSnapshot.Exists)
         return true;
-    if (!TasWholeFileWriter::WriteFile(SnapshotFile(), snapshotText(), error)
-        || !TasWholeFileWriter::WriteFile(SnapshotTimeFile(), snapshotTimeText(), error))
+    if (!TasChartSnapshotFile::Write(SnapshotFile(), SnapshotTimeFile(), m_chartSnapshot, error))
         return false;
     m_snapshotWritten = m_chartSnapshot.Lines;
     m_snapshotTimeWritten = m_chartSnapshot.Time;
+    m_snapshotFailed->store(false);
     return true;
 }
 
@@ -686,8 +678,10 @@ void TasOptimizerProject::settleCheckpoints()
 {
     if (!m_services.Writer)
         return;
-    for (const QString& file : {m_fileName, SnapshotFile(), SnapshotTimeFile()})
+    for (const QString& file : {m_fileName, SnapshotTimeFile()})
         m_services.Writer->Discard(file);
+    // A snapshot job dropped here is owed to the disk still.
+    m_snapshotFailed->store(true);
 }
 
 void TasOptimizerProject::WriteCheckpoint(bool optimizing)
@@ -719,22 +713,31 @@ void TasOptimizerProject::WriteCheckpoint(bool optimizing)
         generator->WriteKeys(list, QString());
         return list.Text().toUtf8();
     };
-    QVector<QPair<QString, std::function<QByteArray()>>> files = {{m_fileName, produce}};
-    if (m_chartSnapshot.Exists
-        && (m_chartSnapshot.Lines != m_snapshotWritten || m_chartSnapshot.Time != m_snapshotTimeWritten)) {
-        const QByteArray lines = snapshotText();
-        const QByteArray time = snapshotTimeText();
-        files.append({SnapshotFile(), [lines] { return lines; }});
-        files.append({SnapshotTimeFile(), [time] { return time; }});
-        m_snapshotWritten = m_chartSnapshot.Lines;
-        m_snapshotTimeWritten = m_chartSnapshot.Time;
-    }
-    for (const auto& [file, content] : files) {
-        if (m_services.Writer)
-            m_services.Writer->Write(file, content);
-        else if (QString problem; !TasWholeFileWriter::WriteFile(file, content(), &problem))
-            log(problem);
-    }
+    if (m_services.Writer)
+        m_services.Writer->Write(m_fileName, produce);
+    else if (QString problem; !TasWholeFileWriter::WriteFile(m_fileName, produce(), &problem))
+        log(problem);
+    // A snapshot whose files failed is written again at the next checkpoint.
+    const bool snapshotFailed = m_snapshotFailed->exchange(false);
+    if (!m_chartSnapshot.Exists
+        || (!snapshotFailed && m_chartSnapshot.Lines == m_snapshotWritten
+            && m_chartSnapshot.Time == m_snapshotTimeWritten))
+        return;
+    m_snapshotWritten = m_chartSnapshot.Lines;
+    m_snapshotTimeWritten = m_chartSnapshot.Time;
+    auto writeSnapshot = [lines = SnapshotFile(), time = SnapshotTimeFile(), snapshot = m_chartSnapshot,
+                          failed = m_snapshotFailed](QString* error) {
+        const bool written = TasChartSnapshotFile::Write(lines, time, snapshot, error);
+        if (!written)
+            failed->store(true);
+        return written;
+    };
+    // The two snapshot files are one job, known by the time file (written
+    // first).
+    if (m_services.Writer)
+        m_services.Writer->Run(SnapshotTimeFile(), writeSnapshot);
+    else if (QString problem; !writeSnapshot(&problem))
+        log(problem);
 }
 
 bool TasOptimizerProject::convertVersion1Project(TasKeyValueList& list)

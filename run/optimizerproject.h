@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -188,8 +189,6 @@ private:
     // are damaged (there is no snapshot then).
     bool loadSnapshot(QString* error);
     bool saveSnapshot(QString* error);
-    QByteArray snapshotText() const;
-    QByteArray snapshotTimeText() const;
     // Lets a checkpoint of this project that is being written finish and
     // drops one still waiting, before the files are written otherwise.
     void settleCheckpoints();
@@ -214,4 +213,6 @@ private:
     // The snapshot as its files hold it (to write them only when it changed).
     QStringList m_snapshotWritten;
     TDateTime m_snapshotTimeWritten = -1;
+    // Set by a checkpoint's snapshot job that failed (on the writer thread).
+    std::shared_ptr<std::atomic_bool> m_snapshotFailed = std::make_shared<std::atomic_bool>(false);
 };

@@ -31,9 +31,16 @@ void TasFileWriterThread::Write(const QString& path, const QByteArray& content)
 
 void TasFileWriterThread::Write(const QString& path, std::function<QByteArray()> produce)
 {
+    Run(path, [path, produce = std::move(produce)](QString* error) {
+        return TasWholeFileWriter::WriteFile(path, produce(), error);
+    });
+}
+
+void TasFileWriterThread::Run(const QString& key, std::function<bool(QString* error)> write)
+{
     {
         std::lock_guard lock(m_mutex);
-        m_waiting[path] = std::move(produce);
+        m_waiting[key] = std::move(write);
     }
     m_changed.notify_all();
 }
@@ -72,13 +79,13 @@ void TasFileWriterThread::Execute()
             return;
         const auto next = m_waiting.begin();
         const QString path = next->first;
-        std::function<QByteArray()> produce = std::move(next->second);
+        std::function<bool(QString*)> write = std::move(next->second);
         m_waiting.erase(next);
         m_writing = path;
         lock.unlock();
         QString error;
-        const bool written = WriteWhole(path, produce(), &error);
-        produce = nullptr;
+        const bool written = write(&error);
+        write = nullptr;
         lock.lock();
         m_writing.clear();
         if (written)

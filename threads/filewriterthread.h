@@ -27,6 +27,11 @@ public:
     // Hands over a function that makes the new content of a file; it runs on
     // the writer thread, so whatever it reads must be its own.
     void Write(const QString& path, std::function<QByteArray()> produce);
+    // Hands over a job that writes one or more files itself (each whole),
+    // known by key as a single file is by its path: newer work of that key
+    // replaces waiting work, Discard(key) drops it. It runs on the writer
+    // thread and returns false with *error naming the file that failed.
+    void Run(const QString& key, std::function<bool(QString* error)> write);
     // Drops content of path that waits to be written and returns when no
     // write of path is under way, so that the caller may write it itself.
     void Discard(const QString& path);
@@ -47,7 +52,7 @@ protected:
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::map<QString, std::function<QByteArray()>> m_waiting;
+    std::map<QString, std::function<bool(QString*)>> m_waiting;
     QString m_writing; // the path being written, empty when idle
     bool m_stopping = false;
     QString m_lastError;

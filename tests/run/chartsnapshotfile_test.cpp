@@ -3,6 +3,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,6 +87,77 @@ TEST(ChartSnapshotFile, ADamagedFileIsRefusedWithItsProblem)
         EXPECT_FALSE(f.Read(read, &problem));
         EXPECT_TRUE(problem.startsWith(QLatin1String(row.problem))) << problem.toStdString();
         EXPECT_FALSE(read.Exists);
+        EXPECT_TRUE(read.Lines.isEmpty());
+    }
+}
+
+TEST(ChartSnapshotFile, AWriteStoppedBetweenTheTwoFilesLeavesAPairThatReads)
+{
+    TasChartSnapshot older = written();
+    TasChartSnapshot newer = written();
+    newer.Lines = {QStringLiteral("[Chart]"), QStringLiteral("Bars=300"), QStringLiteral("Extra")};
+    newer.Time = 46001.5;
+    const struct {
+        const char* name;
+        // Stops the second write at a point: the file made unwritable.
+        const char* unwritable;
+        bool expectNewer;
+    } rows[] = {
+        {"time file refused (nothing written)", "P.ssd", false},
+        {"lines file refused (after the time file)", "P.snp", false},
+        {"both written", "", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SnapshotFiles f;
+        QString error;
+        ASSERT_TRUE(TasChartSnapshotFile::Write(f.lines, f.time, older, &error)) << error.toStdString();
+        const QString blocked = f.dir.filePath(QLatin1String(row.unwritable));
+        if (*row.unwritable)
+            ASSERT_EQ(::chmod(QFile::encodeName(blocked).constData(), 0444), 0);
+        EXPECT_EQ(TasChartSnapshotFile::Write(f.lines, f.time, newer, &error), row.expectNewer);
+        if (!row.expectNewer)
+            EXPECT_TRUE(error.contains(blocked)) << error.toStdString();
+        TasChartSnapshot read;
+        ASSERT_TRUE(f.Read(read, &error)) << error.toStdString();
+        const TasChartSnapshot& expected = row.expectNewer ? newer : older;
+        EXPECT_EQ(read.Lines, expected.Lines);
+        EXPECT_NEAR(read.Time, expected.Time, 1.0 / 86400);
+
+        // The next write from there: the newer one, whatever was left.
+        if (*row.unwritable)
+            ::chmod(QFile::encodeName(blocked).constData(), 0644);
+        TasChartSnapshot newest = newer;
+        newest.Lines.append(QStringLiteral("Last"));
+        ASSERT_TRUE(TasChartSnapshotFile::Write(f.lines, f.time, newest, &error)) << error.toStdString();
+        ASSERT_TRUE(f.Read(read, &error)) << error.toStdString();
+        EXPECT_EQ(read.Lines, newest.Lines);
+        // Damage is still told: the lines file matches neither snapshot.
+        ASSERT_TRUE(pmtest::WriteFile(f.lines, TasChartSnapshotFile::LinesText(older).replace("250", "251")));
+        EXPECT_FALSE(f.Read(read, &error));
+    }
+}
+
+TEST(ChartSnapshotFile, AnEmptySnapshotIsTakenWhenItsTimeFileAllowsIt)
+{
+    const struct {
+        const char* name;
+        QByteArray time;
+        bool taken;
+    } rows[] = {
+        {"counted as no lines", TasChartSnapshotFile::TimeText(TasChartSnapshot{true, {}, 46000.25}), true},
+        {"time file of an earlier version", "SnapshotDateTime=@M20250101120000\r\n", true},
+        {"counted as lines", TasChartSnapshotFile::TimeText(written()), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SnapshotFiles f;
+        ASSERT_TRUE(pmtest::WriteFile(f.lines, QByteArray()));
+        ASSERT_TRUE(pmtest::WriteFile(f.time, row.time));
+        TasChartSnapshot read;
+        QString problem;
+        EXPECT_EQ(f.Read(read, &problem), row.taken) << problem.toStdString();
+        EXPECT_EQ(read.Exists, row.taken);
         EXPECT_TRUE(read.Lines.isEmpty());
     }
 }

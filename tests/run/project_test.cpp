@@ -473,3 +473,35 @@ TEST(ProjectFiles, AFailedSaveAsLeavesTheProjectUnderItsOldName)
         EXPECT_EQ(ProjectFixture::read(f.path("A.snp")), QByteArray("bars\r\n"));
     }
 }
+
+TEST(ProjectFiles, TheSnapshotIsWrittenOnlyBesideItsProjectFileAndAgainAfterAFailure)
+{
+    ProjectFixture f;
+    ASSERT_EQ(f.project->OpenProject(f.path("P.opj")), TasOptimizerProject::OpenResult::Opened);
+    f.project->ChartSnapshot().Exists = true;
+    f.project->ChartSnapshot().Lines = {QStringLiteral("first")};
+    ASSERT_TRUE(f.project->SaveProject(true));
+    const QByteArray lines = ProjectFixture::read(f.path("P.snp"));
+    const QByteArray time = ProjectFixture::read(f.path("P.ssd"));
+
+    // A project file that cannot be written keeps the snapshot it describes.
+    f.project->ChartSnapshot().Lines = {QStringLiteral("second")};
+    ASSERT_EQ(::chmod(QFile::encodeName(f.path("P.opj")).constData(), 0444), 0);
+    QString error;
+    EXPECT_FALSE(f.project->SaveProject(true, &error));
+    EXPECT_EQ(ProjectFixture::read(f.path("P.snp")), lines);
+    EXPECT_EQ(ProjectFixture::read(f.path("P.ssd")), time);
+    ASSERT_EQ(::chmod(QFile::encodeName(f.path("P.opj")).constData(), 0644), 0);
+
+    // A checkpoint whose snapshot files failed writes them at the next one,
+    // though the snapshot did not change in between.
+    ASSERT_EQ(::chmod(QFile::encodeName(f.path("P.ssd")).constData(), 0444), 0);
+    f.project->WriteCheckpoint(true);
+    EXPECT_EQ(ProjectFixture::read(f.path("P.snp")), lines);
+    ASSERT_EQ(::chmod(QFile::encodeName(f.path("P.ssd")).constData(), 0644), 0);
+    f.project->WriteCheckpoint(true);
+    EXPECT_EQ(ProjectFixture::read(f.path("P.snp")), QByteArray("second\r\n"));
+    f.project->CloseProject();
+    ASSERT_EQ(f.project->OpenProject(f.path("P.opj")), TasOptimizerProject::OpenResult::Opened);
+    EXPECT_EQ(f.project->ChartSnapshot().Lines, QStringList{QStringLiteral("second")});
+}
