@@ -129,10 +129,16 @@ int finish(TasOptimizerSession& session, const TasDriven& driven)
     project.Suspended = run.IsSuspended();
     QString saveError;
     const bool saved = project.SaveProject(false, &saveError);
+    // A run keeps its network settings and its project as the window does;
+    // the network settings make the configuration folder.
     QString settingsError;
-    const bool settingsSaved =
-        session.Settings().Save(session.Directories().SettingsFile(), project.FileName(), &settingsError)
-        || settingsError.isEmpty();
+    bool settingsSaved = session.SaveNetworkSettings(&settingsError) || settingsError.isEmpty();
+    if (settingsSaved)
+        settingsSaved = session.Settings().Save(session.Directories().SettingsFile(), project.FileName(), &settingsError)
+            || settingsError.isEmpty();
+    // Told whatever else fails; the exit code says so below.
+    if (!settingsSaved)
+        Fail(settingsError, Failed);
     if (started)
         Out() << "Lost cases: " << run.LostCases() << Qt::endl;
     if (run.ResultsFailed())
@@ -142,8 +148,6 @@ int finish(TasOptimizerSession& session, const TasDriven& driven)
         return Fail(QStringLiteral("%1\nThe project was not saved; its results are kept in %2.")
                         .arg(saveError, project.WorkingDatabaseFile()),
                     Failed);
-    if (!settingsSaved)
-        Fail(settingsError, Failed);
     if (run.IsRunning() && run.IsSuspended()) {
         Out() << "Run suspended; project saved in " << project.FileName() << ". Run again to resume." << Qt::endl;
         return driven.Interrupted ? Suspended : NoNodeWorks;

@@ -8,7 +8,6 @@
 #include "ui/messagedialog.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -154,10 +153,21 @@ TasOptimizerSession::~TasOptimizerSession()
     m_ticker.reset();
     m_controller.reset();
     m_project.reset();
-    // Nothing to ask here any more: a failure is only reported, the old
-    // file is kept whole.
-    if (QString problem; !m_network.SaveNetworkSettings(m_directories.ConfigDirectory(), &problem) && !problem.isEmpty())
-        qWarning().noquote() << problem;
+    // Ports changed without a Close() (a command-line run) are kept too; a
+    // command that only reads leaves the configuration as it found it.
+    if (!m_closed && m_network.Changed())
+        saveNetworkSettingsTelling();
+}
+
+bool TasOptimizerSession::SaveNetworkSettings(QString* error)
+{
+    return m_network.SaveNetworkSettings(m_directories.ConfigDirectory(), error);
+}
+
+void TasOptimizerSession::saveNetworkSettingsTelling()
+{
+    if (QString problem; !SaveNetworkSettings(&problem) && !problem.isEmpty())
+        m_dialog.ShowMessageDialog(problem, MessageType::Error, MessageButton::OK);
 }
 
 TasLocalNodeAccess TasOptimizerSession::LocalNodeAccess()
@@ -392,10 +402,14 @@ bool TasOptimizerSession::Close()
         return false;
     if (m_project->IsOpen() && !askToSave())
         return false;
+    // The network settings make the configuration folder that the program
+    // settings are written in.
+    saveNetworkSettingsTelling();
     if (QString problem;
         !m_settings.Save(m_directories.SettingsFile(), m_project->IsOpen() ? m_project->FileName() : QString(), &problem)
         && !problem.isEmpty())
         m_dialog.ShowMessageDialog(problem, MessageType::Error, MessageButton::OK);
+    m_closed = true;
     return true;
 }
 

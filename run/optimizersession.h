@@ -127,8 +127,13 @@ public:
     // open, and also when a running run had to be suspended and its steps
     // are still in flight (Run().HasStepsInFlight() is then true): call it
     // again on Run().Settled(); it goes on without asking about the run
-    // again. Writes the settings.
+    // again. Writes the settings and the network settings (a failure is
+    // shown).
     bool Close();
+    // Writes NETWORK.INI, making the configuration folder, unless it holds
+    // these ports already. False with *error naming the file and the reason,
+    // or without *error when the file was refused on reading (it is kept).
+    bool SaveNetworkSettings(QString* error = nullptr);
 
     // Applies the rule values of the recorded case with this ID (the text of
     // a result row's ID field) to the reference chart on the local node, and
@@ -156,6 +161,8 @@ private:
     bool askAboutRunningRun(const QString& logLine);
     void waitUntilSettled();
     void attachProject();
+    // Writes NETWORK.INI, showing a failure.
+    void saveNetworkSettingsTelling();
     void endRunState();
     void saveProjectFlags();
 
@@ -172,6 +179,8 @@ private:
     std::unique_ptr<TasFileWriterThread> m_fileWriter;
     // The last checkpoint failure told in the log.
     QString m_checkpointError;
+    // Close() went through: the settings were written then.
+    bool m_closed = false;
     std::unique_ptr<TasRunCheckpoint> m_checkpoint;
     std::unique_ptr<TasQuorvantaConnector> m_connector;
     std::unique_ptr<TasRunTicker> m_ticker;

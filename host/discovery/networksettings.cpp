@@ -87,7 +87,13 @@ bool TasNetworkSettings::LoadNetworkSettings(const QString& configDir, QString* 
     return false;
 }
 
-bool TasNetworkSettings::SaveNetworkSettings(const QString& configDir, QString* error) const
+bool TasNetworkSettings::Changed() const
+{
+    const std::pair<int, int> read = m_loaded.value_or(std::pair(int(DefaultUdpPort), int(DefaultTcpPort)));
+    return read.first != UdpPort() || read.second != TcpPort();
+}
+
+bool TasNetworkSettings::SaveNetworkSettings(const QString& configDir, QString* error)
 {
     if (m_fileRefused)
         return false;
@@ -99,7 +105,10 @@ bool TasNetworkSettings::SaveNetworkSettings(const QString& configDir, QString* 
     TasKeyValueList list;
     list.SetInt(UdpKey, UdpPort());
     list.SetInt(TcpKey, TcpPort());
-    return list.SaveToFile(FilePath(configDir), error);
+    if (!list.SaveToFile(FilePath(configDir), error))
+        return false;
+    m_loaded = {UdpPort(), TcpPort()};
+    return true;
 }
 
 TasNetworkSettings::PortCheck TasNetworkSettings::CheckPortEntries(
@@ -122,6 +131,9 @@ void TasNetworkSettings::ApplyPortEntries(const QString& udpText, const QString&
 {
     SetUdpPort(integerOr(udpText, DefaultUdpPort));
     SetTcpPort(integerOr(tcpText, DefaultTcpPort));
+    // The user set the ports the refused file could not give: they are
+    // saved over it, as its message promised.
+    m_fileRefused = false;
     if (listener != nullptr)
         listener->SetListenPort(UdpPort());
 }

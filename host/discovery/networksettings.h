@@ -50,7 +50,11 @@ public:
     // naming the file and the reason; the old file is kept), and when the
     // file was refused by LoadNetworkSettings. A file read with the ports
     // that are set now is not written again.
-    bool SaveNetworkSettings(const QString& configDir, QString* error = nullptr) const;
+    bool SaveNetworkSettings(const QString& configDir, QString* error = nullptr);
+    // Whether a port differs from what the file holds: as LoadNetworkSettings
+    // read it (the default for a port that the file did not give, or without
+    // a file), or as SaveNetworkSettings last wrote it.
+    bool Changed() const;
 
     // Checks the texts of the dialog's edits: each must be an integer from 1
     // to 65535, UDP first; only the first failing one is reported. With a dialog, the
@@ -59,13 +63,15 @@ public:
         const QString& udpText, const QString& tcpText, TasMessageDialog* dialog = nullptr);
     // Stores the edits' values (a text that is not an integer gives the
     // default) and, with a listener, moves it to the UDP port (which switches
-    // it off until its next toggle). Call after CheckPortEntries() passed.
+    // it off until its next toggle). A file that LoadNetworkSettings refused
+    // is then no longer kept: the next save writes these ports over it.
+    // Call after CheckPortEntries() passed.
     void ApplyPortEntries(const QString& udpText, const QString& tcpText, TasNodeListener* listener = nullptr);
 
 private:
     std::atomic<int> m_udpPort { DefaultUdpPort };
     std::atomic<int> m_tcpPort { DefaultTcpPort };
     bool m_fileRefused = false;
-    // The ports the file held when it was read.
+    // The ports the file held when it was read or last written.
     std::optional<std::pair<int, int>> m_loaded;
 };

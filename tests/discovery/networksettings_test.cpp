@@ -185,3 +185,28 @@ TEST(NetworkSettings, CheckPortEntriesReportsTheFirstBadFieldUdpFirst)
         EXPECT_EQ(dialog.Questions()[0].Buttons, MessageButton::Retry);
     }
 }
+
+TEST(NetworkSettings, PortsTheUserSetsOverARefusedFileAreSaved)
+{
+    const struct {
+        const char* name;
+        QByteArray content;
+    } rows[] = {
+        {"a value that is not a port", "UDP_PORT=9300\r\nTCP_PORT=0xAFE3\r\n"},
+        {"a file that does not read", "[network]\nudp 9000\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir config;
+        const QString path = config.filePath(QStringLiteral("NETWORK.INI"));
+        writeFile(path, row.content);
+        TasNetworkSettings settings;
+        EXPECT_FALSE(settings.LoadNetworkSettings(config.path()));
+        settings.ApplyPortEntries(QStringLiteral("9300"), QStringLiteral("45027"));
+        EXPECT_TRUE(settings.Changed());
+        QString error;
+        EXPECT_TRUE(settings.SaveNetworkSettings(config.path(), &error)) << error.toStdString();
+        EXPECT_EQ(readFile(path), QByteArray("UDP_PORT=9300\r\nTCP_PORT=45027\r\n"));
+        EXPECT_FALSE(settings.Changed());
+    }
+}

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -18,6 +19,8 @@ namespace {
 
 void writeAll(const QString& path, const QByteArray& bytes)
 {
+    // Commands that only read make no configuration folder.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     ASSERT_TRUE(pmtest::WriteFile(path, bytes));
 }
 

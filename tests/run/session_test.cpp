@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -97,4 +99,64 @@ TEST(OptimizerSession, ClosingDuringARunWaitsForItToSettleThenSaves)
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains("Optimizing=1"));
     EXPECT_TRUE(text.contains("Suspended=1"));
+}
+
+// NETWORK.INI is written at the window's end (Close), and otherwise only
+// when the ports were changed: a command that only reads leaves the data
+// directory without a configuration it did not have.
+TEST(OptimizerSession, NetworkSettingsAreWrittenAtCloseOrWhenChanged)
+{
+    const struct {
+        const char* name;
+        bool changePort;
+        bool close;
+        bool readOnlyFile;
+        QByteArray expected; // empty: no file
+    } rows[] = {
+        {"read and left", false, false, false, {}},
+        {"port changed", true, false, false, "UDP_PORT=9234\r\nTCP_PORT=9555\r\n"},
+        {"closed", false, true, false, "UDP_PORT=9234\r\nTCP_PORT=9123\r\n"},
+        {"closed, file read-only", true, true, true, "UDP_PORT=9234\r\nTCP_PORT=9123\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("config/NETWORK.INI"));
+        if (row.readOnlyFile) {
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("config")));
+            QFile ini(file);
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(row.expected);
+            ini.close();
+            ASSERT_TRUE(ini.setPermissions(QFileDevice::ReadOwner));
+        }
+        TasScriptedMessageDialog dialog;
+        dialog.SetFallbackAnswer(MessageResult::OK);
+        {
+            TasOptimizerSession::Options options;
+            options.Arguments = {QStringLiteral("paramora"), QStringLiteral("-DL"), dir.path()};
+            options.BaseDirectory = dir.path();
+            options.Format = TasValueFormat(QLocale::c());
+            TasOptimizerSession session(options, dialog);
+            if (row.changePort)
+                session.Network().SetTcpPort(9555);
+            if (row.close) {
+                EXPECT_TRUE(session.Close());
+            }
+        }
+        QFile ini(file);
+        if (row.expected.isEmpty()) {
+            EXPECT_FALSE(ini.exists());
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("config"))));
+        } else {
+            ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+            EXPECT_EQ(ini.readAll(), row.expected);
+        }
+        // A failure is told once, through the session's dialog.
+        const QStringList told = asked(dialog);
+        EXPECT_EQ(told.size(), row.readOnlyFile ? 1 : 0) << told.join(QLatin1Char('\n')).toStdString();
+        if (row.readOnlyFile && !told.isEmpty()) {
+            EXPECT_TRUE(told.first().contains(file)) << told.first().toStdString();
+        }
+    }
 }
