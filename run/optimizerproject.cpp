@@ -258,9 +258,12 @@ bool TasOptimizerProject::lockProject(const QString& fileName, QString* error)
 {
     auto lock = std::make_unique<TasProjectLock>(fileName);
     QString holder;
-    if (!lock->TryLock(&holder)) {
+    QString problem;
+    if (!lock->TryLock(&holder, &problem)) {
         if (error)
-            *error = QStringLiteral("The project %1 is open in %2").arg(fileName, holder);
+            *error = problem.isEmpty()
+                ? QStringLiteral("The project %1 is open in %2").arg(fileName, holder)
+                : QStringLiteral("The project %1 cannot be locked against other optimizers: %2").arg(fileName, problem);
         return false;
     }
     m_lock = std::move(lock);

@@ -18,10 +18,12 @@ public:
     TasProjectLock& operator=(const TasProjectLock&) = delete;
 
     // Takes the lock. Returns false when another live process holds it, with
-    // *holder naming that process ("paramora-cli, process 4711 on host HAL").
-    // A folder where no lock file can be made (read-only) gives no lock and
-    // no refusal: there is nothing another optimizer could write there.
-    bool TryLock(QString* holder = nullptr);
+    // *holder naming that process ("paramora-cli, process 4711 on host HAL"),
+    // and when the lock file cannot be made in a folder that can be written
+    // (a full disk), with *problem naming the file and the system's reason.
+    // A read-only folder gives no lock and no refusal: there is nothing
+    // another optimizer could write there.
+    bool TryLock(QString* holder = nullptr, QString* problem = nullptr);
     void Unlock();
     bool IsLocked() const;
 
@@ -33,4 +35,5 @@ public:
 
 private:
     std::unique_ptr<QLockFile> m_lock;
+    QString m_path;
 };

@@ -322,6 +322,10 @@ TEST_F(FileSafety, AFullDiskUnderTheProjectFolderKeepsEveryFileAndFailsTheRun)
     Init(project, SmallRules);
     const QByteArray before = pmtest::ReadFile(Path(project));
     disk.Fill();
+    // Room for the project's lock file (without it the run is refused), none
+    // for the project file.
+    const QString filler = Path(QStringLiteral("disk/.filler"));
+    ASSERT_TRUE(QFile::resize(filler, QFileInfo(filler).size() - 4096));
 
     const CliResult result = Cli(QStringLiteral("run"), project, RunOptions(node));
     EXPECT_EQ(result.ExitCode, 1) << text(result);

@@ -474,6 +474,35 @@ TEST(ProjectFiles, AFailedSaveAsLeavesTheProjectUnderItsOldName)
     }
 }
 
+TEST(ProjectFiles, AFullDiskRefusesTheLockWithItsReason)
+{
+    ProjectFixture f;
+    const QString folder = f.path("disk");
+    pmtest::SmallTmpfs disk(folder, 256);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    ASSERT_EQ(f.project->OpenProject(f.path("A.opj")), TasOptimizerProject::OpenResult::Opened);
+    disk.Fill();
+    const QString target = QDir(folder).filePath(QStringLiteral("B.opj"));
+
+    // Saving there: refused before anything is written, and the project
+    // stays where it was.
+    QString error;
+    EXPECT_FALSE(f.project->SaveProjectAs(target, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("cannot be locked against other optimizers"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("No space left on device"))) << error.toStdString();
+    EXPECT_EQ(f.project->FileName(), f.path("A.opj"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral(".filler")});
+
+    // Opening there: a run would go on without its lock.
+    TasOptimizerProject::Services services;
+    services.TempDirectory = [&f] { return f.dir.filePath(QStringLiteral("temp")); };
+    TasOptimizerProject other(services);
+    EXPECT_NE(other.OpenProject(target, &error), TasOptimizerProject::OpenResult::Opened);
+    EXPECT_FALSE(other.IsOpen());
+    EXPECT_TRUE(error.contains(QStringLiteral("No space left on device"))) << error.toStdString();
+}
+
 TEST(ProjectFiles, TheSnapshotIsWrittenOnlyBesideItsProjectFileAndAgainAfterAFailure)
 {
     ProjectFixture f;
