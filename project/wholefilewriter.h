@@ -27,6 +27,11 @@ public:
     // Flushes the temporary file to the disk and renames it over the
     // target. False (target unchanged) when any step so far failed.
     bool Commit();
+    // The temporary file, from a successful Open() until Commit() or
+    // Cancel(): for a library that writes a file only by its name. What it
+    // writes there is flushed, checked and renamed by Commit() as the
+    // writes of this class are.
+    QString TemporaryPath() const { return m_temp; }
     // Drops the temporary file; the target stays as it was.
     void Cancel();
     // What went wrong, naming the file: "The file /d/P.opj could not be

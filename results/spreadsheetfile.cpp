@@ -1,12 +1,12 @@
 #include "results/spreadsheetfile.h"
 
+#include "project/wholefilewriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <xlsxwriter.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -47,15 +47,21 @@ QString TasSpreadsheetFile::RangeName(const TasExportTable& table, int startColu
 bool TasSpreadsheetFile::Write(const QString& path, const TasExportTable& table, const QString& sheetName,
                                QString* error)
 {
+    // The library writes the temporary file of the one writer, which then
+    // puts it in place like every other file: whole, flushed, keeping the
+    // permissions of the file it replaces and the link that names it.
+    TasWholeFileWriter target(path);
     auto fail = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), why);
+            *error = why.isEmpty() ? target.ErrorString()
+                                   : QStringLiteral("The file %1 could not be written: %2")
+                                         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), why);
         return false;
     };
-    const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
-    const QByteArray partialName = QFile::encodeName(partial);
-    const QByteArray tempDir = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (!target.Open())
+        return fail(QString());
+    const QByteArray partialName = QFile::encodeName(target.TemporaryPath());
+    const QByteArray tempDir = QFile::encodeName(QFileInfo(target.TemporaryPath()).absolutePath());
     lxw_workbook_options options = {};
     // Rows go out in order, so the sheet is streamed instead of held.
     options.constant_memory = LXW_TRUE;
@@ -63,7 +69,7 @@ bool TasSpreadsheetFile::Write(const QString& path, const TasExportTable& table,
     options.use_zip64 = LXW_TRUE;
     lxw_workbook* workbook = workbook_new_opt(partialName.constData(), &options);
     if (!workbook)
-        return fail(QStringLiteral("the file cannot be created."));
+        return fail(QStringLiteral("the workbook cannot be made"));
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheetNameOf(sheetName).constData());
     lxw_error status = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     for (int c = 0; c < table.ColumnCount() && status == LXW_NO_ERROR; ++c)
@@ -82,13 +88,9 @@ bool TasSpreadsheetFile::Write(const QString& path, const TasExportTable& table,
     const lxw_error closed = workbook_close(workbook);
     if (status == LXW_NO_ERROR)
         status = closed;
-    if (status != LXW_NO_ERROR) {
-        QFile::remove(partial);
+    if (status != LXW_NO_ERROR)
         return fail(QString::fromUtf8(lxw_strerror(status)));
-    }
-    if (std::rename(partialName.constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(partial);
-        return fail(QStringLiteral("the finished file cannot be put in its place."));
-    }
+    if (!target.Commit())
+        return fail(QString());
     return true;
 }

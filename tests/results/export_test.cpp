@@ -1,5 +1,6 @@
 #include "tests/results/resultsfixture.h"
 #include "tests/support/readback.h"
+#include "tests/support/testsupport.h"
 
 #include "results/delimitedtext.h"
 #include "results/exporttablereader.h"
@@ -9,10 +10,13 @@
 #include "results/textexport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -207,6 +211,56 @@ TEST(SpreadsheetFile, AFileThatCannotBeWrittenIsReportedAndLeavesNothing)
     EXPECT_FALSE(TasSpreadsheetFile::Write(path, awkwardTable(), S("R"), &error));
     EXPECT_TRUE(error.contains(S("x.xlsx"))) << error.toStdString();
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A workbook replaces the file of its name as every other file the program
+// writes: never one the user made read-only, through a link to the file it
+// names, keeping the file's permissions, leaving no temporary file.
+TEST(SpreadsheetFile, AnExistingFileIsReplacedOnlyWhereItMayBe)
+{
+    const struct {
+        const char* name;
+        QFileDevice::Permissions permissions;
+        bool throughLink;
+        bool written;
+    } rows[] = {
+        {"read-only file", QFileDevice::ReadOwner | QFileDevice::ReadGroup, false, false},
+        {"owner-only file", QFileDevice::ReadOwner | QFileDevice::WriteOwner, false, true},
+        {"file named by a link", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(S("old.xlsx"));
+        const QByteArray old("made by the user\n");
+        ASSERT_TRUE(pmtest::WriteFile(file, old));
+        ASSERT_TRUE(QFile::setPermissions(file, row.permissions));
+        const QString path = row.throughLink ? dir.filePath(S("link.xlsx")) : file;
+        if (row.throughLink) {
+            ASSERT_TRUE(QFile::link(file, path));
+        }
+        QString error;
+        EXPECT_EQ(TasSpreadsheetFile::Write(path, awkwardTable(), S("R"), &error), row.written) << error.toStdString();
+        QFile back(file);
+        ASSERT_TRUE(row.written || back.setPermissions(row.permissions | QFileDevice::ReadOwner));
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        if (row.written) {
+            EXPECT_TRUE(back.readAll().startsWith("PK")) << "the workbook went into the file itself";
+            // The owner's, group's and others' bits, not the current user's.
+            const QFileDevice::Permissions kept =
+                QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+            EXPECT_EQ(kept, row.permissions);
+            EXPECT_EQ(QFileInfo(path).isSymLink(), row.throughLink);
+        } else {
+            EXPECT_EQ(back.readAll(), old);
+            EXPECT_TRUE(error.startsWith(S("The file %1 could not be written: ").arg(file))) << error.toStdString();
+            EXPECT_TRUE(error.endsWith(S("read-only"))) << error.toStdString();
+        }
+        QStringList expected = {S("old.xlsx")};
+        if (row.throughLink)
+            expected.prepend(S("link.xlsx"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), expected);
+    }
 }
 
 TEST(SpreadsheetWorker, PausesShorterTheMoreJobsWait)
