@@ -8,6 +8,7 @@
 #include <QObject>
 
 TExcelPostDataThread::TExcelPostDataThread()
+    : m_mailbox(std::make_unique<QObject>())
 {
     SetPriorityBelowNormal();
     WaitUntilParked(5);
@@ -73,10 +74,13 @@ void TExcelPostDataThread::run(TExcelPostJob& job)
         error = QStringLiteral("The folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(target.absolutePath()));
     else
         written = TasSpreadsheetFile::Write(job.WorkbookPath, job.Table, job.SheetName, &error);
-    if (!job.Done || !job.Context)
+    if (!job.Done)
         return;
     QMetaObject::invokeMethod(
-        job.Context.data(),
-        [done = std::move(job.Done), written, path = job.WorkbookPath, error] { done(written, path, error); },
+        m_mailbox.get(),
+        [context = job.Context, done = std::move(job.Done), written, path = job.WorkbookPath, error] {
+            if (context)
+                done(written, path, error);
+        },
         Qt::QueuedConnection);
 }

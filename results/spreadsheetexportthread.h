@@ -9,6 +9,7 @@
 #include <deque>
 #include <optional>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class QObject;
@@ -49,8 +50,12 @@ protected:
     void Execute() override;
 
 private:
-    static void run(TExcelPostJob& job);
+    void run(TExcelPostJob& job);
 
     mutable std::mutex m_lock;
     std::deque<TExcelPostJob> m_jobs;
+    // Lives on the thread that made the worker: each finish is delivered
+    // there, where Context is checked; a Context read on the worker thread
+    // could be deleted while it is being used.
+    std::unique_ptr<QObject> m_mailbox;
 };

@@ -297,6 +297,32 @@ TEST(SpreadsheetWorker, WritesJobsInOrderAndReportsOnTheCallersThread)
     EXPECT_TRUE(QFile::exists(dir.filePath(S("sub/second.xlsx")))) << "a missing folder is made";
 }
 
+TEST(SpreadsheetWorker, AFinishIsDroppedWhenItsWindowIsGone)
+{
+    QTemporaryDir dir;
+    TExcelPostDataThread worker;
+    auto closed = std::make_unique<QObject>();
+    QObject open;
+    QStringList done;
+    for (QObject* context : {closed.get(), &open}) {
+        TExcelPostJob job;
+        job.WorkbookPath = dir.filePath(context == &open ? S("open.xlsx") : S("closed.xlsx"));
+        job.Table = awkwardTable();
+        job.Context = context;
+        job.Done = [&done](bool, const QString& path, const QString&) { done << QFileInfo(path).fileName(); };
+        worker.Post(std::move(job));
+    }
+    // Gone while its file is written, or before the finish is delivered.
+    closed.reset();
+    QElapsedTimer timer;
+    timer.start();
+    while (done.isEmpty() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, L({"open.xlsx"}));
+    EXPECT_TRUE(QFile::exists(dir.filePath(S("closed.xlsx"))));
+}
+
 class ExportReader : public ResultsFixture {};
 
 TEST_F(ExportReader, ReadsEveryRowOfTheStatementInTheChosenColumns)
