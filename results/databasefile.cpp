@@ -40,14 +40,15 @@ qint64 TasDatabaseFile::ModifiedTime(const QString& path)
 
 bool TasDatabaseFile::Settle(const QString& path)
 {
-    if (!QFileInfo::exists(walOf(path)))
+    if (!QFileInfo::exists(walOf(path)) && !QFileInfo::exists(path + QLatin1String("-journal")))
         return true;
     {
         TasSqliteConnection db = Sqlite::Open(path, SQLITE_OPEN_READWRITE);
         if (!db)
             return false;
-        // Reading the schema recovers the log; the checkpoint then writes it
-        // into the file, and closing the last connection deletes it.
+        // Reading the schema recovers the log (or rolls back the journal of
+        // a transaction cut off); the checkpoint then writes the log into
+        // the file, and closing the last connection deletes it.
         Sqlite::Exec(db.get(), QStringLiteral("PRAGMA schema_version; PRAGMA wal_checkpoint(TRUNCATE)"));
     }
     return !QFileInfo::exists(walOf(path)) || QFileInfo(walOf(path)).size() == 0;
@@ -67,6 +68,11 @@ bool TasDatabaseFile::Copy(const QString& from, const QString& to, QString* erro
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return refuse(QStringLiteral("The results database %1 cannot be read: %2").arg(from, source.errorString()));
+    // Rows the old file keeps in its log go into the file first: its empty
+    // journal files may then go before the new file is put in place, and a
+    // copy that fails leaves the old file whole.
+    if (Exists(to) && !Settle(to))
+        return refuse(QStringLiteral("The results database %1 cannot be replaced: its journal cannot be settled").arg(to));
     QDir().mkpath(QFileInfo(to).absolutePath());
     TasWholeFileWriter target(to);
     if (!target.Open())
@@ -80,10 +86,13 @@ bool TasDatabaseFile::Copy(const QString& from, const QString& to, QString* erro
             return refuse(target.ErrorString());
     }
     const QDateTime modified = QFileInfo(from).lastModified();
-    if (!removeCompanions(to))
-        return refuse(QStringLiteral("The journal files of %1 cannot be removed").arg(to));
     if (!target.Commit())
         return refuse(target.ErrorString());
+    // Settled above, they hold nothing of the old file, but a log would be
+    // replayed onto the new content.
+    if (!removeCompanions(to))
+        return refuse(QStringLiteral("The results database %1 was copied, but the journal files of the file it "
+                                     "replaced cannot be removed").arg(to));
     QFile copied(to);
     if (copied.open(QIODevice::ReadWrite))
         copied.setFileTime(modified, QFileDevice::FileModificationTime);

@@ -16,15 +16,16 @@ public:
     static qint64 ModifiedTime(const QString& path);
 
     // Moves rows left in a write-ahead log (by a program that was killed)
-    // into the file itself. Returns false when a log remains.
+    // into the file itself, and rolls back a transaction that a rollback
+    // journal holds. Returns false when a log remains.
     static bool Settle(const QString& path);
 
-    // Replaces `to` with a complete copy of `from`: settles `from`, writes a
-    // temporary file beside `to`, renames it over `to` and removes companion
-    // files of the old `to`, whose log would otherwise be replayed onto the
-    // new content. The copy keeps the modification time of `from`. Returns
-    // false (and leaves `to` as it was) on any failure, with *error naming
-    // the file and the reason.
+    // Replaces `to` with a complete copy of `from`: settles both, writes a
+    // temporary file beside `to`, renames it over `to` and then removes the
+    // companion files of the old `to`, whose log would otherwise be replayed
+    // onto the new content. The copy keeps the modification time of `from`.
+    // Returns false (and leaves `to` as it was, its log included) on any
+    // failure, with *error naming the file and the reason.
     static bool Copy(const QString& from, const QString& to, QString* error = nullptr);
 
     // Whether both files (each with no log beside it) hold the same bytes.
