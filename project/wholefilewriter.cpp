@@ -46,6 +46,20 @@ QString resolved(const QString& path)
     return info.absoluteFilePath();
 }
 
+enum class Obstacle { None, ReadOnlyFile, NoFolder, ReadOnlyFolder };
+
+Obstacle obstacleTo(const QString& target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    if (QFileInfo::exists(target) && isReadOnly(target))
+        return Obstacle::ReadOnlyFile;
+    if (!QFileInfo(folder).isDir())
+        return Obstacle::NoFolder;
+    if (isReadOnly(folder))
+        return Obstacle::ReadOnlyFolder;
+    return Obstacle::None;
+}
+
 } // namespace
 
 TasWholeFileWriter::TasWholeFileWriter(const QString& path)
@@ -77,14 +91,19 @@ bool TasWholeFileWriter::CanReplace(const QString& path, QString* error)
     const QString target = resolved(path);
     const QString folder = QFileInfo(target).absolutePath();
     QString problem;
-    if (QFileInfo::exists(target) && isReadOnly(target))
-        problem = QStringLiteral("The file %1 is read-only").arg(target);
-    else if (!QFileInfo(folder).isDir())
-        problem = QStringLiteral("The folder %1 does not exist").arg(folder);
-    else if (isReadOnly(folder))
-        problem = QStringLiteral("The folder %1 is read-only").arg(folder);
-    if (problem.isEmpty())
+    switch (obstacleTo(target)) {
+    case Obstacle::None:
         return true;
+    case Obstacle::ReadOnlyFile:
+        problem = QStringLiteral("The file %1 is read-only").arg(target);
+        break;
+    case Obstacle::NoFolder:
+        problem = QStringLiteral("The folder %1 does not exist").arg(folder);
+        break;
+    case Obstacle::ReadOnlyFolder:
+        problem = QStringLiteral("The folder %1 is read-only").arg(folder);
+        break;
+    }
     if (error)
         *error = problem;
     return false;
@@ -95,10 +114,17 @@ bool TasWholeFileWriter::Open()
     Cancel();
     m_failed = false;
     m_error.clear();
-    if (QString problem; !CanReplace(m_path, &problem)) {
-        m_error = QStringLiteral("The file %1 could not be written: %2").arg(m_path, problem);
-        m_failed = true;
-        return false;
+    // The message names the file once.
+    const QString folder = QFileInfo(m_path).absolutePath();
+    switch (obstacleTo(m_path)) {
+    case Obstacle::None:
+        break;
+    case Obstacle::ReadOnlyFile:
+        return fail(QStringLiteral("it is read-only"));
+    case Obstacle::NoFolder:
+        return fail(QStringLiteral("the folder %1 does not exist").arg(folder));
+    case Obstacle::ReadOnlyFolder:
+        return fail(QStringLiteral("the folder %1 is read-only").arg(folder));
     }
     // New files get the usual permissions (0666 less the umask); a replaced
     // file keeps its own.
@@ -120,7 +146,9 @@ bool TasWholeFileWriter::Open()
         }
         m_fd = fd;
         m_temp = candidate;
-        if (replacing && ::fchmod(m_fd, old.st_mode & 07777) != 0)
+        // A file system without Unix permissions (vfat, some network
+        // shares) refuses to change them; its files have none to keep.
+        if (replacing && ::fchmod(m_fd, old.st_mode & 07777) != 0 && errno != EPERM && errno != ENOTSUP)
             return failErrno(errno);
         return true;
     }

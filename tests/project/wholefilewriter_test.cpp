@@ -76,6 +76,7 @@ TEST(WholeFileWriter, AFailedWriteKeepsTheOldFileByteForByte)
         EXPECT_FALSE(TasWholeFileWriter::WriteFile(path, "new content", &error));
         EXPECT_TRUE(error.contains(row.folder)) << error.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(row.reason))) << error.toStdString();
+        EXPECT_EQ(error.count(path), 1) << error.toStdString();
         EXPECT_EQ(pmtest::ReadFile(path), OldBytes);
         EXPECT_EQ(entries(row.folder), QStringList{QStringLiteral("P.opj")});
         ::chmod(QFile::encodeName(row.folder).constData(), 0755);
