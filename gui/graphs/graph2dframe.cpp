@@ -73,10 +73,8 @@ TGraph2DFrame::TGraph2DFrame(TasGraphServices services, QWidget* parent)
     m_chart->setBackground(Qt::white);
     m_chart->legend->setVisible(false);
     m_chart->Describe = [this](QPointF at) { return describe(at); };
-    m_chart->ReportError = [this](const QString& error) {
-        if (m_services.Dialog)
-            m_services.Dialog->ShowMessageDialog(error, MessageType::Warning, MessageButton::OK);
-    };
+    m_chart->ReportError
+        = [this](const QString& error) { GraphControls::Tell(m_services.Dialog, error, MessageType::Warning); };
     m_chart->Activate = [this](QPointF at) {
         const TasGraph2DPoint* p = pointAt(at);
         if (p && p->Id >= 0 && m_services.ActivateCase)
@@ -187,9 +185,7 @@ void TGraph2DFrame::DrawGraph()
     if (!database || !view.Found)
         return;
     if (view.Rows == 0) {
-        if (m_services.Dialog)
-            m_services.Dialog->ShowMessageDialog(QStringLiteral("Query contains no record"), MessageType::Information,
-                                                 MessageButton::OK);
+        GraphControls::Tell(m_services.Dialog, QStringLiteral("Query contains no record"), MessageType::Information);
         return;
     }
     const int k = m_x->currentIndex() + 1;
@@ -213,9 +209,8 @@ void TGraph2DFrame::DrawGraph()
     m_plotSet->setText(GraphControls::CountText(outcome == TasGraphRowWalk::Outcome::Done ? data.PlotSet() : 0));
     if (outcome != TasGraphRowWalk::Outcome::Done) {
         m_chart->replot();
-        if (m_services.Dialog)
-            m_services.Dialog->ShowMessageDialog(GraphControls::ReadFailureText(outcome, m_yName, error),
-                                                 MessageType::Warning, MessageButton::OK);
+        GraphControls::Tell(
+            m_services.Dialog, GraphControls::ReadFailureText(outcome, m_yName, error), MessageType::Warning);
         return;
     }
     m_categories = data.Categories();

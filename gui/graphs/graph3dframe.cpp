@@ -135,10 +135,8 @@ TGraph3DFrame::TGraph3DFrame(TasGraphServices services, QWidget* parent)
     m_chart->setObjectName(QStringLiteral("Chart_3DPlot"));
     m_chart->legend->setVisible(false);
     m_chart->Describe = [this](QPointF at) { return describe(at); };
-    m_chart->ReportError = [this](const QString& error) {
-        if (m_services.Dialog)
-            m_services.Dialog->ShowMessageDialog(error, MessageType::Warning, MessageButton::OK);
-    };
+    m_chart->ReportError
+        = [this](const QString& error) { GraphControls::Tell(m_services.Dialog, error, MessageType::Warning); };
     m_chart->Activate = [this](QPointF at) {
         const qint64 id = idAt(at);
         if (id >= 0 && m_services.ActivateCase)
@@ -494,7 +492,7 @@ void TGraph3DFrame::Draw3D(bool rebuildVectors)
     if (!database || !view.Found)
         return;
     if (view.Rows == 0) {
-        tell(QStringLiteral("Query contains no record"), MessageType::Information);
+        GraphControls::Tell(m_services.Dialog, QStringLiteral("Query contains no record"), MessageType::Information);
         return;
     }
     const int kx = m_x->currentIndex();
@@ -514,7 +512,8 @@ void TGraph3DFrame::Draw3D(bool rebuildVectors)
     m_currentSet->setText(GraphControls::CountText(view.Rows));
     if (outcome != TasGraphRowWalk::Outcome::Done) {
         // The vectors and the drawing stay those of the last good reading.
-        tell(GraphControls::ReadFailureText(outcome, m_z->currentText(), error), MessageType::Warning);
+        GraphControls::Tell(m_services.Dialog, GraphControls::ReadFailureText(outcome, m_z->currentText(), error),
+            MessageType::Warning);
         return;
     }
     m_plotSet->setText(GraphControls::CountText(data->PlotSet()));
@@ -706,8 +705,9 @@ void TGraph3DFrame::ShiftZoom(const QRectF& r)
     if (m_services.Running && m_services.Running()) {
         // The pending list feeds the active run: it is left alone, and the
         // main window is not asked to start another run.
-        tell(QStringLiteral("An optimization is running: mark the region to refine once it has ended."),
-             MessageType::Information);
+        GraphControls::Tell(m_services.Dialog,
+            QStringLiteral("An optimization is running: mark the region to refine once it has ended."),
+            MessageType::Information);
         return;
     }
     TOptimizationGlobalStateObject* state = m_services.RunState ? m_services.RunState() : nullptr;
@@ -744,24 +744,19 @@ void TGraph3DFrame::ShiftZoom(const QRectF& r)
                 },
                 *state, queued, &error);
             if (!accepted) {
-                tell(error, MessageType::Warning);
+                GraphControls::Tell(m_services.Dialog, error, MessageType::Warning);
                 return;
             }
         }
         if (queued == 0) {
-            tell(QStringLiteral("No new cases generated for refinement"), MessageType::Information);
+            GraphControls::Tell(
+                m_services.Dialog, QStringLiteral("No new cases generated for refinement"), MessageType::Information);
             return;
         }
     }
     // Only new cases are worth asking the main window about.
     if (queued > 0 && m_services.RequestRefinement)
         m_services.RequestRefinement();
-}
-
-void TGraph3DFrame::tell(const QString& text, int type) const
-{
-    if (m_services.Dialog)
-        m_services.Dialog->ShowMessageDialog(text, type, MessageButton::OK);
 }
 
 QPixmap TGraph3DFrame::ChartPixmap(const QSize& size) const

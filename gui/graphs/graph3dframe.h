@@ -90,8 +90,6 @@ private:
     void chooseColour(QToolButton* button, QColor& colour, bool allowNone);
     void paintSwatch(QToolButton* button, const QColor& colour);
     void repaintSwatches();
-    // A message through the dialog service (none without one).
-    void tell(const QString& text, int type) const;
 
     TasGraphServices m_services;
     TasGraphSettings m_saved{true};

@@ -1,5 +1,7 @@
 #include "gui/graphs/graphcontrols.h"
 
+#include "ui/messagedialog.h"
+
 #include "results/graphsettings.h"
 
 #include <QGridLayout>
@@ -70,4 +72,10 @@ QString GraphControls::ReadFailureText(TasGraphRowWalk::Outcome outcome, const Q
     if (error.isEmpty())
         return QStringLiteral("The rows of the query could not be read: nothing was drawn.");
     return QStringLiteral("The rows of the query could not be read: nothing was drawn.\n%1").arg(error);
+}
+
+void GraphControls::Tell(TasMessageDialog* dialog, const QString& text, int type)
+{
+    if (dialog)
+        dialog->ShowMessageDialog(text, type, MessageButton::OK);
 }

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLabel>
 
+class TasMessageDialog;
+
 #include <functional>
 
 class QGridLayout;
@@ -40,6 +42,8 @@ void Refill(QComboBox* box, const QStringList& items);
 void SelectText(QComboBox* box, const QString& text);
 // A number as the counters show it.
 QString CountText(qint64 count);
+// A message with an OK button through the graph's dialog (none without one).
+void Tell(TasMessageDialog* dialog, const QString& text, int type);
 // Why a graph drew nothing: its value column is not in the view, or the
 // view's rows could not be read (error: the database's reason).
 QString ReadFailureText(TasGraphRowWalk::Outcome outcome, const QString& valueField, const QString& error);
