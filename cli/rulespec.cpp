@@ -1,7 +1,7 @@
 #include "cli/rulespec.h"
 
-#include "cli/rulerangecheck.h"
 #include "engine/rulecells.h"
+#include "engine/rulecheck.h"
 #include "engine/valueforms.h"
 
 #include <QRegularExpression>
@@ -209,7 +209,16 @@ bool readRange(const QString& values, int kind, TOptimizationSetupItem& rule, QS
     return true;
 }
 
-void readList(const QString& values, int kind, TOptimizationSetupItem& rule)
+// Values that do not read in the rule's kind would be stored as "0" or
+// kept as they are and refused by every node: they are refused here, named.
+bool refuseUnreadable(const QString& target, const QString& value, int kind, TasRuleCheck::Field field,
+                      QString* error)
+{
+    const TasRuleCheck::Result check = TasRuleCheck(commandLineFormat()).CheckValue(target, value, kind, field);
+    return check.Passed || setError(error, check.Message);
+}
+
+bool readList(const QString& target, const QString& values, int kind, TOptimizationSetupItem& rule, QString* error)
 {
     const QStringList entries = values.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     if (kind < 0) {
@@ -225,18 +234,24 @@ void readList(const QString& values, int kind, TOptimizationSetupItem& rule)
     rule.OpBy = obList;
     for (const QString& entry : entries) {
         const bool composite = entry.trimmed().startsWith(QLatin1String("**"));
+        if (!refuseUnreadable(target, entry, kind, TasRuleCheck::Field::ListEntry, error))
+            return false;
         rule.OpList.append(composite ? entry.trimmed() : commandLineFormat().DisplayToStorage(entry.trimmed(), kind));
     }
+    return true;
 }
 
-void readFixed(const QString& values, int kind, TOptimizationSetupItem& rule)
+bool readFixed(const QString& target, const QString& values, int kind, TOptimizationSetupItem& rule, QString* error)
 {
     const QString value = values.trimmed();
     if (kind < 0)
         kind = looksInteger(value) ? otInteger : looksReal(value) ? otReal : otString;
     rule.OpType = kind;
     rule.OpBy = obFixed;
+    if (!refuseUnreadable(target, value, kind, TasRuleCheck::Field::Fixed, error))
+        return false;
     rule.Fixed = commandLineFormat().DisplayToStorage(value, kind);
+    return true;
 }
 
 } // namespace
@@ -274,13 +289,15 @@ bool TasRuleSpec::Parse(const QString& text, TOptimizationSetupItem& rule, QStri
         if (!readRange(values, kind, rule, error))
             return false;
     } else if (form == QLatin1String("list")) {
-        readList(values, kind, rule);
-    } else {
-        readFixed(values, kind, rule);
+        if (!readList(text.left(eq).trimmed(), values, kind, rule, error))
+            return false;
+    } else if (!readFixed(text.left(eq).trimmed(), values, kind, rule, error)) {
+        return false;
     }
     if (rule.MinInc.isEmpty() && (rule.OpType == otInteger || rule.OpType == otDate || rule.OpType == otTime))
         rule.MinInc = QStringLiteral("1");
-    const TasRangeCheckResult check = TasRuleRangeCheck::Check(rule, text.left(eq).trimmed());
+    const QString target = text.left(eq).trimmed();
+    const TasRuleCheck::Result check = TasRuleCheck(commandLineFormat()).Check(rule, target, target);
     if (!check.Passed)
         return setError(error, check.Message);
     return true;

@@ -4,6 +4,7 @@
 #include "engine/rulesequence.h"
 #include "engine/smartsearch.h"
 #include "results/sqlscanner.h"
+#include "engine/setupcheck.h"
 #include "host/hostconnection.h"
 #include "host/hostmessages.h"
 #include "ui/messagedialog.h"
@@ -54,6 +55,12 @@ bool CheckSmartStrategy(const TOptimizationSetupObject& setup, const QString& fo
 
 QCoro::Task<bool> VerifySetupBeforeStart(TOptimizationSetupObject setup, TasVerificationServices services)
 {
+    // Values that cannot make a sound run are refused before the node or
+    // the user is asked anything.
+    if (const QString problem = TasSetupCheck::Problem(setup, services.Format); !problem.isEmpty()) {
+        inform(services, problem);
+        co_return false;
+    }
     const QString chart = setup.Chart.trimmed();
     if (chart.isEmpty()) {
         inform(services, QStringLiteral("Chart name is blank"));

@@ -36,7 +36,7 @@ struct TasVerificationServices {
 bool CheckSmartStrategy(const TOptimizationSetupObject& setup, const QString& folder, TasRunResults* results,
                         QString* error);
 
-// The checks before a run starts: a chart name, a Smart Search strategy
+// The checks before a run starts: the setup's values (TasSetupCheck), a chart name, a Smart Search strategy
 // that can rank (CheckSmartStrategy), a local node that answers,
 // the chart open there (offering to open it), and a value for every enabled
 // rule. Shows at most one message and gives whether the run may start. A

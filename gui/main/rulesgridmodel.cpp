@@ -2,6 +2,9 @@
 
 #include "editors/rulefinder.h"
 #include "engine/rulecells.h"
+#include "engine/rulecheck.h"
+
+#include <QColor>
 
 namespace {
 
@@ -32,6 +35,40 @@ constexpr CellColumn cellColumns[] = {
     {TasRulesGridModel::ColLast, &TasRuleCells::Last},     {TasRulesGridModel::ColInc, &TasRuleCells::Inc},
     {TasRulesGridModel::ColFixed, &TasRuleCells::Fixed},   {TasRulesGridModel::ColList, &TasRuleCells::List},
 };
+
+// The value cells and the field of the rule check each one holds.
+std::optional<TasRuleCheck::Field> fieldOf(int column)
+{
+    using Field = TasRuleCheck::Field;
+    switch (column) {
+    case TasRulesGridModel::ColFirst:
+        return Field::First;
+    case TasRulesGridModel::ColLast:
+        return Field::Last;
+    case TasRulesGridModel::ColInc:
+        return Field::Inc;
+    case TasRulesGridModel::ColMinInc:
+        return Field::MinInc;
+    case TasRulesGridModel::ColFixed:
+        return Field::Fixed;
+    case TasRulesGridModel::ColList:
+        return Field::ListEntry;
+    default:
+        return std::nullopt;
+    }
+}
+
+QStringList listLines(const QString& cell)
+{
+    QStringList lines;
+    for (QString line : cell.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -72,8 +109,16 @@ QVariant TasRulesGridModel::data(const QModelIndex& index, int role) const
         return text;
     case Qt::EditRole:
         return text;
-    case Qt::ToolTipRole:
+    case Qt::ToolTipRole: {
+        const QString problem = CellProblem(index.row(), index.column());
+        if (!problem.isEmpty())
+            return problem;
         return index.column() == ColList && !text.isEmpty() ? QVariant(text) : QVariant();
+    }
+    case Qt::BackgroundRole:
+        if (!CellProblem(index.row(), index.column()).isEmpty())
+            return QColor(255, 205, 205);
+        return {};
     case Qt::CheckStateRole:
         if (index.column() == ColOn)
             return text == Yes ? Qt::Checked : Qt::Unchecked;
@@ -103,8 +148,27 @@ bool TasRulesGridModel::setData(const QModelIndex& index, const QVariant& value,
         return false;
     if (column == ColOn && text != Yes)
         text = No;
+    if (const std::optional<TasRuleCheck::Field> field = fieldOf(column)) {
+        // A value that does not read would turn into "0" or reach the nodes
+        // as it is: the cell keeps what it had.
+        const int kind = SetupNames::OpTypeCode(m_rows[index.row()][ColOpType]);
+        const TasRuleCheck check(m_format);
+        const QStringList values = column == ColList ? listLines(text) : QStringList{text};
+        for (const QString& value : values) {
+            if (value.trimmed().isEmpty())
+                continue;
+            const TasRuleCheck::Result r = check.CheckValue(RuleName(index.row()), value, kind, *field);
+            if (!r.Passed) {
+                emit EditRefused(index.row(), column, r.Message);
+                return false;
+            }
+        }
+    }
     m_rows[index.row()][column] = text;
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
+    if (column == ColOpType)
+        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
+    else
+        emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
     refreshDerived(index.row());
     if (column == ColAlias)
         emit AliasEdited(index.row(), text);
@@ -294,4 +358,58 @@ QString TasRulesGridModel::ListEditorText(int row) const
 {
     const std::optional<TOptimizationSetupItem> rule = RuleAt(row);
     return TasRuleCells::ListEditorText(Cell(row, ColList), rule ? &*rule : nullptr, m_format);
+}
+
+QString TasRulesGridModel::RuleName(int row) const
+{
+    const QString name = Cell(row, ColName);
+    return name.isEmpty() ? QStringLiteral("Rule %1").arg(row + 1) : QStringLiteral("Rule %1 (%2)").arg(row + 1).arg(name);
+}
+
+QString TasRulesGridModel::CellProblem(int row, int column) const
+{
+    const std::optional<TasRuleCheck::Field> field = fieldOf(column);
+    if (!field || Cell(row, ColClass).isEmpty())
+        return {};
+    const int kind = SetupNames::OpTypeCode(Cell(row, ColOpType));
+    const TasRuleCheck check(m_format);
+    const QString cell = Cell(row, column);
+    const QStringList values = column == ColList ? listLines(cell) : QStringList{cell};
+    for (const QString& value : values) {
+        if (value.trimmed().isEmpty())
+            continue;
+        const TasRuleCheck::Result r = check.CheckValue(RuleName(row), value, kind, *field);
+        if (!r.Passed)
+            return r.Message;
+    }
+    return {};
+}
+
+QString TasRulesGridModel::RowProblem(int row) const
+{
+    const std::optional<TOptimizationSetupItem> rule = RuleAt(row);
+    if (!rule)
+        return {};
+    for (int column : {ColFirst, ColLast, ColInc, ColMinInc, ColFixed, ColList}) {
+        const QString problem = CellProblem(row, column);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    const TasRuleCheck::Result r = TasRuleCheck(m_format).Check(*rule, RuleName(row), RuleName(row));
+    return r.Passed ? QString() : r.Message;
+}
+
+QString TasRulesGridModel::FirstProblem(int* row) const
+{
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (m_rows[r][ColOn] != Yes)
+            continue;
+        const QString problem = RowProblem(r);
+        if (problem.isEmpty())
+            continue;
+        if (row)
+            *row = r;
+        return problem;
+    }
+    return {};
 }

@@ -78,7 +78,22 @@ public:
     // line.
     QString ListEditorText(int row) const;
 
+    // How the user knows a row's rule in messages: "Rule 2 (I1_P0_)".
+    QString RuleName(int row) const;
+    // Why a value cell's text does not read in its row's kind; empty when it
+    // does (or the cell holds no value). Such a cell is marked in the grid.
+    QString CellProblem(int row, int column) const;
+    // The first problem of a row's rule: a value that does not read, or a
+    // range the rule check refuses. Empty for a sound rule or no rule.
+    QString RowProblem(int row) const;
+    // The first problem among the enabled rules, in row order; empty when
+    // every enabled rule is sound. row: where it is.
+    QString FirstProblem(int* row = nullptr) const;
+
 signals:
+    // An edited value was refused (it does not read in the row's kind): the
+    // cell kept its old value; message says why.
+    void EditRefused(int row, int column, const QString& message);
     // The user finished editing the "Alias" cell of row.
     void AliasEdited(int row, const QString& alias);
     // WriteRule filled an empty "Alias" cell.

@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -85,10 +86,33 @@ TasRulesPage::TasRulesPage(const TasValueFormat& format, TasMessageDialog& messa
     for (QPushButton* b : {add, addBlank, edit, remove, removeAll})
         buttons->addWidget(b);
     buttons->addStretch(1);
+    // Why the last edit of a value was refused, where the user looks next.
+    m_problem = new QLabel;
+    m_problem->setObjectName(QStringLiteral("Label_RuleProblem"));
+    m_problem->setWordWrap(true);
+    m_problem->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_problem->hide();
+    connect(m_model, &TasRulesGridModel::EditRefused, this,
+            [this](int, int, const QString& message) { ShowProblem(message); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { ShowProblem(QString()); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ShowProblem(QString()); });
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(buttons);
     layout->addWidget(m_grid, 1);
+    layout->addWidget(m_problem);
+}
+
+void TasRulesPage::ShowProblem(const QString& message)
+{
+    m_problem->setText(message);
+    m_problem->setVisible(!message.isEmpty());
+}
+
+QString TasRulesPage::Problem() const
+{
+    return m_problem->text();
 }
 
 int TasRulesPage::CurrentRow() const

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QMenu;
 class QTableView;
 class TasMessageDialog;
@@ -50,6 +51,11 @@ public:
     void DeleteAll();
     void EditList(int row);
 
+    // A line under the grid that says why a rule or a value was refused;
+    // empty hides it. A later accepted edit clears it.
+    void ShowProblem(const QString& message);
+    QString Problem() const;
+
 private:
     void openEditor(Editor editor, const QString& itemId, int row);
 
@@ -57,6 +63,7 @@ private:
     TasRulesGridModel* m_model = nullptr;
     QTableView* m_grid = nullptr;
     QMenu* m_addMenu = nullptr;
+    QLabel* m_problem = nullptr;
     EditorHook m_editorHook;
     ListEditorHook m_listEditorHook;
 };

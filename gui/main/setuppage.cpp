@@ -1,5 +1,7 @@
 #include "gui/main/setuppage.h"
 
+#include "engine/setupcheck.h"
+
 #include "gui/main/setupfields.h"
 #include "gui/results/strategymenu.h"
 
@@ -403,6 +405,50 @@ void TasSetupPage::Capture(TOptimizationSetupObject& setup) const
     setup.TickPreciseStyle = chosen(m_tickPrecise);
     setup.TickPreciseLastNDays = int(SetupFields::Count(m_tpDays->text(), 5));
     setup.TickPreciseFromDate = int(DateTime::FromDate(m_tpFrom->date()));
+}
+
+QString TasSetupPage::EntryProblem(QWidget** field) const
+{
+    struct Entry {
+        QLineEdit* Edit;
+        const char* Name;
+        bool Real;
+    };
+    const Entry entries[] = {
+        {m_mcSize, "Monte Carlo \"Samples\"", false}, {m_hybridSize, "Hybrid \"Samples\"", false},
+        {m_coverage, "Smart Search \"Coverage\"", true}, {m_depth, "Smart Search \"Depth\"", false},
+        {m_neighbour, "Smart Search \"Neighbour\"", false}, {m_picks, "Smart Search \"Picks\"", false},
+    };
+    // Capture reads a text that is no number as the field's default: the
+    // user would run with a value never typed.
+    for (const Entry& entry : entries) {
+        if (!entry.Edit->isEnabled())
+            continue;
+        bool ok = false;
+        if (entry.Real)
+            m_locale.toDouble(entry.Edit->text().trimmed(), &ok);
+        else
+            entry.Edit->text().trimmed().toLongLong(&ok);
+        if (ok)
+            continue;
+        if (field)
+            *field = entry.Edit;
+        return QStringLiteral("%1 must be a %2 (it is \"%3\")")
+            .arg(QLatin1String(entry.Name), entry.Real ? QStringLiteral("number") : QStringLiteral("whole number"),
+                 entry.Edit->text());
+    }
+    TOptimizationSetupObject setup;
+    Capture(setup);
+    const QString problem = TasSetupCheck::StrategyProblem(setup, m_locale);
+    if (!problem.isEmpty() && field) {
+        *field = setup.Strategy == stMonteCarlo ? m_mcSize
+            : setup.Strategy == stHybrid        ? m_hybridSize
+            : problem.contains(QLatin1String("Coverage")) ? m_coverage
+            : problem.contains(QLatin1String("Depth"))    ? m_depth
+            : problem.contains(QLatin1String("Neighbour")) ? m_neighbour
+                                                          : m_picks;
+    }
+    return problem;
 }
 
 void TasSetupPage::ShowSnapshotStatus(const QString& text)

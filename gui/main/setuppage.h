@@ -32,6 +32,10 @@ public:
     void Capture(TOptimizationSetupObject& setup) const;
     // Enables the fields that belong to the chosen radio buttons.
     void UpdateEnabling();
+    // Why the chosen strategy's fields cannot start a run (a text that is no
+    // number, a value out of its range), naming the field and its text;
+    // empty when they can. field: the control to correct.
+    QString EntryProblem(QWidget** field = nullptr) const;
 
     // "No snapshot" or the snapshot's time.
     void ShowSnapshotStatus(const QString& text);

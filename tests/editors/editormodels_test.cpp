@@ -2,6 +2,7 @@
 #include "editors/datasettingsmodel.h"
 #include "editors/parametereditormodel.h"
 #include "editors/systemsettingsmodel.h"
+#include "engine/rulecheck.h"
 
 #include <QAbstractItemModelTester>
 
@@ -479,6 +480,30 @@ struct ParameterFixture {
 };
 
 } // namespace
+
+TEST(CompositeEntries, TheRuleCheckChecksEachGroupAsTheEditorsDo)
+{
+    // A composite rule typed on the command line or in the rules grid is
+    // checked by the rule check's table; it must agree with the editors'
+    // own choice sets, group for group.
+    for (const TasChoiceSet& set : {TasDataSettingsModel::DefaultBarTypes(), TasDataSettingsModel::DefaultSuperPositions(),
+                                    TasSystemSettingsModel::DefaultCommissions(), TasSystemSettingsModel::DefaultFills()}) {
+        for (const TasCompositeChoice& choice : set.Composite) {
+            for (int g = 0; g < choice.Groups.size(); ++g) {
+                SCOPED_TRACE(choice.Name.toStdString() + " group " + std::to_string(g));
+                const TasChoiceGroup& group = choice.Groups[g];
+                int signRule = -1;
+                const QString label = TasRuleCheck::CompositeGroupLabel(choice.Name, g, &signRule);
+                if (group.GroupRole != TasChoiceGroup::Role::Range || !group.RangeChecked) {
+                    EXPECT_TRUE(label.isEmpty()) << label.toStdString();
+                    continue;
+                }
+                EXPECT_EQ(label, group.Label);
+                EXPECT_EQ(signRule, group.SignRule);
+            }
+        }
+    }
+}
 
 TEST(ParameterEditorModel, NewRowsTakeTheDefaultsOfTheirKind)
 {
