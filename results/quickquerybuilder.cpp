@@ -3,6 +3,8 @@
 #include "project/keyvaluereader.h"
 #include "results/sqlitehandle.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -29,7 +31,45 @@ TasSortMark nextMark(TasSortMark mark)
     }
 }
 
+// A value of a criterion as SQL gets it: a number as typed, a quoted text
+// as a single-quoted literal; empty for anything else. Only literals are
+// let through, so that a criterion can never add SQL of its own.
+QString literalOf(const QString& value)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    static const QRegularExpression quoted(QStringLiteral("^'((?:[^']|'')*)'$|^\"((?:[^\"]|\"\")*)\"$"));
+    if (number.match(value).hasMatch())
+        return value;
+    const QRegularExpressionMatch match = quoted.match(value);
+    if (!match.hasMatch())
+        return QString();
+    QString text = match.capturedStart(1) >= 0 ? match.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"))
+                                               : match.captured(2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
 } // namespace
+
+QString TasQuickQueryBuilder::CriterionProblem(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    const TasQuickQueryCriterion criterion = ParseCriterion(text);
+    if (criterion.Operator < 0)
+        return QStringLiteral("\"%1\" is no criterion: begin with >=, <=, <>, =, > or <, or give a range such as "
+                              "10 ... 20").arg(text.trimmed());
+    if (criterion.Operator == PatternOperator)
+        return QStringLiteral("\"~\" is not supported: use =, <>, >=, <=, > or < with a number or a quoted text");
+    for (const QString& value : criterion.Operator == RangeOperator ? QStringList{criterion.First, criterion.Second}
+                                                                    : QStringList{criterion.First}) {
+        if (value.isEmpty())
+            return QStringLiteral("\"%1\" needs a value: a number, or a text in quotes").arg(text.trimmed());
+        if (literalOf(value).isEmpty())
+            return QStringLiteral("\"%1\" is not a value: give a number, or a text in quotes").arg(value);
+    }
+    return QString();
+}
 
 const QStringList& TasQuickQueryBuilder::Operators()
 {
@@ -76,10 +116,17 @@ QString TasQuickQueryBuilder::Condition(const QString& columnName, const TasQuic
 {
     if (criterion.Operator < 0 || criterion.Operator == PatternOperator || columnName.isEmpty())
         return QString();
-    if (criterion.Operator == RangeOperator)
-        return columnName + QLatin1String(" >= ") + criterion.First + QLatin1String(" and ") + columnName
-            + QLatin1String(" <= ") + criterion.Second;
-    return columnName + QLatin1Char(' ') + Operators()[criterion.Operator] + QLatin1Char(' ') + criterion.First;
+    const QString first = literalOf(criterion.First);
+    if (first.isEmpty())
+        return QString();
+    if (criterion.Operator == RangeOperator) {
+        const QString second = literalOf(criterion.Second);
+        if (second.isEmpty())
+            return QString();
+        return columnName + QLatin1String(" >= ") + first + QLatin1String(" and ") + columnName
+            + QLatin1String(" <= ") + second;
+    }
+    return columnName + QLatin1Char(' ') + Operators()[criterion.Operator] + QLatin1Char(' ') + first;
 }
 
 QString TasQuickQueryBuilder::WherePart(const QVector<TasQuickQueryColumn>& columns)

@@ -59,9 +59,15 @@ public:
     // is none, trimmed; a name that is not a plain identifier is bracketed
     // ("[Net Profit]"). Empty when both are empty.
     static QString ColumnName(const TasQuickQueryColumn& column);
-    // The condition of one criterion on a named column; empty for none ("~"
-    // and criteria without an operator give none).
+    // The condition of one criterion on a named column; empty for none ("~",
+    // criteria without an operator and values that are no literal give
+    // none). Values go in as literals only: a number as typed, a text in
+    // single or double quotes as a single-quoted literal; anything else
+    // could change what the statement does.
     static QString Condition(const QString& columnName, const TasQuickQueryCriterion& criterion);
+    // Why a criterion text forms no valid condition, for the user; empty
+    // when it forms one, or is empty.
+    static QString CriterionProblem(const QString& text);
 
     // " Where a and b ..." (empty without conditions).
     static QString WherePart(const QVector<TasQuickQueryColumn>& columns);

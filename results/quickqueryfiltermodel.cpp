@@ -1,5 +1,7 @@
 #include "results/quickqueryfiltermodel.h"
 
+#include <algorithm>
+
 TasQuickQueryFilterModel::TasQuickQueryFilterModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
@@ -80,6 +82,13 @@ QString TasQuickQueryFilterModel::HeadingText(int column) const
     }
 }
 
+bool TasQuickQueryFilterModel::HasProblems() const
+{
+    return std::any_of(m_columns.begin(), m_columns.end(), [](const TasQuickQueryColumn& column) {
+        return !TasQuickQueryBuilder::CriterionProblem(column.Criterion).isEmpty();
+    });
+}
+
 int TasQuickQueryFilterModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : RowCount;
@@ -97,6 +106,10 @@ QVariant TasQuickQueryFilterModel::data(const QModelIndex& index, int role) cons
     const TasQuickQueryColumn& column = m_columns[index.column()];
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return index.row() == OrderRow ? column.OrderText : column.Criterion;
+    if ((role == ProblemRole || role == Qt::ToolTipRole) && index.row() == CriterionRow) {
+        const QString problem = TasQuickQueryBuilder::CriterionProblem(column.Criterion);
+        return problem.isEmpty() ? QVariant() : QVariant(problem);
+    }
     if (role == Qt::TextAlignmentRole && index.row() == OrderRow)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     return {};

@@ -14,6 +14,9 @@ public:
     enum Row { OrderRow = 0, CriterionRow = 1, RowCount };
     // TasSortMark of a heading, as an int.
     static constexpr int SortMarkRole = Qt::UserRole + 1;
+    // Why a criterion cell forms no valid condition (also its tool tip);
+    // empty for a valid or empty criterion.
+    static constexpr int ProblemRole = Qt::UserRole + 2;
 
     explicit TasQuickQueryFilterModel(QObject* parent = nullptr);
 
@@ -28,6 +31,10 @@ public:
     void ClickHeading(int column, bool shift);
     // Empties every criterion; the orders stay.
     void ClearCriteria();
+
+    // Whether some criterion forms no valid condition (the query would not
+    // be the one the user typed).
+    bool HasProblems() const;
 
     // The heading with its mark, as shown: "Name ▲" / "Name ▼".
     QString HeadingText(int column) const;

@@ -25,8 +25,28 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+namespace {
+
+// A criterion that forms no valid condition is marked on its cell; its
+// tool tip says why.
+class CriterionDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!index.data(TasQuickQueryFilterModel::ProblemRole).toString().isEmpty())
+            option->backgroundBrush = QColor(255, 205, 205);
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -139,8 +159,8 @@ TEasyQueryFrame::TEasyQueryFrame(TasResultViewContext& context, const QString& p
     connect(m_filterGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_popup->popup(m_filterGrid->viewport()->mapToGlobal(at)); });
 
-    const int height = m_filterGrid->horizontalHeader()->sizeHint().height() + 2 * 21 + 2 * m_filterGrid->frameWidth();
-    m_filterGrid->setFixedHeight(height);
+    m_filterGrid->setItemDelegate(new CriterionDelegate(m_filterGrid));
+    fitFilterGrid();
 
     connect(clear, &QAction::triggered, this, [this] {
         m_filterModel->ClearCriteria();
@@ -258,6 +278,12 @@ void TEasyQueryFrame::ApplyQuery()
     TasResultsDatabase* database = m_context.Database();
     if (!database || !database->IsOpen())
         return;
+    // A criterion that forms no condition is marked on its cell; the grid
+    // keeps the rows of the last query that was whole.
+    if (m_filterModel->HasProblems() && m_grid->Model().columnCount() > 0) {
+        UpdateCounters();
+        return;
+    }
     ++m_rebuilds;
     const int scroll = m_grid->horizontalScrollBar()->value();
     const QString sql = BuildSql();
@@ -337,6 +363,26 @@ void TEasyQueryFrame::syncFilterGrid()
     }
     m_filterGrid->horizontalScrollBar()->setValue(m_grid->horizontalScrollBar()->value());
     m_syncing = false;
+    fitFilterGrid();
+}
+
+void TEasyQueryFrame::fitFilterGrid()
+{
+    // Rows as tall as the style draws a line of text and its editor (a
+    // grid scaled to the screen's density may ask for more), under a
+    // heading as tall as it is drawn now that it has columns.
+    QLineEdit probe;
+    probe.setFont(m_filterGrid->font());
+    QHeaderView* rows = m_filterGrid->verticalHeader();
+    const int styled = qMax(probe.sizeHint().height(), m_filterGrid->fontMetrics().height() + 8);
+    const int row = qMax(rows->defaultSectionSize(), styled);
+    if (rows->defaultSectionSize() != row)
+        rows->setDefaultSectionSize(row);
+    QHeaderView* heading = m_filterGrid->horizontalHeader();
+    const int headingHeight = qMax(heading->sizeHint().height(), heading->fontMetrics().height() + 8);
+    const int height = headingHeight + TasQuickQueryFilterModel::RowCount * row + 2 * m_filterGrid->frameWidth();
+    if (m_filterGrid->minimumHeight() != height || m_filterGrid->maximumHeight() != height)
+        m_filterGrid->setFixedHeight(height);
 }
 
 void TEasyQueryFrame::syncWidthsToResultGrid()
@@ -386,25 +432,34 @@ void TEasyQueryFrame::ResumeLayoutCapture(bool created)
 
 void TEasyQueryFrame::CloseResultQuery()
 {
-    m_valueModel->Clear();
+    // The explorer's values stay: a save closes the table and reopens it,
+    // and the user's choice of rule and values goes on with it.
     m_grid->Close();
 }
 
 void TEasyQueryFrame::ReopenResultQuery()
 {
     TasResultsDatabase* database = m_context.Database();
-    if (database && database->IsOpen()) {
+    const bool open = database && database->IsOpen();
+    const int rule = m_explorerRule->currentIndex();
+    const int current = m_valueList->currentIndex().row();
+    if (open && rule > 0 && m_valueModel->Rule() == rule && m_valueModel->Refill()) {
+        if (current >= 0 && current < m_valueModel->rowCount())
+            m_valueList->setCurrentIndex(m_valueModel->index(current, 0));
+    } else {
+        m_valueModel->Clear();
+        const bool restoring = m_restoring;
+        m_restoring = true;
+        m_explorerRule->setCurrentIndex(0);
+        m_restoring = restoring;
+    }
+    if (open) {
         const QString sql = BuildSql();
         if (!m_grid->SetQuery(database, sql.isEmpty() ? QStringLiteral("Select cb.* FROM OpResult cb") : sql))
             m_grid->SetQuery(database, m_context.SelectAllSql());
     } else {
         m_grid->Close();
     }
-    m_valueModel->Clear();
-    const bool restoring = m_restoring;
-    m_restoring = true;
-    m_explorerRule->setCurrentIndex(0);
-    m_restoring = restoring;
     ApplyColumnLayout();
 }
 
@@ -485,6 +540,7 @@ void TEasyQueryFrame::WriteSettings(TasKeyValueList& keys) const
 void TEasyQueryFrame::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    fitFilterGrid();
     UpdateCounters();
     rebuildExplorerCombo();
     if (m_settings.AutoUpdate)

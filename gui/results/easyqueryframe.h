@@ -72,6 +72,7 @@ private:
     void rebuildExplorerCombo();
     void explorerRuleChosen();
     void syncFilterGrid();
+    void fitFilterGrid();
     void syncWidthsToResultGrid();
     void restoreFilterFromSnapshot();
     void headingClicked(int column);

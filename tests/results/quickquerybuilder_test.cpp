@@ -47,10 +47,17 @@ TEST(QuickQueryBuilder, CriteriaBecomeConditions)
         {"not equal without blanks", "<>5", "ClosedNetProfit <> 5"},
         {"equal", "= 1.5", "ClosedNetProfit = 1.5"},
         {"less", "<-3", "ClosedNetProfit < -3"},
-        {"blank between the signs reads as greater", "> = 5", "ClosedNetProfit > = 5"},
+        {"exponent", ">1e3", "ClosedNetProfit > 1e3"},
+        {"blank between the signs is no value", "> = 5", ""},
         {"range", " 10 ... 20 ", "ClosedNetProfit >= 10 and ClosedNetProfit <= 20"},
         {"range of texts keeps their quotes", "'a'...'m'", "ClosedNetProfit >= 'a' and ClosedNetProfit <= 'm'"},
-        {"operator with a blank value", ">=", "ClosedNetProfit >= "},
+        {"double quotes become a text literal", "= \"EUR/USD\"", "ClosedNetProfit = 'EUR/USD'"},
+        {"a doubled quote stays inside the text", "= 'it''s'", "ClosedNetProfit = 'it''s'"},
+        {"operator with a blank value", ">=", ""},
+        {"a statement after the value", ">0; drop table OpResult", ""},
+        {"a column instead of a value", "> ClosedNetProfit", ""},
+        {"a quote left open", "= 'abc", ""},
+        {"range with a statement", "1 ... 2 or 1=1", ""},
         {"no operator", "5", ""},
         {"dots at the start are no range", "...5", ""},
         {"pattern gives nothing", "~ abc", ""},
@@ -60,6 +67,31 @@ TEST(QuickQueryBuilder, CriteriaBecomeConditions)
         const TasQuickQueryCriterion criterion = TasQuickQueryBuilder::ParseCriterion(QString::fromUtf8(c.criterion));
         EXPECT_EQ(TasQuickQueryBuilder::Condition(QStringLiteral("ClosedNetProfit"), criterion).toStdString(),
                   c.condition);
+    }
+}
+
+TEST(QuickQueryBuilder, CriterionProblemsAreNamedForTheCell)
+{
+    struct Case {
+        const char* name;
+        const char* criterion;
+        const char* problem; // empty: a valid criterion
+    } cases[] = {
+        {"empty", "  ", ""},
+        {"number", ">= -1.5", ""},
+        {"range", "10 ... 20", ""},
+        {"text", "= 'SPX'", ""},
+        {"no operator", "abc", "\"abc\" is no criterion: begin with >=, <=, <>, =, > or <, or give a range such as "
+                                "10 ... 20"},
+        {"statement", ">0; drop table OpResult",
+         "\"0; drop table OpResult\" is not a value: give a number, or a text in quotes"},
+        {"no value", "<>", "\"<>\" needs a value: a number, or a text in quotes"},
+        {"range end missing", "10 ... ", "\"10 ...\" needs a value: a number, or a text in quotes"},
+        {"pattern", "~ ab", "\"~\" is not supported: use =, <>, >=, <=, > or < with a number or a quoted text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TasQuickQueryBuilder::CriterionProblem(QString::fromUtf8(c.criterion)).toStdString(), c.problem);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "viewsfixture.h"
 
+#include "gui/common/windowsizeadjuster.h"
 #include "gui/results/easyqueryframe.h"
 #include "project/keyvaluelist.h"
 #include "results/opvaluelistmodel.h"
@@ -21,6 +22,8 @@ namespace {
 
 class QuickQueryFixture : public ViewsFixture {
 protected:
+    void ExpectCriterionRowShown(double dpi, const char* screenshot);
+
     void Open(int rows = 40)
     {
         Store(0, rows);
@@ -113,12 +116,26 @@ TEST_F(QuickQueryFixture, CriteriaSortsAndTopRebuildTheQueryAfterTheEvent)
     EXPECT_EQ(Current(), S("3"));
     Screenshot(frame, "views-quick-query");
 
-    // A criterion the database refuses shows the whole table, quietly.
+    // A criterion that forms no condition is marked on its cell, and the
+    // grid keeps the rows of the last query that was whole.
     Find<QCheckBox>(frame, "CB_EasyRanking_LimitRecords")->click();
-    Type("NetProfit", ">=");
     QApplication::processEvents();
-    EXPECT_EQ(grid->Model().Sql(), db.SelectAllSql(false, 0));
-    EXPECT_EQ(grid->Model().rowCount(), 40);
+    const QString whole = grid->Model().Sql();
+    const int rows = grid->Model().rowCount();
+    const int netProfit = grid->Model().ColumnOfField(S("NetProfit"));
+    for (const char* criterion : {">=", ">0; drop table OpResult", "abc"}) {
+        SCOPED_TRACE(criterion);
+        Type("NetProfit", criterion);
+        QApplication::processEvents();
+        const QModelIndex cell = filter->index(TasQuickQueryFilterModel::CriterionRow, netProfit);
+        EXPECT_FALSE(cell.data(TasQuickQueryFilterModel::ProblemRole).toString().isEmpty());
+        EXPECT_EQ(cell.data(Qt::ToolTipRole), cell.data(TasQuickQueryFilterModel::ProblemRole));
+        EXPECT_EQ(grid->Model().Sql(), whole);
+        EXPECT_EQ(grid->Model().rowCount(), rows);
+        if (std::string(criterion) == ">0; drop table OpResult")
+            Screenshot(frame, "views-quick-query-refused-criterion");
+    }
+    EXPECT_EQ(db.RowCount(), 40);
     EXPECT_TRUE(dialog.Questions().isEmpty());
 
     // "Clear All Filter Criteria" keeps the sort.
@@ -129,6 +146,46 @@ TEST_F(QuickQueryFixture, CriteriaSortsAndTopRebuildTheQueryAfterTheEvent)
     QApplication::processEvents();
     EXPECT_EQ(grid->Model().Sql(), S("Select  cb.* FROM OpResult cb Order By Op_3 DESC, Op_2"));
     EXPECT_EQ(grid->Model().rowCount(), 40);
+}
+
+// A screen of more pixels per inch draws the program font larger; the window
+// is scaled to it as every window is. The criterion typed must be seen.
+void QuickQueryFixture::ExpectCriterionRowShown(double dpi, const char* screenshot)
+{
+    QuickQueryFixture& f = *this;
+    f.Store(0, 5);
+    f.frame = f.views->QuickQueryFrame();
+    QFont font = f.frame->font();
+    font.setPointSizeF(QFont().pointSizeF() * dpi / 96);
+    f.frame->setFont(font);
+    f.Show(f.frame, 1000, 560);
+    TasWindowSizeAdjuster::ScaleWindow(f.host.get(), false, dpi);
+    f.db.ReopenAllQueries();
+    f.filterGrid = f.Find<QTableView>(f.frame, "Grid_EasyRanking_Filter");
+    f.filter = &f.frame->FilterModel();
+    f.grid = f.Find<TResultGrid>(f.frame, "DBGrid_EasyRanking");
+    f.Type("ClosedNetProfit", ">= 0");
+    QApplication::processEvents();
+
+    const int row = TasQuickQueryFilterModel::CriterionRow;
+    QLineEdit probe;
+    probe.setFont(f.filterGrid->font());
+    EXPECT_GE(f.filterGrid->rowHeight(row), probe.sizeHint().height()) << "an editor fits the row";
+    EXPECT_GE(f.filterGrid->rowViewportPosition(row), 0);
+    EXPECT_LE(f.filterGrid->rowViewportPosition(row) + f.filterGrid->rowHeight(row),
+              f.filterGrid->viewport()->height())
+        << "the whole row is inside the grid";
+    f.Screenshot(f.frame, screenshot);
+}
+
+TEST_F(QuickQueryFixture, CriterionRowShowsWhatIsTypedAt96DotsPerInch)
+{
+    ExpectCriterionRowShown(96, "views-quick-query-criterion-96dpi");
+}
+
+TEST_F(QuickQueryFixture, CriterionRowShowsWhatIsTypedAt144DotsPerInch)
+{
+    ExpectCriterionRowShown(144, "views-quick-query-criterion-144dpi");
 }
 
 TEST_F(QuickQueryFixture, OpExplorerNarrowsToTheCurrentOrCheckedValues)
