@@ -874,9 +874,14 @@ std::unique_ptr<TasResultCursor> TasResultsDatabase::OpenQuery(const QString& sq
     const QByteArray utf8 = RewriteTopClause(sql).toUtf8();
     const char* tail = nullptr;
     sqlite3_stmt* raw = nullptr;
+    // The read connection's authorizer refuses what does not read: the user
+    // is told what is allowed rather than SQLite's "not authorized".
+    const QString onlyReading = QStringLiteral("Only reading statements (Select ...) are allowed here: this one "
+                                               "would change the results or reach outside them");
     if (sqlite3_prepare_v2(m_readDb.get(), utf8.constData(), int(utf8.size()), &raw, &tail) != SQLITE_OK) {
         if (error)
-            *error = Sqlite::ErrorText(m_readDb.get());
+            *error = (sqlite3_errcode(m_readDb.get()) & 0xff) == SQLITE_AUTH ? onlyReading
+                                                                            : Sqlite::ErrorText(m_readDb.get());
         return nullptr;
     }
     TasSqliteStatement statement(raw);
@@ -903,7 +908,7 @@ std::unique_ptr<TasResultCursor> TasResultsDatabase::OpenQuery(const QString& sq
     }
     if (!sqlite3_stmt_readonly(statement.get())) {
         if (error)
-            *error = QStringLiteral("A query may only read the results");
+            *error = onlyReading;
         return nullptr;
     }
     QVector<int> kinds;

@@ -2,6 +2,7 @@
 
 #include "results/resultschema.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -177,6 +178,13 @@ TasStatLookup::CellDisplay TasResultTableModel::display(const QModelIndex& index
     if (entry && cell.IsNumber && !cell.IsNull)
         return {TasStatLookup::FormatNumber(cell.Number, entry->Decimals, m_locale),
                 TasStatLookup::ColourOf(entry->SchemeOf, cell.Number)};
+    // A column the statement computes (no statistic's name) shows a
+    // fraction with a statistic's default decimals; whole numbers (counts)
+    // as they are.
+    if (!entry && m_lookup && !m_unformatted[index.column()] && cell.IsNumber && !cell.IsNull
+        && cell.Number != std::trunc(cell.Number) && std::isfinite(cell.Number))
+        return {TasStatLookup::FormatNumber(cell.Number, TasStatLookup::DecimalsOf(QString()), m_locale),
+                TasCellColour::Default};
     return {m_source.CellText(cell), TasCellColour::Default};
 }
 

@@ -9,7 +9,29 @@ QStringList TasStatVisibility::Headers()
 QStringList TasStatVisibility::DefaultRow(const QString& name)
 {
     return {name, QStringLiteral("T"), QStringLiteral("T"), QStringLiteral("T"),
-            QStringLiteral("2"), QStringLiteral("Green/Red"), QStringLiteral("F")};
+            QString::number(DefaultDecimals(name)), QStringLiteral("Green/Red"), QStringLiteral("F")};
+}
+
+int TasStatVisibility::DefaultDecimals(const QString& name)
+{
+    // Counts (trades, winners in a row, contracts, bars, days) are whole
+    // numbers; averages and everything else keep two decimals.
+    QString base = name;
+    for (const char* suffix : {"_WL", "_WS", "_W"}) {
+        if (base.endsWith(QLatin1String(suffix))) {
+            base.chop(int(qstrlen(suffix)));
+            break;
+        }
+    }
+    if (base.startsWith(QLatin1String("Avg"), Qt::CaseInsensitive)
+        || base.contains(QLatin1String("Percent"), Qt::CaseInsensitive)
+        || base.contains(QLatin1String("Ratio"), Qt::CaseInsensitive))
+        return 2;
+    static const char* const counts[] = {"Trades", "Winners", "Losers", "Contracts", "Count", "Bars", "Days"};
+    for (const char* count : counts)
+        if (base.contains(QLatin1String(count), Qt::CaseInsensitive))
+            return 0;
+    return 2;
 }
 
 bool TasStatVisibility::IsWalkForwardName(const QString& name)

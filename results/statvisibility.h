@@ -16,6 +16,9 @@ public:
     static QStringList Headers();
     // The row a new statistic gets: its name, "T", "T", "T", "2",
     // "Green/Red", "F".
+    // The decimals a statistic starts with: 0 for counts (trades, contracts,
+    // bars, days), else 2.
+    static int DefaultDecimals(const QString& name);
     static QStringList DefaultRow(const QString& name);
     // A walk-forward row's name: last two characters "_W", or last three
     // "_WL" or "_WS".

@@ -89,6 +89,7 @@ TAdvanceQueryFrame::TAdvanceQueryFrame(TasResultViewContext& context, const QStr
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(splitter);
+    m_settings.StoredSql = m_context.SelectAllSql().split(QLatin1Char('\n'));
 
     connect(apply, &QPushButton::clicked, this, [this] {
         if (!m_memo->toPlainText().trimmed().isEmpty() && !ApplySql())
@@ -272,6 +273,9 @@ void TAdvanceQueryFrame::ResetSettings()
     const bool capturing = m_settings.Table.CapturingEnabled;
     m_settings = TasAdvanceQuerySettings();
     m_settings.Table.CapturingEnabled = capturing;
+    // A new frame's statement reads every row, and a project saved before
+    // any query was applied keeps that text.
+    m_settings.StoredSql = m_context.SelectAllSql().split(QLatin1Char('\n'));
 }
 
 void TAdvanceQueryFrame::ReadSettings(const TasKeyValueReader& keys)

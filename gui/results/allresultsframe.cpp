@@ -3,8 +3,12 @@
 #include "gui/results/resultgrid.h"
 #include "gui/results/resultmenus.h"
 #include "gui/results/resultviewcontext.h"
+#include "project/keyvaluelist.h"
+#include "project/keyvaluereader.h"
+#include "results/quickquerybuilder.h"
 #include "results/resultsdatabase.h"
 
+#include <QHeaderView>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -30,6 +34,54 @@ TAllResultsFrame::TAllResultsFrame(TasResultViewContext& context, QWidget* paren
         if (m_context.Services().ActivateCase)
             m_context.Services().ActivateCase(id);
     });
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TAllResultsFrame::headingClicked);
+}
+
+namespace {
+
+const QString SortFieldKey = QStringLiteral("SortField");
+const QString SortDescendingKey = QStringLiteral("SortDescending");
+
+} // namespace
+
+void TAllResultsFrame::headingClicked(int column)
+{
+    const QStringList fields = m_grid->Model().FieldNames();
+    if (column < 0 || column >= fields.size())
+        return;
+    const QString& field = fields[column];
+    const bool again = field.compare(m_sortField, Qt::CaseInsensitive) == 0;
+    SortBy(field, again && !m_sortDescending);
+}
+
+void TAllResultsFrame::SortBy(const QString& field, bool descending)
+{
+    m_sortField = field;
+    m_sortDescending = descending;
+    ReopenResultQuery();
+}
+
+QString TAllResultsFrame::sortedSql(TasResultsDatabase& database) const
+{
+    const QString base = database.AllResultsSql().isEmpty() ? m_context.SelectAllSql() : database.AllResultsSql();
+    // Only a column of the table: a layout from another setup may name one
+    // that is gone.
+    if (m_sortField.isEmpty() || !database.Schema().ColumnNames().contains(m_sortField, Qt::CaseInsensitive))
+        return base;
+    TasQuickQueryColumn column;
+    column.FieldName = m_sortField;
+    return base + QStringLiteral(" Order By ") + TasQuickQueryBuilder::ColumnName(column)
+        + (m_sortDescending ? QStringLiteral(" DESC") : QString());
+}
+
+void TAllResultsFrame::showSortMark()
+{
+    QHeaderView* header = m_grid->horizontalHeader();
+    const int column = m_sortField.isEmpty() ? -1 : m_grid->Model().ColumnOfField(m_sortField);
+    header->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        header->setSortIndicator(column, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 qint64 TAllResultsFrame::RowCount() const
@@ -70,11 +122,11 @@ void TAllResultsFrame::ReopenResultQuery()
     TasResultsDatabase* database = m_context.Database();
     // Errors are swallowed: the grid stays empty.
     if (database && database->IsOpen())
-        m_grid->SetQuery(database, database->AllResultsSql().isEmpty() ? m_context.SelectAllSql()
-                                                                       : database->AllResultsSql());
+        m_grid->SetQuery(database, sortedSql(*database));
     else
         m_grid->Close();
     ApplyColumnLayout();
+    showSortMark();
     emit RowCountChanged();
 }
 
@@ -111,16 +163,24 @@ void TAllResultsFrame::ResetSettings()
     const bool capturing = m_snapshot.CapturingEnabled;
     m_snapshot.Reset();
     m_snapshot.CapturingEnabled = capturing;
+    m_sortField.clear();
+    m_sortDescending = false;
 }
 
 void TAllResultsFrame::ReadSettings(const TasKeyValueReader& keys)
 {
     m_snapshot.Load(keys, QLatin1String(Prefix));
+    m_sortField = keys.Get(QLatin1String(Prefix) + SortFieldKey);
+    m_sortDescending = keys.Get(QLatin1String(Prefix) + SortDescendingKey) == QLatin1String("1");
 }
 
 void TAllResultsFrame::WriteSettings(TasKeyValueList& keys) const
 {
     m_snapshot.Save(keys, QLatin1String(Prefix));
+    if (m_sortField.isEmpty())
+        return;
+    keys.SetValue(QLatin1String(Prefix) + SortFieldKey, m_sortField);
+    keys.SetBool(QLatin1String(Prefix) + SortDescendingKey, m_sortDescending);
 }
 
 void TAllResultsFrame::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 #include "gui/results/smartsearchstrategyeditorform.h"
 
+#include "gui/common/windowsizeadjuster.h"
 #include "gui/results/resultwidgets.h"
 #include "results/sqltextfile.h"
 #include "ui/messagedialog.h"
@@ -50,6 +51,8 @@ void TSmartSearchStrategyEditorForm::ShowEditor(QWidget* mainWindow)
 {
     m_fileName.clear();
     if (!m_placed && mainWindow) {
+        // Sized for the screen's pixel density as every window of the program.
+        TasWindowSizeAdjuster::ScaleWindow(this, true);
         move(mainWindow->frameGeometry().topLeft() + QPoint(50, 50));
         m_placed = true;
     }

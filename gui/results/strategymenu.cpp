@@ -6,7 +6,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QMenu>
-#include <QToolButton>
 
 namespace {
 
@@ -33,12 +32,8 @@ TasStrategyMenu::TasStrategyMenu(QAbstractButton* button, std::function<QString(
     connect(edit, &QAction::triggered, this, &TasStrategyMenu::EditRequested);
     connect(m_menu, &QMenu::aboutToShow, this, &TasStrategyMenu::Rebuild);
     SetStrategyName(QLatin1String(DefaultStrategy));
-    if (auto* tool = qobject_cast<QToolButton*>(m_button)) {
-        tool->setMenu(m_menu);
-        tool->setPopupMode(QToolButton::InstantPopup);
-    } else {
-        connect(m_button, &QAbstractButton::clicked, this, [this] { m_menu->popup(QCursor::pos()); });
-    }
+    // The menu opens where the user clicked.
+    connect(m_button, &QAbstractButton::clicked, this, [this] { m_menu->popup(QCursor::pos()); });
 }
 
 void TasStrategyMenu::SetStrategyName(const QString& name)

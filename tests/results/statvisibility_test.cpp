@@ -42,3 +42,21 @@ TEST(StatVisibility, RowsArePaddedAndOutOfRangeCellsIgnored)
     EXPECT_EQ(TasStatVisibility::Headers(),
               (QStringList{S("Statistics"), S("B"), S("L"), S("S"), S("Dec"), S("Color"), S("Delete")}));
 }
+
+TEST(StatVisibility, CountsStartWithoutDecimals)
+{
+    const struct {
+        const char* name;
+        int decimals;
+    } cases[] = {
+        {"TotalTrades", 0},       {"WinningTrades", 0},     {"MaxConsecutiveLosers", 0}, {"MaxContractsHeld", 0},
+        {"TotalTrades_W", 0},     {"BarsInTrade", 0},       {"AvgBarsInTrade", 2},        {"AvgWinningTrade", 2},
+        {"PercentProfitable", 2}, {"ClosedNetProfit", 2},   {"RatioAvgWinAvgLoss", 2},    {"NetProfit_WL", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TasStatVisibility::DefaultDecimals(QString::fromLatin1(c.name)), c.decimals);
+        EXPECT_EQ(TasStatVisibility::DefaultRow(QString::fromLatin1(c.name))[TasStatVisibility::ColDec],
+                  QString::number(c.decimals));
+    }
+}

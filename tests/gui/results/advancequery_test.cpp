@@ -93,21 +93,41 @@ TEST_F(AdvanceQueryFixture, AppliedStatementsAndTheirFallback)
     Press("Button_AdvQuery_Apply");
     doubleClick(0);
     EXPECT_EQ(activated, QStringList({S("22"), QString()}));
+
+    // Computed columns read like statistics: fractions with two decimals,
+    // counts whole.
+    memo->setPlainText(S("Select ID, ClosedNetProfit * 1.5 As Scaled, count(*) As Cases From OpResult Where ID = 1"));
+    Press("Button_AdvQuery_Apply");
+    ASSERT_EQ(grid->Model().rowCount(), 1);
+    EXPECT_EQ(grid->Model().index(0, 1).data().toString(), S("-3703.70"));
+    EXPECT_EQ(grid->Model().index(0, 2).data().toString(), S("1"));
+
+    frame->ResetSettings();
+    EXPECT_EQ(frame->Settings().StoredSql, QStringList{S("Select  cb.* FROM OpResult cb")})
+        << "a new project's statement reads every row, also when saved before any query";
 }
 
 TEST_F(AdvanceQueryFixture, StatementsThatWouldWriteAreRefusedAndTheTableStays)
 {
     Open();
-    for (const char* sql : {"Delete From OpResult", "Update OpResult Set NetProfit = 0",
-                            "Select 1; Drop Table OpResult"}) {
-        SCOPED_TRACE(sql);
+    struct Case {
+        const char* sql;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Delete From OpResult", "Only reading statements (Select ...) are allowed here"},
+        {"Update OpResult Set NetProfit = 0", "Only reading statements (Select ...) are allowed here"},
+        {"Select 1; Drop Table OpResult", "Only one statement can run as a query"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
         dialog.Reset();
-        memo->setPlainText(S(sql));
+        memo->setPlainText(S(c.sql));
         Press("Button_AdvQuery_Apply");
         ASSERT_EQ(dialog.Questions().size(), 1);
         const QString message = dialog.Questions()[0].Text;
         EXPECT_TRUE(message.startsWith(ErrorMessage));
-        EXPECT_GT(message.size(), ErrorMessage.size() + 10) << "the reason follows";
+        EXPECT_TRUE(message.contains(S(c.reason))) << message.toStdString();
         EXPECT_EQ(grid->Model().rowCount(), 25);
     }
     QStringList columns;

@@ -2,6 +2,7 @@
 
 #include "gui/results/allresultsframe.h"
 #include "gui/results/visualoptionsframe.h"
+#include "project/keyvaluelist.h"
 #include "results/statvisibility.h"
 
 #include <QAbstractItemModelTester>
@@ -166,4 +167,65 @@ TEST_F(ViewsFixture, RestructureRemovesTheMarkedStatistics)
     EXPECT_EQ(Column(grid, "TotalTrades"), -1);
     EXPECT_EQ(Column(grid, "TotalTrades_S"), -1);
     EXPECT_GE(Column(grid, "PercentProfitable"), 0);
+}
+
+TEST_F(ViewsFixture, AllResultsHeadingClickSortsThenSortsDescendingAndTheLayoutKeepsIt)
+{
+    Store(0, 30);
+    TAllResultsFrame* frame = views->AllResultsFrame();
+    Show(frame);
+    db.ReopenAllQueries();
+    auto* grid = Find<TResultGrid>(frame, "DBGrid_AllResults");
+    QAbstractItemModelTester tester(&grid->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto clickHeading = [&](const char* field) {
+        QHeaderView* header = grid->horizontalHeader();
+        const int column = Column(*grid, field);
+        grid->scrollTo(grid->Model().index(0, column));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+    };
+    auto values = [&](const char* field) {
+        QVector<double> column;
+        for (int r = 0; r < grid->Model().rowCount(); ++r)
+            column << grid->Model().index(r, Column(*grid, field)).data(TasResultTableModel::RawTextRole).toDouble();
+        return column;
+    };
+    struct Step {
+        const char* name;
+        const char* field;
+        bool descending;
+    };
+    const Step steps[] = {
+        {"first click: ascending", "ClosedNetProfit", false},
+        {"again: descending", "ClosedNetProfit", true},
+        {"another column: ascending", "Op_3", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        clickHeading(step.field);
+        EXPECT_EQ(frame->SortField(), S(step.field));
+        EXPECT_EQ(frame->SortDescending(), step.descending);
+        EXPECT_TRUE(grid->Model().Sql().endsWith(S(" Order By ") + S(step.field) + (step.descending ? S(" DESC") : S(""))))
+            << grid->Model().Sql().toStdString();
+        const QVector<double> sorted = values(step.field);
+        ASSERT_EQ(sorted.size(), 30);
+        for (int r = 1; r < sorted.size(); ++r)
+            EXPECT_TRUE(step.descending ? sorted[r - 1] >= sorted[r] : sorted[r - 1] <= sorted[r]) << r;
+        EXPECT_TRUE(grid->horizontalHeader()->isSortIndicatorShown());
+        EXPECT_EQ(grid->horizontalHeader()->sortIndicatorSection(), Column(*grid, step.field));
+    }
+
+    // The sort travels with the layout and comes back with it.
+    clickHeading("NetProfit");
+    clickHeading("NetProfit");
+    TasKeyValueList keys;
+    frame->WriteSettings(keys);
+    frame->ResetSettings();
+    EXPECT_TRUE(frame->SortField().isEmpty());
+    frame->ReadSettings(keys);
+    frame->ReopenResultQuery();
+    EXPECT_EQ(frame->SortField(), S("NetProfit"));
+    EXPECT_TRUE(frame->SortDescending());
+    EXPECT_TRUE(grid->Model().Sql().endsWith(S(" Order By NetProfit DESC")));
 }
