@@ -44,73 +44,121 @@ QString TasProgressDisplay::NodeCompletionText(TDateTime now) const
         + DateTime::ToDateTime(now + m_estimate).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
-TasProgressFigures TasProgressDisplay::Update(const TOptimizationStateObject& generator,
-                                              const TOptimizationGlobalStateObject& global, TDateTime now,
-                                              quint64 tickCount)
+void TasProgressDisplay::countTexts(TasProgressFigures& f, qint64 done, qint64 total, qint64 lost) const
 {
-    TasProgressFigures f;
-    const qint64 done = generator.IterationCount;
-    const qint64 total = global.TotalCases;
+    // The bar and the percentage say how far the run is: lost cases are
+    // behind it too. The count says how many have a result.
     if (total > 0)
         f.TotalBar = int(qMin<double>(10000.0, std::nearbyint(10000.0 * double(done) / double(total))));
     else
         f.TotalBar = done > 0 ? 10000 : 0;
+    const qint64 stored = qMax<qint64>(0, done - lost);
+    f.Progress = QString::number(stored) + QStringLiteral(" / ") + TotalText(total);
+    f.Percent = total > 0 ? m_locale.toString(double(done) / double(total) * 100.0, 'f', 2) + QLatin1Char('%')
+                          : m_locale.toString(0.0, 'f', 2) + QLatin1Char('%');
+    if (lost > 0)
+        f.Lost = QString::number(lost) + QStringLiteral(" lost");
+}
+
+double TasProgressDisplay::pace(TDateTime now, qint64 done, TDateTime start)
+{
+    if (!m_samples.empty() && (now < m_samples.back().At || done < m_samples.back().Done))
+        m_samples.clear(); // a new run, or the clock went back
+    m_samples.push_back({now, done});
+    // Keep one sample at or beyond the window's start, to measure across it.
+    while (m_samples.size() > 2 && now - m_samples[1].At >= PaceWindow)
+        m_samples.pop_front();
+    const Sample& oldest = m_samples.front();
+    const double span = now - oldest.At;
+    if (span >= PaceMinimumSpan)
+        return double(done - oldest.Done) / span;
+    const double sinceStart = now - start;
+    return sinceStart > 0 ? double(done) / sinceStart : 0.0;
+}
+
+TasNodeProgressRow TasProgressDisplay::nodeRow(const TOptimizationStateObject& node, bool onlyNode,
+                                               const QString& runSpeed, bool running, quint64 tickCount) const
+{
+    TasNodeProgressRow row;
+    row.Node = node.LocalNode ? QStringLiteral("LOCAL") : node.ComputerName;
+    if (node.BadNode) {
+        row.Status = TasNodeStatus::Red;
+    } else if (!running) {
+        row.Status = TasNodeStatus::None;
+    } else if (node.IterationCount == 0) {
+        row.Status = TasNodeStatus::Yellow;
+    } else if (node.FailureCount == 0) {
+        row.Status = TasNodeStatus::Green;
+    } else {
+        row.Status = TasNodeStatus::Yellow;
+        const quint64 elapsed = tickCount >= node.FailureStart ? tickCount - node.FailureStart : 0;
+        row.StatusText = QString::number(elapsed / 1000) + QStringLiteral(" sec");
+    }
+    row.TotalCases = QString::number(node.IterationCount);
+    if (node.TimeConsumed == 0)
+        row.Speed = QStringLiteral("N/A");
+    else if (onlyNode && running)
+        row.Speed = runSpeed;
+    else
+        row.Speed = SpeedText(double(node.IterationCount) / (node.TimeConsumed * DateTime::MinutesPerDay));
+    return row;
+}
+
+TasProgressFigures TasProgressDisplay::Update(const TOptimizationStateObject& generator,
+                                              const TOptimizationGlobalStateObject& global, TDateTime now,
+                                              quint64 tickCount, qint64 lost)
+{
+    TasProgressFigures f;
+    const qint64 done = generator.IterationCount;
+    const qint64 total = global.TotalCases;
+    countTexts(f, done, total, lost);
 
     const double minutes = (now - generator.CurrentStart) * DateTime::MinutesPerDay;
     const double speed = minutes > 0 ? double(done) / minutes : 0.0;
     f.SpeedBar = int(std::nearbyint(speed));
     f.Speed = SpeedText(speed);
-    f.Progress = QString::number(done) + QStringLiteral(" / ") + TotalText(total);
-    f.Percent = total > 0 ? m_locale.toString(double(done) / double(total) * 100.0, 'f', 2) + QLatin1Char('%')
-                          : m_locale.toString(0.0, 'f', 2) + QLatin1Char('%');
 
+    const double perDay = pace(now, done, generator.CurrentStart);
     if (done <= 10) {
         f.Completion.clear();
     } else {
-        const double estimate = (now - generator.CurrentStart) / double(done) * double(total - done);
+        const double estimate = perDay > 0 ? double(total - done) / perDay : -1;
         if (!std::isfinite(estimate) || estimate < 0) {
-            // Nothing sensible to show (more cases counted than planned): the
-            // text stays as it is.
+            // Nothing sensible to show (more cases counted than planned, or
+            // none done lately): no estimate.
             m_estimate = 0;
-            f.CompletionShown = false;
-        } else if (m_estimate == 0 || estimate < m_estimate) {
+            f.Completion.clear();
+        } else {
             m_estimate = estimate;
             f.Completion = DurationText(estimate);
-        } else {
-            f.Completion = DurationText(m_estimate);
         }
     }
 
-    for (int i = 0; i < global.NodeCount(); ++i) {
-        const TOptimizationStateObject& node = *global.Node(i);
-        TasNodeProgressRow row;
-        row.Node = node.LocalNode ? QStringLiteral("LOCAL") : node.ComputerName;
-        if (node.BadNode) {
-            row.Status = TasNodeStatus::Red;
-        } else if (node.IterationCount == 0) {
-            row.Status = TasNodeStatus::Yellow;
-        } else if (node.FailureCount == 0) {
-            row.Status = TasNodeStatus::Green;
-        } else {
-            row.Status = TasNodeStatus::Yellow;
-            const quint64 elapsed = tickCount >= node.FailureStart ? tickCount - node.FailureStart : 0;
-            row.StatusText = QString::number(elapsed / 1000) + QStringLiteral(" sec");
-        }
-        row.TotalCases = QString::number(node.IterationCount);
-        if (node.TimeConsumed == 0)
-            row.Speed = QStringLiteral("N/A");
-        else if (global.NodeCount() == 1)
-            row.Speed = f.Speed;
-        else
-            row.Speed = SpeedText(double(node.IterationCount) / (node.TimeConsumed * DateTime::MinutesPerDay));
-        f.Nodes.append(row);
-    }
+    for (int i = 0; i < global.NodeCount(); ++i)
+        f.Nodes.append(nodeRow(*global.Node(i), global.NodeCount() == 1, f.Speed, true, tickCount));
+    return f;
+}
+
+TasProgressFigures TasProgressDisplay::Stopped(const TOptimizationStateObject& generator,
+                                               const TOptimizationGlobalStateObject& global, qint64 lost)
+{
+    const qint64 done = generator.IterationCount;
+    const qint64 total = global.TotalCases;
+    if (done == 0 && total == 0)
+        return Clear();
+    m_estimate = 0;
+    m_samples.clear();
+    TasProgressFigures f;
+    countTexts(f, done, total, lost);
+    for (int i = 0; i < global.NodeCount(); ++i)
+        f.Nodes.append(nodeRow(*global.Node(i), false, QString(), false, 0));
     return f;
 }
 
 TasProgressFigures TasProgressDisplay::Clear()
 {
     m_estimate = 0;
+    m_samples.clear();
     TasProgressFigures f;
     f.CompletionShown = true;
     return f;

@@ -1,5 +1,7 @@
 #include "run/optimizersession.h"
 
+#include "run/projectopencheck.h"
+
 #include "app/cpulevel.h"
 #include "threads/asyncwait.h"
 #include "threads/filewriterthread.h"
@@ -353,18 +355,29 @@ void TasOptimizerSession::waitUntilSettled()
     loop.exec();
 }
 
-bool TasOptimizerSession::NewProject(const QString& name, QString* error)
+bool TasOptimizerSession::mayOpen(const QString& path, QString* error, TasOptimizerProject::DamagedResults damaged)
 {
-    if (!askBeforeLeaving(Leaving::New))
-        return false;
-    return OpenProject(TasOptimizerProject::WithProjectExtension(name), error);
+    // The project that is open stays open, its run untouched, when the
+    // chosen one would be refused.
+    m_lastOpen = TasProjectOpenCheck::Check(path, m_project->IsOpen() ? m_project->FileName() : QString(), error,
+                                            damaged);
+    return m_lastOpen == TasOptimizerProject::OpenResult::Opened;
 }
 
-bool TasOptimizerSession::OpenExistingProject(const QString& path, QString* error)
+bool TasOptimizerSession::NewProject(const QString& name, QString* error)
 {
-    if (!askBeforeLeaving(Leaving::Open))
+    const QString path = TasOptimizerProject::WithProjectExtension(name);
+    if (!mayOpen(path, error) || !askBeforeLeaving(Leaving::New))
         return false;
     return OpenProject(path, error);
+}
+
+bool TasOptimizerSession::OpenExistingProject(const QString& path, QString* error,
+                                              TasOptimizerProject::DamagedResults damaged)
+{
+    if (!mayOpen(path, error, damaged) || !askBeforeLeaving(Leaving::Open))
+        return false;
+    return OpenProject(path, error, damaged);
 }
 
 bool TasOptimizerSession::OpenPreviousProject(QString* error)
@@ -375,7 +388,8 @@ bool TasOptimizerSession::OpenPreviousProject(QString* error)
                                    MessageButton::OK);
         return false;
     }
-    if (!askAboutRunningRun(QStringLiteral(
+    if (!mayOpen(last, error)
+        || !askAboutRunningRun(QStringLiteral(
             "Optimization aborted by user request while processing Open Previous Project command")))
         return false;
     waitUntilSettled();

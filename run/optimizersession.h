@@ -110,11 +110,14 @@ public:
     // The "File" commands with their questions: "New ..." and "Open ...".
     // name: the chosen file (New replaces its extension by ".opj"). False
     // when the user kept the current project, or, with *error set as by
-    // OpenProject, when the chosen one cannot be opened. A run they suspend
+    // OpenProject, when the chosen one cannot be opened. The chosen file is
+    // checked first (TasProjectOpenCheck): when it would be refused, the
+    // current project stays open as it was and nothing is asked. A run they suspend
     // is waited for (its steps in flight to end and its nodes released, the
     // event loop going on) before the current project is saved.
     bool NewProject(const QString& name, QString* error = nullptr);
-    bool OpenExistingProject(const QString& path, QString* error = nullptr);
+    bool OpenExistingProject(const QString& path, QString* error = nullptr,
+                             TasOptimizerProject::DamagedResults damaged = TasOptimizerProject::DamagedResults::Refuse);
     bool OpenPreviousProject(QString* error = nullptr);
     // Saves the project; when a file of it cannot be written, false with
     // *error naming it, or without error the message is shown.
@@ -155,6 +158,10 @@ signals:
 private:
     enum class Leaving { New, Open, OpenPrevious };
     bool askBeforeLeaving(Leaving command);
+    // Whether path may be opened (TasProjectOpenCheck), setting the last
+    // open's result and *error when not.
+    bool mayOpen(const QString& path, QString* error,
+                 TasOptimizerProject::DamagedResults damaged = TasOptimizerProject::DamagedResults::Refuse);
     bool askToSave();
     bool reportSave(bool saved, const QString& problem, QString* error);
     bool askToSaveAndEndRun();

@@ -202,10 +202,23 @@ void TasRunController::showProgress()
     if (!m_services.ShowProgress)
         return;
     if (m_running && !m_suspended && m_attached)
-        m_services.ShowProgress(
-            m_progress.Update(*m_workspace.Generator, *m_workspace.Global, m_services.Now(), m_services.TickCount()));
-    else if (!m_running)
-        m_services.ShowProgress(m_progress.Clear());
+        m_services.ShowProgress(m_progress.Update(*m_workspace.Generator, *m_workspace.Global, m_services.Now(),
+                                                  m_services.TickCount(), m_lost.LostCount()));
+    else
+        m_services.ShowProgress(Figures());
+}
+
+TasProgressFigures TasRunController::Figures()
+{
+    if (!m_attached)
+        return m_progress.Clear();
+    if (m_running && !m_suspended)
+        return m_progress.Update(*m_workspace.Generator, *m_workspace.Global, m_services.Now(),
+                                 m_services.TickCount(), m_lost.LostCount());
+    // A run that is not running has no pace: its counts stay on show.
+    if (m_running)
+        return m_progress.Stopped(*m_workspace.Generator, *m_workspace.Global, m_lost.LostCount());
+    return m_progress.Clear();
 }
 
 bool TasRunController::event(QEvent* event)
@@ -314,6 +327,7 @@ void TasRunController::finishStop()
         }
         commit();
         stateChanged();
+        showProgress();
         return;
     }
     releaseAll(false);
@@ -465,9 +479,13 @@ QCoro::Task<> TasRunController::startSequence(bool refinement)
 
     if (!refinement) {
         const TOptimizationSetupObject captured = m_services.CaptureSetup();
+        // Questions about erasing are asked only when there is something to
+        // erase.
+        TasRunResults* results = m_workspace.Results;
+        const bool recorded = results && results->IsConnected() && results->RowCount() >= 1;
         bool erase = false;
         if (!captured.IsCompatibleWith(snapshot)) {
-            if (ask(QStringLiteral("New optimization settings not compatible with existing recorded results. "
+            if (recorded && ask(QStringLiteral("New optimization settings not compatible with existing recorded results. "
                                    "Erase all to proceed?"),
                     MessageType::Confirmation, MessageButton::YesNo)
                 != MessageResult::Yes) {
@@ -481,8 +499,7 @@ QCoro::Task<> TasRunController::startSequence(bool refinement)
             snapshot.ClearToStart = true;
         if (m_services.SnapshotChanged)
             m_services.SnapshotChanged();
-        TasRunResults* results = m_workspace.Results;
-        if (snapshot.ClearToStart && !erase && results && results->IsConnected() && results->RowCount() >= 1) {
+        if (snapshot.ClearToStart && !erase && recorded) {
             const int answer = ask(QStringLiteral("Previous results will be erased. YES to erase. NO to keep "
                                                   "existing records. CANCEL to abort."),
                 MessageType::Confirmation, MessageButton::YesNoCancel, MessageButton::No);

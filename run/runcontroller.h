@@ -166,6 +166,9 @@ public:
     bool ResultsFailed() const { return m_resultsFailed; }
 
     TasProgressDisplay& Progress() { return m_progress; }
+    // What the progress controls show now: a running run's figures, a
+    // suspended run's counts (no speed, no estimate), or nothing.
+    TasProgressFigures Figures();
     // The Update/Sync/Clear, activation and debug-window operations; they
     // live as long as the controller.
     const TasSnapshotOperations& SnapshotOperations() const { return *m_snapshotOperations; }

@@ -131,6 +131,8 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
 
     TasResultViewServices services = ResultViewServicesOf(session, messages);
     services.ActivateCase = [&form](const QString& idText) { form.ActivateCase(idText); };
+    services.Loading = [&form] { return form.IsLoading(); };
+    services.Closing = [&form] { return form.IsClosing(); };
     m_resultViews = std::make_unique<TasResultViews>(services);
     TasResultViews* views = m_resultViews.get();
     views->AttachToProject(&session.Project());

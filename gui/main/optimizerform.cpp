@@ -7,6 +7,7 @@
 #include "gui/main/mainwindowstate.h"
 #include "gui/main/pendingtabs.h"
 #include "gui/main/progressgridmodel.h"
+#include "gui/main/progressgridsettings.h"
 #include "gui/main/rulesgridmodel.h"
 #include "gui/main/rulespage.h"
 #include "gui/main/runlogmodel.h"
@@ -31,11 +32,14 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -134,11 +138,13 @@ TOptimizerForm::TOptimizerForm(TasOptimizerSession::Options options, TasMessageD
     m_shortcuts->Capture = [this] {
         if (m_hooks.ScreenshotCapture)
             m_hooks.ScreenshotCapture();
+        else
+            ShowStatus(PendingTabs::NotYetAvailable(QStringLiteral("The screenshot (Ctrl+J)")));
     };
     qApp->installEventFilter(m_shortcuts);
 
     m_topPanel->ShowCpuLevel(m_session->CpuLevel());
-    m_topPanel->ShowProgress(m_session->Run().Progress().Clear());
+    showProgress(m_session->Run().Figures());
     WindowPlacement::Restore(this, m_session->Settings());
     m_pages->setCurrentIndex(0);
     UpdateProjectCaption();
@@ -191,10 +197,13 @@ void TOptimizerForm::createMenus()
 
     m_fileMenu = menu(QStringLiteral("MM_File"), QStringLiteral("&File"));
     addItem(m_fileMenu, QStringLiteral("New1"), QStringLiteral("&New ..."), [this] { NewProject(); });
-    addItem(m_fileMenu, QStringLiteral("Open1"), QStringLiteral("&Open ..."), [this] { OpenExistingProject(); });
+    QAction* open = addItem(m_fileMenu, QStringLiteral("Open1"), QStringLiteral("&Open ..."),
+                            [this] { OpenExistingProject(); });
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     addItem(m_fileMenu, QStringLiteral("OpenProjectFromPreviousSession1"),
             QStringLiteral("Open Project From Pre&vious Session"), [this] { OpenPreviousProject(); });
     m_save = addItem(m_fileMenu, QStringLiteral("Save1"), QStringLiteral("&Save"), [this] { SaveProject(); });
+    m_save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_saveAs = addItem(m_fileMenu, QStringLiteral("SaveAs1"), QStringLiteral("Save &As ..."), [this] { SaveProjectAs(); });
     m_fileMenu->addSeparator();
     hooked(m_fileMenu, QStringLiteral("PageSetup1"), QStringLiteral("Page Set&up ..."), &TasMainWindowHooks::PageSetup);
@@ -202,6 +211,10 @@ void TOptimizerForm::createMenus()
            &TasMainWindowHooks::PrinterSetup);
     QAction* print = hooked(m_fileMenu, QStringLiteral("Print1"), QStringLiteral("&Print ..."), &TasMainWindowHooks::Print);
     print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    // Until printing is there, its key says so instead of doing nothing.
+    m_printPending = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    connect(m_printPending, &QShortcut::activated, this,
+            [this] { ShowStatus(PendingTabs::NotYetAvailable(QStringLiteral("Printing (Ctrl+P)"))); });
     m_fileMenu->addSeparator();
     addItem(m_fileMenu, QStringLiteral("Exit1"), QStringLiteral("E&xit"), [this] { close(); });
     connect(m_fileMenu, &QMenu::aboutToShow, this, [this] {
@@ -342,10 +355,16 @@ QWidget* TOptimizerForm::createProgressTab()
     grid->setColumnWidth(TasProgressGridModel::ColStatus, 90);
     grid->setColumnWidth(TasProgressGridModel::ColTotalCases, 110);
     grid->horizontalHeader()->setStretchLastSection(true);
+    m_progressSettings = std::make_unique<TasProgressGridSettings>(m_session->Project(), *m_progressModel);
+    // Cases given up after failing twice have no row: they are not done.
+    m_lostCases = new QLabel;
+    m_lostCases->setObjectName(QStringLiteral("Label_LostCases"));
+    m_lostCases->hide();
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(grid);
+    layout->addWidget(m_lostCases);
     return page;
 }
 
@@ -419,8 +438,15 @@ void TOptimizerForm::SetDebugToolsVisible(bool visible)
 
 void TOptimizerForm::updateHookedItems()
 {
-    for (auto it = m_hookedItems.cbegin(); it != m_hookedItems.cend(); ++it)
-        it.key()->setEnabled(it.value()());
+    for (auto it = m_hookedItems.cbegin(); it != m_hookedItems.cend(); ++it) {
+        const bool there = it.value()();
+        it.key()->setEnabled(there);
+        // A disabled item tells why where the menu's hints show.
+        it.key()->setStatusTip(there ? QString()
+                                     : PendingTabs::NotYetAvailable(it.key()->text().remove(QLatin1Char('&'))
+                                                                        .remove(QStringLiteral(" ..."))));
+    }
+    m_printPending->setEnabled(!m_hooks.Print);
     enableHostButtons();
 }
 
@@ -512,6 +538,12 @@ bool TOptimizerForm::event(QEvent* event)
 void TOptimizerForm::showProgress(const TasProgressFigures& figures)
 {
     m_topPanel->ShowProgress(figures);
+    m_lostCases->setText(figures.Lost.isEmpty()
+                             ? QString()
+                             : QStringLiteral("Lost cases: %1 (each failed twice and has no result; the Log tab "
+                                              "names their values)")
+                                   .arg(figures.Lost.section(QLatin1Char(' '), 0, 0)));
+    m_lostCases->setVisible(!figures.Lost.isEmpty());
     if (!figures.Nodes.isEmpty()) {
         m_progressModel->SetRows(figures.Nodes);
         return;
@@ -531,6 +563,13 @@ void TOptimizerForm::help(QWidget* activeWindow)
 {
     if (m_hooks.Help)
         m_hooks.Help(activeWindow ? activeWindow : this);
+    else
+        ShowStatus(PendingTabs::NotYetAvailable(QStringLiteral("Help (F1)")));
+}
+
+void TOptimizerForm::ShowStatus(const QString& text)
+{
+    m_statusLine->setText(text);
 }
 
 void TOptimizerForm::ShowAbout()
@@ -621,8 +660,11 @@ QCoro::Task<bool> TOptimizerForm::ActivateCase(QString idText, bool quiet)
     const QPointer<TOptimizerForm> self(this);
     beginHostWork();
     const bool reached = co_await m_session->ActivateCase(idText, quiet);
-    if (self)
+    if (self) {
         endHostWork();
+        if (reached)
+            ShowStatus(QStringLiteral("Case %1 activated on the chart of the local node").arg(idText.trimmed()));
+    }
     co_return reached;
 }
 
@@ -637,7 +679,12 @@ void TOptimizerForm::showSnapshotStatus()
 
 QString TOptimizerForm::chooseFile(FileDialog kind, const QString& title)
 {
-    const QString directory = m_session->Directories().ProjectDirectory();
+    // Save As starts beside the project; the other choices in the data
+    // directory's project folder.
+    const TasOptimizerProject& project = m_session->Project();
+    const QString directory = kind == FileDialog::SaveAs && project.IsOpen()
+        ? QFileInfo(project.FileName()).absolutePath()
+        : m_session->Directories().ProjectDirectory();
     if (m_fileChooser)
         return m_fileChooser(kind, title, directory, ProjectFilter);
     if (kind == FileDialog::Open)
@@ -653,9 +700,12 @@ void TOptimizerForm::afterProjectOpened(bool opened, const QString& path, const 
     TasOptimizerProject& project = m_session->Project();
     if (opened) {
         m_menusUnlocked = true;
+        const QScopedValueRollback loading(m_loading, true);
         ApplySetup(project.Setup());
-    } else if (!project.IsOpen() && !errorShown) {
-        m_rulesPage->Model().Clear();
+    } else if ((!project.IsOpen() || !error.isEmpty()) && !errorShown) {
+        // A file refused before anything was closed leaves the project open.
+        if (!project.IsOpen())
+            m_rulesPage->Model().Clear();
         m_messages.ShowMessageDialog(
             !error.isEmpty() ? error
                              : QStringLiteral("Cannot open the project \"%1\": the file is not a readable project.")
@@ -663,11 +713,14 @@ void TOptimizerForm::afterProjectOpened(bool opened, const QString& path, const 
             MessageType::Error, MessageButton::OK);
     }
     showSnapshotStatus();
+    // A suspended run shows its counts at once, before it goes on.
     if (!m_session->Run().IsRunning() || m_session->Run().IsSuspended())
-        m_topPanel->ShowProgress(m_session->Run().Progress().Clear());
+        showProgress(m_session->Run().Figures());
     UpdateProjectCaption();
-    if (m_hooks.ProjectChanged)
+    if (m_hooks.ProjectChanged) {
+        const QScopedValueRollback loading(m_loading, true);
         m_hooks.ProjectChanged();
+    }
 }
 
 bool TOptimizerForm::afterRefusedOpen(const QString& path, const QString& error)
@@ -686,8 +739,12 @@ bool TOptimizerForm::afterRefusedOpen(const QString& path, const QString& error)
         return false;
     }
     QString freshError;
-    const bool opened
-        = m_session->OpenProject(path, &freshError, TasOptimizerProject::DamagedResults::SetAside);
+    // With a project still open, leaving it asks its questions first.
+    const bool opened = m_session->Project().IsOpen()
+        ? m_session->OpenExistingProject(path, &freshError, TasOptimizerProject::DamagedResults::SetAside)
+        : m_session->OpenProject(path, &freshError, TasOptimizerProject::DamagedResults::SetAside);
+    if (!opened && freshError.isEmpty() && m_session->Project().IsOpen())
+        return false;
     afterProjectOpened(opened, path, freshError);
     return opened;
 }
@@ -713,7 +770,7 @@ void TOptimizerForm::NewProject()
     const QString before = m_session->Project().FileName();
     QString error;
     const bool opened = m_session->NewProject(path, &error);
-    if (!opened && !m_session->Project().IsOpen() && !error.isEmpty())
+    if (!opened && !error.isEmpty())
         afterRefusedOpen(path, error);
     else if (opened || !m_session->Project().IsOpen() || !wasOpen || m_session->Project().FileName() != before)
         afterProjectOpened(opened, path, error);
@@ -727,8 +784,9 @@ void TOptimizerForm::OpenExistingProject()
     const QString path = QFileInfo(name).absoluteFilePath();
     QString error;
     const bool opened = m_session->OpenExistingProject(path, &error);
-    // A question answered with Cancel or No leaves the open project as it was.
-    if (!opened && !m_session->Project().IsOpen())
+    // A question answered with Cancel or No leaves the open project as it
+    // was; so does a file refused before it was closed.
+    if (!opened && (!m_session->Project().IsOpen() || !error.isEmpty()))
         afterRefusedOpen(path, error);
     else if (opened)
         afterProjectOpened(opened, path, error);
@@ -741,14 +799,22 @@ void TOptimizerForm::OpenPreviousProject()
     const bool opened = m_session->OpenPreviousProject(&error);
     if (opened)
         afterProjectOpened(opened, last, error);
-    else if (!m_session->Project().IsOpen() && !last.trimmed().isEmpty())
+    else if ((!m_session->Project().IsOpen() || !error.isEmpty()) && !last.trimmed().isEmpty())
         afterRefusedOpen(QFileInfo(last).absoluteFilePath(), error);
 }
 
 void TOptimizerForm::SaveProject()
 {
-    if (m_session->Project().IsOpen())
-        m_session->SaveProject();
+    TasOptimizerProject& project = m_session->Project();
+    if (!project.IsOpen())
+        return;
+    const QString file = QDir::toNativeSeparators(project.FileName());
+    if (m_session->SaveProject())
+        ShowStatus(QStringLiteral("Saved %1 at %2").arg(file, QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    else
+        m_messages.ShowMessageDialog(QStringLiteral("The project %1 could not be saved: the file cannot be written.")
+                                         .arg(file),
+                                     MessageType::Error, MessageButton::OK);
 }
 
 void TOptimizerForm::SaveProjectAs()
@@ -758,7 +824,16 @@ void TOptimizerForm::SaveProjectAs()
     const QString name = chooseFile(FileDialog::SaveAs, QStringLiteral("Save Optimization Project As"));
     if (name.isEmpty())
         return;
-    m_session->SaveProjectAs(TasOptimizerProject::WithProjectExtension(QFileInfo(name).absoluteFilePath()));
+    QString error;
+    const QString path = TasOptimizerProject::WithProjectExtension(QFileInfo(name).absoluteFilePath());
+    if (m_session->SaveProjectAs(path, &error))
+        ShowStatus(QStringLiteral("Saved as %1 at %2")
+                       .arg(QDir::toNativeSeparators(path), QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    else
+        m_messages.ShowMessageDialog(
+            error.isEmpty() ? QStringLiteral("The project could not be saved as %1.").arg(QDir::toNativeSeparators(path))
+                            : error,
+            MessageType::Error, MessageButton::OK);
     UpdateProjectCaption();
     if (m_hooks.ProjectChanged)
         m_hooks.ProjectChanged();
@@ -806,10 +881,37 @@ void TOptimizerForm::startClicked()
         m_messages.ShowMessageDialog(problem, MessageType::Error, MessageButton::OK);
         return;
     }
+    if (!run.IsRunning() && !entriesReadable())
+        return;
     // The controller tells every change of its state (RunStateChanged); the
     // start goes on by itself, and a second one meanwhile does nothing.
     run.Start();
     UpdateRunControls();
+}
+
+bool TOptimizerForm::entriesReadable()
+{
+    // Texts the capture would read as defaults or as "0" are refused where
+    // they are typed, before the run's own checks and questions.
+    QWidget* field = nullptr;
+    QWidget* page = m_setupPage;
+    QString problem = m_setupPage->EntryProblem(&field);
+    if (problem.isEmpty()) {
+        int row = -1;
+        problem = m_rulesPage->Model().FirstProblem(&row);
+        page = m_rulesPage;
+        if (row >= 0)
+            m_rulesPage->Grid()->setCurrentIndex(m_rulesPage->Model().index(row, TasRulesGridModel::ColName));
+        m_rulesPage->ShowProblem(problem);
+        field = m_rulesPage->Grid();
+    }
+    if (problem.isEmpty())
+        return true;
+    m_pages->setCurrentWidget(page);
+    m_messages.ShowMessageDialog(problem, MessageType::Information, MessageButton::OK);
+    if (field)
+        field->setFocus();
+    return false;
 }
 
 void TOptimizerForm::resumeClicked()

@@ -87,8 +87,15 @@ public:
     // The window is talking to the local node ("...", Update, Sync, a case
     // activation): those commands wait, and a close waits for it to end.
     bool IsTalkingToQuorvanta() const { return m_hostWork > 0; }
+    // A project is being put into the window's controls: their change
+    // signals store nothing meanwhile.
+    bool IsLoading() const { return m_loading; }
+    // The window is closing: views leave their layouts alone.
+    bool IsClosing() const { return m_closing; }
 
     void ShowAbout();
+    // One line of feedback in the status bar (replaces the last).
+    void ShowStatus(const QString& text);
     void UpdateProjectCaption();
     void UpdateRunControls();
 
@@ -123,6 +130,9 @@ private:
 
     // Run wiring: every call into the run controller goes through these.
     void startClicked();
+    // Whether the Setup tab's fields and the rules grid's enabled rules can
+    // start a run; otherwise says why and shows the place to correct.
+    bool entriesReadable();
     void resumeClicked();
     QCoro::Task<> askQuorvanta();
     QCoro::Task<> updateSnapshot();
@@ -140,6 +150,7 @@ private:
     FileChooser m_fileChooser;
     bool m_menusUnlocked = false;
     bool m_closing = false;
+    bool m_loading = false;
     int m_hostWork = 0;
     bool m_closeWhenIdle = false;
     // Counts the projects shown: an exchange that began with one project
@@ -153,6 +164,9 @@ private:
     class TasRulesPage* m_rulesPage = nullptr;
     class TasStatsPage* m_statsPage = nullptr;
     TasProgressGridModel* m_progressModel = nullptr;
+    std::unique_ptr<class TasProgressGridSettings> m_progressSettings;
+    QLabel* m_lostCases = nullptr;
+    class QShortcut* m_printPending = nullptr;
     TasRunLogModel* m_logModel = nullptr;
     QTableView* m_logGrid = nullptr;
     QLabel* m_statusLine = nullptr;

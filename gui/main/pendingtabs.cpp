@@ -57,6 +57,20 @@ QWidget* disabledPage(QWidget* page)
     return page;
 }
 
+// A tab of a feature that comes later: one line above its disabled controls
+// says so.
+QWidget* laterPage(QWidget* page, const QString& feature)
+{
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* note = named(new QLabel(PendingTabs::NotYetAvailable(feature)), "Label_NotYetAvailable");
+    note->setContentsMargins(8, 6, 8, 0);
+    layout->addWidget(note);
+    layout->addWidget(disabledPage(page), 1);
+    return holder;
+}
+
 QHBoxLayout* counters(const char* total, const char* current, const char* plot = nullptr)
 {
     auto* row = new QHBoxLayout;
@@ -224,12 +238,17 @@ QWidget* AdvanceQuery()
 
 QWidget* Graph2D()
 {
-    return named(graphPage(false), "Graph2DFrame1");
+    return laterPage(named(graphPage(false), "Graph2DFrame1"), QStringLiteral("The 2D graph"));
 }
 
 QWidget* Graph3D()
 {
-    return named(graphPage(true), "Graph3DFrame1");
+    return laterPage(named(graphPage(true), "Graph3DFrame1"), QStringLiteral("The 3D graph"));
+}
+
+QString NotYetAvailable(const QString& feature)
+{
+    return QStringLiteral("%1 is not available in this version yet.").arg(feature);
 }
 
 } // namespace PendingTabs

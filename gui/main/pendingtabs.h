@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 // The controls of the tabs whose features are provided by other parts of
@@ -13,5 +15,9 @@ QWidget* QuickQuery();
 QWidget* AdvanceQuery();
 QWidget* Graph2D();
 QWidget* Graph3D();
+
+// The line that tells the user a feature comes later, on its tab and in the
+// status bar for its keys (F1, Ctrl+P, Ctrl+J).
+QString NotYetAvailable(const QString& feature);
 
 } // namespace PendingTabs

@@ -63,8 +63,13 @@ QVariant TasProgressGridModel::headerData(int section, Qt::Orientation orientati
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
+    return section >= 0 && section < ColumnCount ? QVariant(Heading(section)) : QVariant();
+}
+
+QString TasProgressGridModel::Heading(int column)
+{
     static const char* const names[] = {"Node", "Status", "Total Cases", "Cases / Min"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(names[section]) : QVariant();
+    return column >= 0 && column < ColumnCount ? QString::fromLatin1(names[column]) : QString();
 }
 
 void TasProgressGridModel::SetRows(const QVector<TasNodeProgressRow>& rows)

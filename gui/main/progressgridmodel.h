@@ -23,6 +23,7 @@ public:
     void SetRows(const QVector<TasNodeProgressRow>& rows);
     const QVector<TasNodeProgressRow>& Rows() const { return m_rows; }
 
+    static QString Heading(int column);
     // The background of a status cell; invalid for no colour.
     static QColor StatusColour(TasNodeStatus status);
 

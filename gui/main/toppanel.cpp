@@ -44,6 +44,12 @@ TasTopPanel::TasTopPanel(QWidget* parent)
     m_completion = new TasValuePanel(QStringLiteral("ST_completion_time"));
     m_percent = new TasValuePanel(QStringLiteral("ST_PctCompletion"));
     m_speedValue = new TasValuePanel(QStringLiteral("ST_SpeedValue"));
+    // Cases given up without a result, apart from the done ones; shown once
+    // there are any.
+    m_lost = new TasValuePanel(QStringLiteral("ST_LostCases"));
+    m_lost->setToolTip(QStringLiteral("Cases that failed twice and have no result"));
+    m_lost->setMinimumWidth(70);
+    m_lost->hide();
     m_progress->setMinimumWidth(120);
     m_completion->setMinimumWidth(150);
     for (TasValuePanel* panel : {m_percent, m_speedValue})
@@ -87,6 +93,7 @@ TasTopPanel::TasTopPanel(QWidget* parent)
     grid->addWidget(m_completion, 0, 4);
     grid->addWidget(m_speed, 1, 1);
     grid->addWidget(m_percent, 1, 2);
+    grid->addWidget(m_lost, 1, 3);
     grid->addWidget(m_speedValue, 1, 4);
     grid->addWidget(cpuCaption, 0, 5);
     grid->addWidget(m_cpuLabel, 0, 6);
@@ -117,6 +124,8 @@ void TasTopPanel::ShowProgress(const TasProgressFigures& figures)
     m_progress->setText(figures.Progress);
     m_percent->setText(figures.Percent);
     m_speedValue->setText(figures.Speed);
+    m_lost->setText(figures.Lost);
+    m_lost->setVisible(!figures.Lost.isEmpty());
     if (figures.CompletionShown)
         m_completion->setText(figures.Completion);
 }

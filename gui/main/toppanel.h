@@ -39,6 +39,7 @@ private:
     TasValuePanel* m_completion = nullptr;
     TasValuePanel* m_percent = nullptr;
     TasValuePanel* m_speedValue = nullptr;
+    TasValuePanel* m_lost = nullptr;
     QLabel* m_cpuLabel = nullptr;
     QSlider* m_cpu = nullptr;
     QPushButton* m_start = nullptr;

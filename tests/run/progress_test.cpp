@@ -50,19 +50,82 @@ TEST(Progress, DurationTexts)
     EXPECT_EQ(TasProgressDisplay(QLocale(QLocale::German)).DurationText(730), QStringLiteral("2,00 years "));
 }
 
-TEST(Progress, EstimateOnlyShrinksUntilDiscarded)
+TEST(Progress, EstimateFollowsTheCurrentPace)
 {
     ProgressFixture p;
-    const TasProgressFigures first = p.At(20, 100, 20); // 1 case a minute: 80 minutes left
-    EXPECT_EQ(first.Completion, QStringLiteral("01:20:00"));
-    const TasProgressFigures slower = p.At(21, 100, 42); // a larger estimate
-    EXPECT_EQ(slower.Completion, QStringLiteral("01:20:00"));
-    p.display.DiscardEstimate(); // the CPU slider moved
+    // 1 case a minute for 20 minutes: 80 minutes left.
+    for (int minute = 1; minute <= 20; ++minute)
+        p.At(minute, 100, minute);
+    EXPECT_EQ(p.At(20, 100, 20).Completion, QStringLiteral("01:20:00"));
+    // A node drops out: half the pace. Once the pace window has passed at
+    // the new pace, the estimate has doubled, although the average since
+    // the start is still far higher.
+    TasProgressFigures slower;
+    for (int half = 1; half <= 8; ++half)
+        slower = p.At(20 + half, 100, 20 + 2 * half);
+    EXPECT_EQ(slower.Completion, QStringLiteral("02:24:00")); // 72 cases at 0.5 a minute
+    EXPECT_EQ(slower.Speed, QStringLiteral("0.8 cpm")) << "the speed stays the average since the start";
+    // Nothing done for the whole window: no estimate rather than a stale one.
+    TasProgressFigures stalled;
+    for (int minute = 37; minute <= 41; ++minute)
+        stalled = p.At(28, 100, minute);
+    EXPECT_TRUE(stalled.Completion.isEmpty());
+    EXPECT_EQ(p.display.NodeCompletionText(41000.0), QStringLiteral("N/A"));
+    // The CPU slider moved: the pace is measured afresh, from the start's
+    // average until enough time has passed.
+    p.display.DiscardEstimate();
     EXPECT_EQ(p.At(21, 100, 42).Completion, QStringLiteral("02:38:00"));
     EXPECT_EQ(p.display.NodeCompletionText(41000.0),
               QStringLiteral("Completion Time - ") + DateTime::ToDateTime(41000.0 + 158.0 / 1440).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
-    p.display.DiscardEstimate();
+}
+
+TEST(Progress, LostCasesAreCountedApartFromDoneOnes)
+{
+    ProgressFixture p;
+    p.generator.IterationCount = 14; // 12 with a result, 2 given up
+    p.generator.CurrentStart = p.start;
+    p.global.TotalCases = 192;
+    const TasProgressFigures f = p.display.Update(p.generator, p.global, p.start + 7.0 / 1440, 0, 2);
+    EXPECT_EQ(f.Progress, QStringLiteral("12 / 192"));
+    EXPECT_EQ(f.Lost, QStringLiteral("2 lost"));
+    EXPECT_EQ(f.Percent, QStringLiteral("7.29%")) << "how far the run is counts the lost cases too";
+    EXPECT_TRUE(p.display.Update(p.generator, p.global, p.start + 8.0 / 1440, 0, 0).Lost.isEmpty());
+}
+
+TEST(Progress, StoppedRunShowsItsCountsWithoutPaceOrEstimate)
+{
+    ProgressFixture p;
+    TOptimizationStateObject& local = p.global.AddNode(QStringLiteral("PC1"), QStringLiteral("127.0.0.1"), QStringLiteral("PC1"), true, 0);
+    TOptimizationStateObject& gone = p.global.AddNode(QStringLiteral("N2_9124"), QStringLiteral("x"), QStringLiteral("PC1"), false, 9124);
+    local.IterationCount = 30;
+    local.TimeConsumed = 10.0 / 1440;
+    local.FailureCount = 2;
+    gone.BadNode = true;
+    for (int minute = 1; minute <= 30; ++minute)
+        p.At(minute, 120, minute);
+    ASSERT_FALSE(p.At(30, 120, 30).Completion.isEmpty());
+
+    const TasProgressFigures f = p.display.Stopped(p.generator, p.global, 3);
+    EXPECT_EQ(f.Progress, QStringLiteral("27 / 120"));
+    EXPECT_EQ(f.Percent, QStringLiteral("25.00%"));
+    EXPECT_EQ(f.TotalBar, 2500);
+    EXPECT_EQ(f.Lost, QStringLiteral("3 lost"));
+    EXPECT_TRUE(f.Speed.isEmpty());
+    EXPECT_EQ(f.SpeedBar, 0);
+    EXPECT_TRUE(f.Completion.isEmpty());
+    EXPECT_TRUE(f.CompletionShown) << "the shown estimate is emptied, not kept";
     EXPECT_EQ(p.display.NodeCompletionText(41000.0), QStringLiteral("N/A"));
+    ASSERT_EQ(f.Nodes.size(), 2);
+    EXPECT_EQ(f.Nodes[0].TotalCases, QStringLiteral("30"));
+    EXPECT_EQ(f.Nodes[0].Speed, QStringLiteral("3.0 cpm")) << "a node's average over its working time";
+    EXPECT_EQ(f.Nodes[0].Status, TasNodeStatus::None) << "no failure seconds counting while stopped";
+    EXPECT_TRUE(f.Nodes[0].StatusText.isEmpty());
+    EXPECT_EQ(f.Nodes[1].Status, TasNodeStatus::Red);
+
+    TOptimizationStateObject idle;
+    TOptimizationGlobalStateObject none;
+    const TasProgressFigures empty = p.display.Stopped(idle, none);
+    EXPECT_TRUE(empty.Progress.isEmpty()) << "a run with nothing planned shows nothing";
 }
 
 TEST(Progress, NodeRows)
