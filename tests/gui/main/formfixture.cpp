@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -79,4 +80,20 @@ void FormFixture::whenModal(std::function<bool(QWidget*)> action)
 void FormFixture::Screenshot(const QString& name) const
 {
     pmtest::saveScreenshot(form.get(), name);
+}
+
+QByteArray ReadFileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool ReplaceInFile(const QString& path, const QByteArray& from, const QByteArray& to)
+{
+    QByteArray text = ReadFileBytes(path);
+    if (!text.contains(from))
+        return false;
+    text.replace(from, to);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }

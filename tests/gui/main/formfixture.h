@@ -12,6 +12,12 @@
 #include <functional>
 #include <memory>
 
+// A file's bytes; empty when it cannot be read.
+QByteArray ReadFileBytes(const QString& path);
+// Replaces from by to in a file; false when from is not there or the file
+// cannot be written.
+bool ReplaceInFile(const QString& path, const QByteArray& from, const QByteArray& to);
+
 // A main window on a fresh data directory with scripted answers to its
 // questions, shown offscreen, with the worker threads running.
 class FormFixture : public ::testing::Test {

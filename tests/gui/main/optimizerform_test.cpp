@@ -35,22 +35,6 @@ QString plain(QString text)
     return text.remove(QLatin1Char('&'));
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool replaceInFile(const QString& path, const QByteArray& from, const QByteArray& to)
-{
-    QByteArray text = readAll(path);
-    if (!text.contains(from))
-        return false;
-    text.replace(from, to);
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-}
-
 TOptimizationSetupItem indicatorRange(const QString& id, const QString& first, const QString& last, const QString& inc,
                                       const QString& alias = {})
 {
@@ -120,8 +104,8 @@ TEST_F(Form, ControlsAndCaptionInEachProjectAndRunState)
     }
     // A run suspended when its project was saved comes back suspended.
     form->SaveProject();
-    ASSERT_TRUE(replaceInFile(DataPath("Alpha.opj"), "Optimizing=0", "Optimizing=1"));
-    ASSERT_TRUE(replaceInFile(DataPath("Alpha.opj"), "Suspended=0", "Suspended=1"));
+    ASSERT_TRUE(ReplaceInFile(DataPath("Alpha.opj"), "Optimizing=0", "Optimizing=1"));
+    ASSERT_TRUE(ReplaceInFile(DataPath("Alpha.opj"), "Suspended=0", "Suspended=1"));
     OpenProject("Alpha.opj");
     {
         SCOPED_TRACE("run suspended");
@@ -155,8 +139,8 @@ TEST_F(Form, OpeningAnotherProjectDuringARunSuspendsItFirst)
 {
     OpenProject("Alpha.opj");
     form->SaveProject();
-    ASSERT_TRUE(replaceInFile(DataPath("Alpha.opj"), "Optimizing=0", "Optimizing=1"));
-    ASSERT_TRUE(replaceInFile(DataPath("Alpha.opj"), "Suspended=0", "Suspended=1"));
+    ASSERT_TRUE(ReplaceInFile(DataPath("Alpha.opj"), "Optimizing=0", "Optimizing=1"));
+    ASSERT_TRUE(ReplaceInFile(DataPath("Alpha.opj"), "Suspended=0", "Suspended=1"));
     OpenProject("Alpha.opj");
     Find<QPushButton>("Button_Resume")->click();
     ASSERT_TRUE(form->Session().Run().IsRunning());
@@ -174,7 +158,7 @@ TEST_F(Form, OpeningAnotherProjectDuringARunSuspendsItFirst)
     EXPECT_TRUE(form->Session().Log().Lines().join('\n').contains(
         "Optimization aborted by user request while processing New Project command"));
     // The suspended run was saved with Alpha, so that it resumes there.
-    const QByteArray saved = readAll(DataPath("Alpha.opj"));
+    const QByteArray saved = ReadFileBytes(DataPath("Alpha.opj"));
     EXPECT_TRUE(saved.contains("Optimizing=1"));
     EXPECT_TRUE(saved.contains("Suspended=1"));
 }
@@ -543,10 +527,10 @@ TEST_F(Form, ClosingOffersToSaveAndKeepsTheSettings)
 
     dialog.Answer(MessageResult::Yes);
     EXPECT_TRUE(form->close());
-    const QByteArray project = readAll(DataPath("Alpha.opj"));
+    const QByteArray project = ReadFileBytes(DataPath("Alpha.opj"));
     EXPECT_TRUE(project.contains("Chart=SPX MA Cross"));
     EXPECT_TRUE(project.contains("Item_0_Alias=Fast"));
-    const QByteArray settings = readAll(DataPath("config/Paramora.ini"));
+    const QByteArray settings = ReadFileBytes(DataPath("config/Paramora.ini"));
     EXPECT_TRUE(settings.contains("CPULevel=17"));
     EXPECT_TRUE(settings.contains(QByteArray(QByteArray("LastProject=") + DataPath("Alpha.opj").toUtf8())));
     EXPECT_TRUE(settings.contains("WindowWidth=900"));
@@ -592,7 +576,7 @@ TEST_F(Form, AGarbageProjectIsNotOpenedAndStaysAsItWas)
     EXPECT_TRUE(dialog.Questions().last().Text.contains("Garbage.opj"));
     EXPECT_EQ(form->windowTitle(), "Paramora [No open project]");
     EXPECT_TRUE(form->close());
-    EXPECT_EQ(readAll(path), bytes);
+    EXPECT_EQ(ReadFileBytes(path), bytes);
     EXPECT_EQ(QDir(data.path()).entryList({"Garbage*"}, QDir::Files), QStringList({"Garbage.opj"}));
 }
 
@@ -603,7 +587,7 @@ TEST_F(Form, DamagedResultsAreSetAsideOnlyWhenTheUserSaysSo)
     setup.AddItem(indicatorRange("1", "5", "60", "5", "Fast"));
     form->ApplySetup(setup);
     form->SaveProject();
-    const QByteArray project = readAll(DataPath("Alpha.opj"));
+    const QByteArray project = ReadFileBytes(DataPath("Alpha.opj"));
     CreateForm();
     const QByteArray garbage(6000, '\x5a');
     {
@@ -624,8 +608,8 @@ TEST_F(Form, DamagedResultsAreSetAsideOnlyWhenTheUserSaysSo)
     EXPECT_EQ(question.Buttons, MessageButton::YesNo);
     EXPECT_EQ(question.DefaultButton, MessageButton::No);
     EXPECT_EQ(form->windowTitle(), "Paramora [No open project]");
-    EXPECT_EQ(readAll(DataPath("Alpha.adb")), garbage);
-    EXPECT_EQ(readAll(DataPath("Alpha.opj")), project);
+    EXPECT_EQ(ReadFileBytes(DataPath("Alpha.adb")), garbage);
+    EXPECT_EQ(ReadFileBytes(DataPath("Alpha.opj")), project);
 
     // Yes (through File > Open): the damaged file is kept aside under a new
     // name and the project opens with its setup.
@@ -639,7 +623,7 @@ TEST_F(Form, DamagedResultsAreSetAsideOnlyWhenTheUserSaysSo)
     EXPECT_EQ(form->CaptureSetup().Item(0)->Alias, "Fast");
     const QStringList aside = QDir(data.path()).entryList({"Alpha-damaged-*.adb"}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(readAll(DataPath(aside.first())), garbage);
+    EXPECT_EQ(ReadFileBytes(DataPath(aside.first())), garbage);
     EXPECT_TRUE(form->Session().Log().Lines().join('\n').contains(aside.first()));
 }
 
@@ -667,8 +651,8 @@ TEST_F(Form, StartAndResumeTellWhyResultsCannotBeStoredAndRunNothing)
         form->ApplySetup(setup);
         form->SaveProject();
         if (test.Suspended) {
-            ASSERT_TRUE(replaceInFile(DataPath("Alpha.opj"), "Optimizing=0", "Optimizing=1"));
-            ASSERT_TRUE(replaceInFile(DataPath("Alpha.opj"), "Suspended=0", "Suspended=1"));
+            ASSERT_TRUE(ReplaceInFile(DataPath("Alpha.opj"), "Optimizing=0", "Optimizing=1"));
+            ASSERT_TRUE(ReplaceInFile(DataPath("Alpha.opj"), "Suspended=0", "Suspended=1"));
             OpenProject("Alpha.opj");
             ASSERT_TRUE(form->Session().Run().IsSuspended());
         }
@@ -714,7 +698,7 @@ TEST_F(Form, StartWithNoNodeAnsweringTellsTheUserAndChangesNoFile)
     setup.AddItem(indicatorRange("1", "5", "60", "5"));
     form->ApplySetup(setup);
     form->SaveProject();
-    const QByteArray project = readAll(DataPath("Alpha.opj"));
+    const QByteArray project = ReadFileBytes(DataPath("Alpha.opj"));
     const QStringList files = QDir(data.path()).entryList(QDir::Files);
 
     Find<QPushButton>("Button_Start")->click();
@@ -725,7 +709,7 @@ TEST_F(Form, StartWithNoNodeAnsweringTellsTheUserAndChangesNoFile)
     EXPECT_FALSE(form->Session().Run().IsSuspended());
     EXPECT_EQ(Find<QPushButton>("Button_Start")->text(), "Start");
     EXPECT_TRUE(Find<QPushButton>("Button_Start")->isEnabled());
-    EXPECT_EQ(readAll(DataPath("Alpha.opj")), project);
+    EXPECT_EQ(ReadFileBytes(DataPath("Alpha.opj")), project);
     EXPECT_EQ(QDir(data.path()).entryList(QDir::Files), files);
 }
 

@@ -21,22 +21,6 @@ namespace {
 
 using M = TasRulesGridModel;
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool replaceInFile(const QString& path, const QByteArray& from, const QByteArray& to)
-{
-    QByteArray text = readAll(path);
-    if (!text.contains(from))
-        return false;
-    text.replace(from, to);
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-}
-
 TOptimizationSetupItem realRange(const char* first, const char* last, const char* inc)
 {
     TOptimizationSetupItem r;
@@ -217,9 +201,9 @@ TEST_F(WindowChecks, AReopenedSuspendedRunShowsItsCountsAndNodesAtOnce)
     remote.TimeConsumed = 5.0 / 1440;
     form->SaveProject();
     EXPECT_TRUE(form->statusBar()->findChild<QLabel*>("StatusBar_Main_Panel")->text().startsWith("Saved "));
-    ASSERT_TRUE(replaceInFile(DataPath("Alpha.opj"), "Optimizing=0", "Optimizing=1"));
-    ASSERT_TRUE(replaceInFile(DataPath("Alpha.opj"), "Suspended=0", "Suspended=1"));
-    const QByteArray saved = readAll(DataPath("Alpha.opj"));
+    ASSERT_TRUE(ReplaceInFile(DataPath("Alpha.opj"), "Optimizing=0", "Optimizing=1"));
+    ASSERT_TRUE(ReplaceInFile(DataPath("Alpha.opj"), "Suspended=0", "Suspended=1"));
+    const QByteArray saved = ReadFileBytes(DataPath("Alpha.opj"));
     EXPECT_TRUE(saved.contains("ProgressGrid_RowCount=")) << "the Progress tab's grid is kept with the project";
 
     CreateForm();
