@@ -894,12 +894,12 @@ bool TOptimizerForm::entriesReadable()
     // Texts the capture would read as defaults or as "0" are refused where
     // they are typed, before the run's own checks and questions.
     QWidget* field = nullptr;
-    QWidget* page = m_setupPage;
+    QWidget* page = m_tabs.value(QStringLiteral("TabSheet_Setting"));
     QString problem = m_setupPage->EntryProblem(&field);
     if (problem.isEmpty()) {
         int row = -1;
         problem = m_rulesPage->Model().FirstProblem(&row);
-        page = m_rulesPage;
+        page = m_tabs.value(QStringLiteral("TabSheet_Rules"));
         if (row >= 0)
             m_rulesPage->Grid()->setCurrentIndex(m_rulesPage->Model().index(row, TasRulesGridModel::ColName));
         m_rulesPage->ShowProblem(problem);

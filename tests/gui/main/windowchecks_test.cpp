@@ -58,7 +58,7 @@ protected:
         QTableView* grid = Find<QTableView>("Grid_OptimizationParameters");
         grid->setCurrentIndex(grid->model()->index(row, column));
         QTest::keyClick(grid, Qt::Key_F2);
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr) << "F2 opens an editor on the cell";
         editor->selectAll();
         QTest::keyClicks(editor, text);
