@@ -57,8 +57,13 @@ protected:
         tabs->setCurrentIndex(1);
         QTableView* grid = Find<QTableView>("Grid_OptimizationParameters");
         grid->setCurrentIndex(grid->model()->index(row, column));
+        // The editor of the last edit goes once events are processed.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::keyClick(grid, Qt::Key_F2);
-        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
         ASSERT_NE(editor, nullptr) << "F2 opens an editor on the cell";
         editor->selectAll();
         QTest::keyClicks(editor, text);
