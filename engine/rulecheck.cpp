@@ -170,6 +170,7 @@ TasRuleCheck::Result TasRuleCheck::CheckValue(const QString& ruleName, const QSt
     Result result;
     result.Passed = false;
     result.Failed = field;
+    result.Unreadable = true;
     const QString value = text.trimmed();
     if (field == Field::ListEntry && isComposite(value)) {
         result.Message = QStringLiteral("%1: the list entry \"%2\" is not a complete setting").arg(ruleName, value);
@@ -221,6 +222,7 @@ TasRuleCheck::Result TasRuleCheck::Check(const TOptimizationSetupItem& rule, con
                 Result r = CheckValue(ruleName, *value, kind, field);
                 if (r.Passed) {
                     r.Passed = false;
+                    r.Unreadable = true;
                     r.Failed = field;
                     r.Message = QStringLiteral("%1: %2 needs a value").arg(ruleName, FieldName(field));
                 }

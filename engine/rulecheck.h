@@ -22,6 +22,8 @@ public:
         QString Message;
         // The field that failed (the one to correct).
         Field Failed = Field::First;
+        // A value did not read (rather than a range that does not hold).
+        bool Unreadable = false;
     };
 
     explicit TasRuleCheck(const TasValueFormat& format)

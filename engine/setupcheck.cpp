@@ -1,6 +1,7 @@
 #include "engine/setupcheck.h"
 
 #include "engine/rulecheck.h"
+#include "engine/rulesequence.h"
 
 namespace {
 
@@ -48,8 +49,12 @@ QString TasSetupCheck::Problem(const TOptimizationSetupObject& setup, const TasV
             continue;
         const QString name = QStringLiteral("Rule %1 (%2)").arg(i + 1).arg(rule.Signature());
         const TasRuleCheck::Result r = check.Check(rule, name, name);
-        if (!r.Passed)
-            return r.Message;
+        if (r.Passed)
+            continue;
+        // A range that yields no value is told as the verification tells it.
+        if (!r.Unreadable && TasRuleSequence(rule, format).ValueCount() <= 0)
+            return QStringLiteral("Rule %1 has zero combination.").arg(i + 1);
+        return r.Message;
     }
     return {};
 }

@@ -390,13 +390,14 @@ QString TasRulesGridModel::RowProblem(int row) const
     const std::optional<TOptimizationSetupItem> rule = RuleAt(row);
     if (!rule)
         return {};
+    // Ranges are the rule check's at Start, on the rules as taken from the
+    // grid; here only what the taking would hide (a text read as "0").
     for (int column : {ColFirst, ColLast, ColInc, ColMinInc, ColFixed, ColList}) {
         const QString problem = CellProblem(row, column);
         if (!problem.isEmpty())
             return problem;
     }
-    const TasRuleCheck::Result r = TasRuleCheck(m_format).Check(*rule, RuleName(row), RuleName(row));
-    return r.Passed ? QString() : r.Message;
+    return {};
 }
 
 QString TasRulesGridModel::FirstProblem(int* row) const

@@ -83,8 +83,8 @@ public:
     // Why a value cell's text does not read in its row's kind; empty when it
     // does (or the cell holds no value). Such a cell is marked in the grid.
     QString CellProblem(int row, int column) const;
-    // The first problem of a row's rule: a value that does not read, or a
-    // range the rule check refuses. Empty for a sound rule or no rule.
+    // The first value of a row's rule that does not read in its kind; empty
+    // when every value reads, or the row is no rule.
     QString RowProblem(int row) const;
     // The first problem among the enabled rules, in row order; empty when
     // every enabled rule is sound. row: where it is.

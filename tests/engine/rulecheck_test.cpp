@@ -141,6 +141,10 @@ TEST(SetupCheck, ValuesThatShapeTheCasesOfTheChosenStrategy)
         {"enabled rule with a text value", stBruteForce,
          [](auto& s) { s.AddItem(rangeRule(otInteger, "1", "10", "1")); s.AddItem(rangeRule(otReal, "xyz", "10", "1")); },
          "Rule 2 (I1_P0_): First \"xyz\" is not a number"},
+        {"falling range yields nothing", stBruteForce,
+         [](auto& s) { s.AddItem(rangeRule(otInteger, "12", "10", "-1")); }, "Rule 1 has zero combination."},
+        {"step beyond the range", stBruteForce, [](auto& s) { s.AddItem(rangeRule(otInteger, "1", "10", "20")); },
+         "Rule 1 (I1_P0_) Sum of Minimum Value and StepSize greater than Maximum Value"},
         {"disabled rule is not checked", stBruteForce,
          [](auto& s) {
              TOptimizationSetupItem off = rangeRule(otReal, "xyz", "10", "1");
