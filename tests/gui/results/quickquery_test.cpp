@@ -135,7 +135,10 @@ TEST_F(QuickQueryFixture, CriteriaSortsAndTopRebuildTheQueryAfterTheEvent)
         if (std::string(criterion) == ">0; drop table OpResult")
             Screenshot(frame, "views-quick-query-refused-criterion");
     }
-    EXPECT_EQ(db.RowCount(), 40);
+    QStringList names;
+    QVector<QStringList> counted;
+    ASSERT_TRUE(db.Query(S("Select count(*) From OpResult"), names, counted));
+    EXPECT_EQ(counted.value(0).value(0), S("40")) << "the table is whole";
     EXPECT_TRUE(dialog.Questions().isEmpty());
 
     // "Clear All Filter Criteria" keeps the sort.
