@@ -160,6 +160,7 @@ TOptimizerForm::~TOptimizerForm()
     // window no longer listens by then.
     disconnect(m_session.get(), nullptr, this, nullptr);
     m_hooks = TasMainWindowHooks();
+    m_progressSettings.reset();
     m_session.reset();
 }
 
