@@ -476,7 +476,11 @@ TEST_F(Form, FileCommandsNameTheProjectInTheCaption)
     form->SetFileChooser([&](TOptimizerForm::FileDialog kind, const QString& title, const QString& directory,
                              const QString& filter) {
         asked.append(kind);
-        EXPECT_TRUE(directory.endsWith("Optimizer Project"));
+        // Save As starts beside the project; the others in the project folder.
+        if (kind == TOptimizerForm::FileDialog::SaveAs)
+            EXPECT_EQ(directory, QFileInfo(form->Session().Project().FileName()).absolutePath());
+        else
+            EXPECT_TRUE(directory.endsWith("Optimizer Project"));
         EXPECT_TRUE(filter.contains("*.opj"));
         EXPECT_FALSE(title.isEmpty());
         return chosen;

@@ -68,6 +68,8 @@ protected:
         editor->selectAll();
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits the edit from the event loop.
+        QApplication::processEvents();
     }
 };
 
