@@ -39,8 +39,8 @@ TasInterruptWatcher::~TasInterruptWatcher()
 {
     if (!m_notifier)
         return;
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGTERM, SIG_IGN);
     m_notifier.reset();
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);

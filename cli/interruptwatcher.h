@@ -8,7 +8,10 @@ class QSocketNotifier;
 
 // Turns SIGINT and SIGTERM into a Qt signal on the main thread while it
 // lives: the handlers only write a byte into a socket pair, which the event
-// loop reads. The default handlers come back when it goes. One at a time.
+// loop reads. When it goes, SIGINT and SIGTERM are ignored: what follows a
+// watched run is the saving of the project and the settings, and an
+// interrupt repeated then (a second Ctrl+C, a service manager's second
+// SIGTERM) must not kill the program half way. One at a time.
 class TasInterruptWatcher final : public QObject {
     Q_OBJECT
 public:
