@@ -1,17 +1,12 @@
 #include "engine/rulecheck.h"
 
 #include "engine/opmetarule.h"
+#include "engine/rulecells.h"
 
 namespace {
 
 // No sign rule: the minimum and maximum may take any sign.
 constexpr int AnySign = 0;
-
-// Steps of Date and Time rules are whole days or minutes.
-int stepKind(int kind)
-{
-    return kind == otDate || kind == otTime ? int(otInteger) : kind;
-}
 
 bool numeric(int kind)
 {
@@ -157,7 +152,7 @@ bool TasRuleCheck::Reads(const QString& text, int kind, Field field) const
     if (!readable(kind))
         return true;
     if (field == Field::Inc || field == Field::MinInc)
-        kind = stepKind(kind);
+        kind = TasRuleCells::StepKind(kind);
     double number = 0;
     return m_format.ReadNumber(value, kind, number);
 }
@@ -180,7 +175,7 @@ TasRuleCheck::Result TasRuleCheck::CheckValue(const QString& ruleName, const QSt
         result.Message = QStringLiteral("%1: %2 needs a value").arg(ruleName, FieldName(field));
         return result;
     }
-    const int readKind = field == Field::Inc || field == Field::MinInc ? stepKind(kind) : kind;
+    const int readKind = field == Field::Inc || field == Field::MinInc ? TasRuleCells::StepKind(kind) : kind;
     result.Message = QStringLiteral("%1: %2 \"%3\" is not a %4")
                          .arg(ruleName, FieldName(field), value, QLatin1String(kindName(readKind)));
     return result;

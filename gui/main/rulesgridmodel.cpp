@@ -58,18 +58,6 @@ std::optional<TasRuleCheck::Field> fieldOf(int column)
     }
 }
 
-QStringList listLines(const QString& cell)
-{
-    QStringList lines;
-    for (QString line : cell.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (!line.isEmpty())
-            lines.append(line);
-    }
-    return lines;
-}
-
 } // namespace
 
 TasRulesGridModel::TasRulesGridModel(const TasValueFormat& format, QObject* parent)
@@ -153,7 +141,7 @@ bool TasRulesGridModel::setData(const QModelIndex& index, const QVariant& value,
         // as it is: the cell keeps what it had.
         const int kind = SetupNames::OpTypeCode(m_rows[index.row()][ColOpType]);
         const TasRuleCheck check(m_format);
-        const QStringList values = column == ColList ? listLines(text) : QStringList{text};
+        const QStringList values = column == ColList ? TasRuleCells::ListLines(text) : QStringList{text};
         for (const QString& value : values) {
             if (value.trimmed().isEmpty())
                 continue;
@@ -374,7 +362,7 @@ QString TasRulesGridModel::CellProblem(int row, int column) const
     const int kind = SetupNames::OpTypeCode(Cell(row, ColOpType));
     const TasRuleCheck check(m_format);
     const QString cell = Cell(row, column);
-    const QStringList values = column == ColList ? listLines(cell) : QStringList{cell};
+    const QStringList values = column == ColList ? TasRuleCells::ListLines(cell) : QStringList{cell};
     for (const QString& value : values) {
         if (value.trimmed().isEmpty())
             continue;
