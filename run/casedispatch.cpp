@@ -1,6 +1,7 @@
 #include "run/casedispatch.h"
 
 #include "engine/valueforms.h"
+#include "host/discovery/networksettings.h"
 
 #include <cmath>
 
@@ -114,9 +115,9 @@ QCoro::Task<TasHostConnection*> TasCaseDispatch::GetNodeConnection(TOptimization
     }
     if (!m_services.Connector)
         co_return static_cast<TasHostConnection*>(nullptr);
-    const QString address = node.LocalNode ? QStringLiteral("127.0.0.1") : node.IP;
-    const int port = node.Port != 0 ? node.Port : (m_services.TcpPort ? m_services.TcpPort() : 9123);
-    std::unique_ptr<TasHostConnection> connection = co_await m_services.Connector->Connect(address, port);
+    const TasNodeEndpoint endpoint = endpointOf(node);
+    std::unique_ptr<TasHostConnection> connection
+        = co_await m_services.Connector->Connect(endpoint.Address(), endpoint.Port());
     node.Connection = std::move(connection);
     co_return node.Connection.get();
 }
@@ -262,6 +263,7 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::sendValues(TasHostConnection& co
     TOptimizationStateObject& node, QVector<int> send, TOptimizationStateArray values, bool& reload)
 {
     const QString chart = node.NodeChartName(m_setup.Chart);
+    const QString host = endpointOf(node).Key();
     for (int i : std::as_const(send)) {
         const TOptimizationSetupItem& rule = *m_setup.Item(i);
         if (rule.NeedsReload())
@@ -279,7 +281,6 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::sendValues(TasHostConnection& co
             }
             co_return result;
         }
-        const QString host = nodeKey(node);
         if (!m_readBack.NeedsLearning(host, i, values.value(i)))
             continue;
         const bool learnt = co_await m_readBack.Learn(connection, chart, host, i, values.value(i));
@@ -291,11 +292,10 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::sendValues(TasHostConnection& co
     co_return TasExchangeResult();
 }
 
-QString TasCaseDispatch::nodeKey(const TOptimizationStateObject& node) const
+TasNodeEndpoint TasCaseDispatch::endpointOf(const TOptimizationStateObject& node) const
 {
-    const QString address = node.LocalNode ? QStringLiteral("127.0.0.1") : node.IP;
-    const int port = node.Port != 0 ? node.Port : (m_services.TcpPort ? m_services.TcpPort() : 9123);
-    return address + QLatin1Char(':') + QString::number(port);
+    return TasNodeEndpoint(node.IP, node.Port,
+        m_services.TcpPort ? m_services.TcpPort() : TasNetworkSettings::DefaultTcpPort, node.LocalNode);
 }
 
 QCoro::Task<TasExchangeResult> TasCaseDispatch::PrepareFirstCase(
@@ -517,7 +517,7 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::CollectResult(
     }
     // The chart may be shared (another optimizer, a user at the host): the
     // statistics are the case's only if the chart still holds its values.
-    const TasCaseReadBack::Outcome held = co_await m_readBack.Check(connection, chart, values, nodeKey(node));
+    const TasCaseReadBack::Outcome held = co_await m_readBack.Check(connection, chart, values, endpointOf(node).Key());
     if (held.Result == TasCaseReadBack::Outcome::Kind::Failed)
         co_return commandFailed(held.Command);
     node.ResultPending = false;

@@ -5,6 +5,7 @@
 #include "engine/optimizationstate.h"
 #include "engine/resultsaccess.h"
 #include "engine/valueforms.h"
+#include "host/discovery/nodeendpoint.h"
 #include "host/hostconnection.h"
 #include "run/casereadback.h"
 #include "run/chartsnapshot.h"
@@ -129,8 +130,9 @@ private:
     enum class Poll { Ready, TimedOut, Stopped, Missed };
 
     bool stopping() const;
-    // The node's address and port.
-    QString nodeKey(const TOptimizationStateObject& node) const;
+    // Where the node is reached; its Key() tells the hosts apart whose forms
+    // of values were learnt.
+    TasNodeEndpoint endpointOf(const TOptimizationStateObject& node) const;
     // Asks every pollMs until the node reports ready, limitMs have passed,
     // the run is being stopped or a reply goes missing.
     QCoro::Task<Poll> pollUntil(TasHostConnection& connection, QString chart, Ask ask, int pollMs, int limitMs);

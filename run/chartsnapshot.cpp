@@ -1,5 +1,6 @@
 #include "run/chartsnapshot.h"
 
+#include "host/discovery/networksettings.h"
 #include "ui/messagedialog.h"
 
 namespace {
@@ -34,7 +35,7 @@ QCoro::Task<std::unique_ptr<TasHostConnection>> TasSnapshotOperations::connect(Q
 {
     if (!m_access.Connector)
         co_return std::unique_ptr<TasHostConnection>();
-    const int port = m_access.TcpPort ? m_access.TcpPort() : 9123;
+    const int port = m_access.TcpPort ? m_access.TcpPort() : TasNetworkSettings::DefaultTcpPort;
     co_return co_await m_access.Connector->Connect(address, port);
 }
 

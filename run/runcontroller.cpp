@@ -1,6 +1,8 @@
 #include "run/runcontroller.h"
 
 #include "app/cpulevel.h"
+#include "host/discovery/networksettings.h"
+#include "host/discovery/nodeendpoint.h"
 #include "host/discovery/nodeselection.h"
 #include "run/setupverification.h"
 #include "threads/asyncwait.h"
@@ -165,11 +167,14 @@ void TasRunController::log(const QString& text) const
         m_services.Log->AddLogLine(text);
 }
 
+int TasRunController::tcpPort() const
+{
+    return m_services.TcpPort ? m_services.TcpPort() : TasNetworkSettings::DefaultTcpPort;
+}
+
 QString TasRunController::nodeName(const TOptimizationStateObject& node) const
 {
-    const int port = node.Port != 0 ? node.Port : (m_services.TcpPort ? m_services.TcpPort() : 9123);
-    const QString address = node.LocalNode ? QStringLiteral("127.0.0.1") : node.IP;
-    return node.ComputerName + QStringLiteral(" (") + address + QLatin1Char(':') + QString::number(port)
+    return node.ComputerName + QStringLiteral(" (") + TasNodeEndpoint(node.IP, node.Port, tcpPort(), node.LocalNode).Text()
         + QLatin1Char(')');
 }
 
@@ -369,7 +374,7 @@ QCoro::Task<bool> TasRunController::verify()
 {
     TasVerificationServices services;
     services.Connector = m_services.Connector;
-    services.TcpPort = m_services.TcpPort ? m_services.TcpPort() : 9123;
+    services.TcpPort = tcpPort();
     services.Dialog = m_services.Dialog;
     services.Wait = m_services.Wait;
     services.TickCount = m_services.TickCount;
@@ -608,9 +613,8 @@ void TasRunController::buildNodeStates()
         // Two names of one node would have it compute two cases at once on
         // one chart, each spoiling the other's.
         QStringList repeats;
-        const int tcpPort = m_services.TcpPort ? m_services.TcpPort() : 9123;
         const QList<TasNetworkNodeInfo> nodes = TasNodeSelection::DistinctRunNodes(
-            m_services.Selection->GetRunNodes(), localWorks ? localName : QString(), tcpPort, &repeats);
+            m_services.Selection->GetRunNodes(), localWorks ? localName : QString(), tcpPort(), &repeats);
         for (const QString& repeat : std::as_const(repeats))
             log(QStringLiteral("Node ") + repeat + QStringLiteral(" listed again: it takes part once."));
         for (const TasNetworkNodeInfo& node : nodes)

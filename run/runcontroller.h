@@ -218,6 +218,8 @@ private:
     void stopForResults(const QString& text);
     void log(const QString& text) const;
     void logNode(const TOptimizationStateObject& node, const QString& text) const;
+    // The network settings' TCP port, where a node announced none.
+    int tcpPort() const;
     QString nodeName(const TOptimizationStateObject& node) const;
     int ask(const QString& text, int type, int buttons, int defaultButton = 0) const;
     void requeue(TOptimizationStateObject& node);

@@ -2,6 +2,7 @@
 
 #include "engine/optimizationsetupobject.h"
 #include "engine/valueforms.h"
+#include "host/discovery/networksettings.h"
 
 #include <QCoroTask>
 
@@ -14,7 +15,7 @@ class TasRunResults;
 // How the verification reaches the local node and the user.
 struct TasVerificationServices {
     TasHostConnector* Connector = nullptr;
-    int TcpPort = 9123;
+    int TcpPort = TasNetworkSettings::DefaultTcpPort;
     TasMessageDialog* Dialog = nullptr;
     // Pauses for the given milliseconds; the event loop goes on.
     std::function<QCoro::Task<>(int)> Wait;

@@ -1,10 +1,10 @@
 #include "host/discovery/nodeselection.h"
 
+#include "host/discovery/nodeendpoint.h"
 #include "host/discovery/nodelist.h"
 #include "ui/messagedialog.h"
 
 #include <QHash>
-#include <QHostAddress>
 
 #include <algorithm>
 
@@ -27,21 +27,6 @@ QList<TasNetworkNodeInfo> withoutLocal(const QList<TasNetworkNodeInfo>& list)
             rows.append(node);
     }
     return rows;
-}
-
-// One text per node endpoint: an address in its canonical form (host names
-// as written, without regard to case) and the port actually used.
-QString endpointOf(const QString& address, int port, int defaultPort)
-{
-    QString host = address.trimmed();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        host = QStringLiteral("127.0.0.1");
-    QHostAddress parsed;
-    if (parsed.setAddress(host))
-        host = parsed.toString();
-    else
-        host = host.toLower();
-    return host + QLatin1Char(':') + QString::number(port != 0 ? port : defaultPort);
 }
 
 } // namespace
@@ -140,12 +125,12 @@ QList<TasNetworkNodeInfo> TasNodeSelection::DistinctRunNodes(
 {
     QHash<QString, QString> taken; // endpoint -> the name it is used under
     if (!localName.isEmpty())
-        taken.insert(endpointOf(QStringLiteral("127.0.0.1"), localPort, localPort), localName);
+        taken.insert(TasNodeEndpoint(QString(), 0, localPort, true).Key(), localName);
     QList<TasNetworkNodeInfo> distinct;
     for (const TasNetworkNodeInfo& node : nodes) {
         if (node.Local)
             continue;
-        const QString endpoint = endpointOf(node.IP, node.Port, localPort);
+        const QString endpoint = TasNodeEndpoint(node.IP, node.Port, localPort).Key();
         const auto known = taken.constFind(endpoint);
         if (known == taken.constEnd()) {
             taken.insert(endpoint, node.Name);
