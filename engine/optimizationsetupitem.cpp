@@ -162,14 +162,29 @@ QCoro::Task<bool> TOptimizationSetupItem::ApplyValue(TasHostConnection& connecti
     co_return co_await connection.ChartSetValue(chart, HostPropertyName(), HostPropertyIndex(), value);
 }
 
+bool TOptimizationSetupItem::IsIndicatorParameter() const
+{
+    return ItemType == itIndicator && SetupNames::PropertyCode(ItemType, Property) == 0;
+}
+
+int TOptimizationSetupItem::IndicatorIndex() const
+{
+    return numberOr0(ItemId);
+}
+
+int TOptimizationSetupItem::ParameterIndex() const
+{
+    return numberOr0(PropertyId);
+}
+
 QCoro::Task<bool> TOptimizationSetupItem::ReadValue(TasHostConnection& connection, const QString& chart,
                                                     QString& value) const
 {
-    if (ItemType == itIndicator && SetupNames::PropertyCode(ItemType, Property) == 0) {
-        const int index = numberOr0(PropertyId);
+    if (IsIndicatorParameter()) {
+        const int index = ParameterIndex();
         const bool trim = OpType != 5 && OpType != 6 && OpType != 7;
         QStringList values;
-        const bool answered = co_await connection.ChartIndicatorParams(chart, numberOr0(ItemId), values);
+        const bool answered = co_await connection.ChartIndicatorParams(chart, IndicatorIndex(), values);
         if (!answered)
             co_return false;
         if (index < 0 || index >= values.size())

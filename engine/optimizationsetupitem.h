@@ -43,6 +43,13 @@ public:
     // Property name and index of the target for CHARTSETVALUE/CHARTGETVALUE.
     QString HostPropertyName() const;
     int HostPropertyIndex() const;
+    // Whether the target is a parameter of an indicator (read back from the
+    // indicator's parameter list, not with CHARTGETVALUE).
+    bool IsIndicatorParameter() const;
+    // The indicator's number and the parameter's position in its list (0
+    // when not a number).
+    int IndicatorIndex() const;
+    int ParameterIndex() const;
     // Data and chart-setting rules need a complete reload of the chart.
     bool NeedsReload() const { return ItemType == itData || ItemType == itSetting; }
 

@@ -1,24 +1,11 @@
 #include "run/casereadback.h"
 
-#include "project/keyvaluelist.h"
-
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
-
-int numberOr0(const QString& text)
-{
-    int v = 0;
-    return KeyValue::ParseInt(text, v) ? v : 0;
-}
-
-bool isParameter(const TOptimizationSetupItem& rule)
-{
-    return rule.ItemType == itIndicator && SetupNames::PropertyCode(rule.ItemType, rule.Property) == 0;
-}
 
 // A host may write numbers in the C locale whatever the user's locale is.
 bool readReal(const QString& text, const TasValueFormat& format, double& value)
@@ -105,18 +92,18 @@ TasCaseReadBack::TasCaseReadBack(const TOptimizationSetupObject& setup, const Ta
         const TOptimizationSetupItem& rule = *setup.Item(i);
         if (!rule.Enable)
             continue;
-        if (!isParameter(rule)) {
+        if (!rule.IsIndicatorParameter()) {
             m_others.append(i);
             continue;
         }
-        const int indicator = numberOr0(rule.ItemId);
+        const int indicator = rule.IndicatorIndex();
         auto it = std::find_if(m_indicators.begin(), m_indicators.end(),
             [indicator](const Indicator& known) { return known.Index == indicator; });
         if (it == m_indicators.end()) {
             m_indicators.append(Indicator { indicator, {} });
             it = std::prev(m_indicators.end());
         }
-        it->Parameters.append(Parameter { i, numberOr0(rule.PropertyId) });
+        it->Parameters.append(Parameter { i, rule.ParameterIndex() });
     }
 }
 
