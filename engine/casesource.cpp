@@ -1,4 +1,5 @@
 #include "engine/casesource.h"
+#include "engine/casecount.h"
 
 #include "engine/smartsearch.h"
 
@@ -279,21 +280,9 @@ bool productOf(const TOptimizationSetupObject& setup, const TasSetupSequences& s
     for (int i = 0; i < setup.ItemCount(); ++i) {
         if (!selected(*setup.Item(i)))
             continue;
-        const qint64 factor = qMax<qint64>(1, sequences.Rule(i).ValueCount());
-        if (product > std::numeric_limits<qint64>::max() / factor)
+        if (!CaseCount::Multiply(product, qMax<qint64>(1, sequences.Rule(i).ValueCount()), product))
             return false;
-        product *= factor;
     }
-    return true;
-}
-
-bool multiply(qint64 a, qint64 b, qint64& result)
-{
-    if (a < 0 || b < 0)
-        return false;
-    if (a != 0 && b > std::numeric_limits<qint64>::max() / a)
-        return false;
-    result = a * b;
     return true;
 }
 
@@ -315,7 +304,7 @@ bool TasCaseSource::ComputeTotalCases(const TOptimizationSetupObject& setup, con
     case stHybrid: {
         auto exhaustive = [](const TOptimizationSetupItem& rule) { return rule.Enable && rule.Hybrid; };
         qint64 total = 0;
-        if (!productOf(setup, sequences, exhaustive, product) || !multiply(product, setup.HybridSize, total))
+        if (!productOf(setup, sequences, exhaustive, product) || !CaseCount::Multiply(product, setup.HybridSize, total))
             return false;
         global.TotalCases = total;
         return true;
@@ -328,7 +317,7 @@ bool TasCaseSource::ComputeTotalCases(const TOptimizationSetupObject& setup, con
         if (!std::isfinite(perIteration) || perIteration < 0 || perIteration >= 9.2e18)
             return false;
         qint64 total = 0;
-        if (!multiply(qint64(perIteration), setup.SmartDepth, total))
+        if (!CaseCount::Multiply(qint64(perIteration), setup.SmartDepth, total))
             return false;
         global.SmartSearchIteration = qint64(perIteration);
         global.TotalCases = total;

@@ -1,5 +1,6 @@
 #include "engine/combinationanalysis.h"
 
+#include "engine/casecount.h"
 #include "engine/rulesequence.h"
 
 TasCombinationAnalysis::Result TasCombinationAnalysis::Analyze(
@@ -30,13 +31,8 @@ TasCombinationAnalysis::Result TasCombinationAnalysis::Analyze(
         row.TotalCases = QString::number(n);
         row.Min = sequence.FirstValue();
         row.Max = sequence.ValueAt(n - 1);
-        if (n > 1 && !result.Overflow) {
-            qint64 product = 0;
-            if (__builtin_mul_overflow(result.Product, n, &product))
-                result.Overflow = true;
-            else
-                result.Product = product;
-        }
+        if (n > 1 && !result.Overflow)
+            result.Overflow = !CaseCount::Multiply(result.Product, n, result.Product);
         result.Rows.append(row);
     }
     Row total;
