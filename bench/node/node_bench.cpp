@@ -4,6 +4,7 @@
 // one case inside the node. The S&P 500 cases need sp500-2000.csv in
 // PARAMORA_DATA_DIR, <bench dir>/../data or <bench dir>/../../data
 // (scripts/fetch-data.sh).
+#include "bench/support/benchnodeprocess.h"
 #include "host/quorvantatcpcommand.h"
 #include "node/chartcomputer.h"
 #include "node/chartvalues.h"
@@ -16,11 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTemporaryDir>
 
 using namespace QuorvantaNode;
 
@@ -46,48 +43,10 @@ bool haveSpx()
     return QFileInfo::exists(QDir(dataDir()).filePath(TasPriceStore::SpxFileName()));
 }
 
-quint16 freePort()
-{
-    QTcpServer server;
-    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
-}
-
-// A node process for one benchmark, killed at its end.
-class Node {
-public:
-    explicit Node(const QString& data)
-    {
-        m_port = freePort();
-        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorvanta-node"),
-            { QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--data"), data });
-        QByteArray log;
-        QElapsedTimer timer;
-        timer.start();
-        while (!log.contains("listening on") && m_process.state() != QProcess::NotRunning && timer.elapsed() < 15000) {
-            m_process.waitForReadyRead(50);
-            log += m_process.readAllStandardError();
-        }
-        m_ready = log.contains("listening on");
-    }
-    ~Node()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    bool Ready() const { return m_ready; }
-    quint16 Port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    quint16 m_port = 0;
-    bool m_ready = false;
-};
-
 void BM_AppReadyRoundTrip(benchmark::State& state)
 {
-    QTemporaryDir empty;
-    Node node(empty.path());
-    if (!node.Ready()) {
+    BenchNodeProcess node;
+    if (node.Port() == 0) {
         state.SkipWithError("quorvanta-node did not start");
         return;
     }
@@ -110,9 +69,8 @@ void BM_CaseCycle(benchmark::State& state, const QString& chart)
         state.SkipWithError("sp500-2000.csv absent: run scripts/fetch-data.sh first");
         return;
     }
-    QTemporaryDir empty;
-    Node node(spx ? dataDir() : empty.path());
-    if (!node.Ready()) {
+    BenchNodeProcess node(spx ? dataDir() : QString());
+    if (node.Port() == 0) {
         state.SkipWithError("quorvanta-node did not start");
         return;
     }

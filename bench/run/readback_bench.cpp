@@ -6,6 +6,7 @@
 // benchmark's case), and those plus a trading-system setting (two
 // exchanges). Real time is the wait a case adds; CPU time is the
 // optimizer's own (the node is another process).
+#include "bench/support/benchnodeprocess.h"
 #include "host/quorvantatcpcommand.h"
 #include "run/casereadback.h"
 
@@ -14,44 +15,10 @@
 #include <QCoroTask>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
 
 namespace {
 
 const QString Chart = QStringLiteral("SYN1 MA Cross");
-
-// A node on a free port of 127.0.0.1, killed at the end.
-class Node {
-public:
-    Node()
-    {
-        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorvanta-node"),
-            { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_empty.path() });
-        QByteArray log;
-        QElapsedTimer timer;
-        timer.start();
-        while (m_port == 0 && m_process.state() != QProcess::NotRunning && timer.elapsed() < 15000) {
-            m_process.waitForReadyRead(50);
-            log += m_process.readAllStandardError();
-            const qsizetype at = log.indexOf("listening on 127.0.0.1:");
-            if (at >= 0)
-                m_port = log.mid(at + 23).split(',').value(0).toInt();
-        }
-    }
-    ~Node()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    int Port() const { return m_port; }
-
-private:
-    QTemporaryDir m_empty;
-    QProcess m_process;
-    int m_port = 0;
-};
 
 TOptimizationSetupItem parameter(int index)
 {
@@ -67,7 +34,7 @@ TOptimizationSetupItem parameter(int index)
 
 void BM_ReadBack(benchmark::State& state, bool withSetting)
 {
-    Node node;
+    BenchNodeProcess node;
     if (node.Port() == 0) {
         state.SkipWithError("quorvanta-node did not start");
         return;

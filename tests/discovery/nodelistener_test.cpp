@@ -4,6 +4,7 @@
 #include "threads/schedule.h"
 #include "threads/windowmessageevent.h"
 #include "threads/windowmessages.h"
+#include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,15 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.setProxy(QNetworkProxy::NoProxy);
-    if (!probe.bind(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.localPort();
-}
 
 class NodeListenerTest : public ::testing::Test {
 protected:
@@ -35,7 +27,7 @@ protected:
 
 TEST_F(NodeListenerTest, AnnouncementOnTheUdpPortIsRegistered)
 {
-    const quint16 port = freeUdpPort();
+    const quint16 port = pmtest::freeUdpPort();
     ASSERT_NE(port, 0);
     listener.SetListenPort(port);
     EXPECT_FALSE(listener.IsListening());
@@ -65,7 +57,7 @@ TEST_F(NodeListenerTest, AnnouncementOnTheUdpPortIsRegistered)
 
 TEST_F(NodeListenerTest, TheToggleMessageFlipsTheListenerAndIsRegisteredOnce)
 {
-    const quint16 port = freeUdpPort();
+    const quint16 port = pmtest::freeUdpPort();
     ASSERT_NE(port, 0);
     EXPECT_FALSE(listener.ToggleRegistered());
     listener.SetListenPort(port);
@@ -87,7 +79,7 @@ TEST_F(NodeListenerTest, TheToggleMessageFlipsTheListenerAndIsRegisteredOnce)
     // A port change switches it off until the next toggle.
     listener.ToggleListener();
     ASSERT_TRUE(listener.IsListening());
-    settings.ApplyPortEntries(QString::number(freeUdpPort()), QStringLiteral("9200"), &listener);
+    settings.ApplyPortEntries(QString::number(pmtest::freeUdpPort()), QStringLiteral("9200"), &listener);
     EXPECT_FALSE(listener.IsListening());
     EXPECT_EQ(listener.ListenPort(), settings.UdpPort());
     EXPECT_EQ(settings.TcpPort(), 9200);

@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTime>
-#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -559,15 +558,6 @@ TEST(FaultScenarios, InterruptedTwiceThenResumedComputesExactlyTheRemainingCases
 
 namespace {
 
-// A UDP port that is free now, for announcements on 127.0.0.1.
-int freeUdpPort()
-{
-    QUdpSocket socket;
-    if (!socket.bind(QHostAddress::LocalHost, 0))
-        return 0;
-    return socket.localPort();
-}
-
 // The sessions a node's log shows ("... connected").
 int sessionsOf(NodeProcess& node)
 {
@@ -586,7 +576,7 @@ int sessionsOf(NodeProcess& node)
 TEST(FaultScenarios, ANodeListedUnderSeveralNamesTakesPartOnce)
 {
     ASSERT_EQ(reference().Rows.size(), totalCases);
-    const int udpPort = freeUdpPort();
+    const int udpPort = pmtest::freeUdpPort();
     ASSERT_GT(udpPort, 0);
     NodeProcess local(nodeArguments());
     NodeProcess farm(nodeArguments({ QStringLiteral("--name"), QStringLiteral("FARM"), QStringLiteral("--announce-every"),

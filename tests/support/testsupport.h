@@ -17,6 +17,8 @@ QString sourceDir();
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
 quint16 freeTcpPort();
+// A UDP port on 127.0.0.1 that was free a moment ago.
+quint16 freeUdpPort();
 
 // The bytes of a file; empty when it cannot be read.
 QByteArray ReadFile(const QString& path);
