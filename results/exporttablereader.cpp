@@ -66,12 +66,3 @@ bool TasExportTableReader::Step(int maxRows)
     }
     return true;
 }
-
-bool TasExportTableReader::ReadAll(QString* error)
-{
-    while (Step(4096)) {
-    }
-    if (Failed() && error)
-        *error = m_error;
-    return !Failed();
-}

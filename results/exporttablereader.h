@@ -29,8 +29,6 @@ public:
     // Reads at most maxRows more rows. Returns true while there are more to
     // read; false at the end or on a failure (Failed() tells).
     bool Step(int maxRows);
-    // Reads every row at once.
-    bool ReadAll(QString* error = nullptr);
 
     bool Failed() const { return !m_error.isEmpty(); }
     QString ErrorString() const { return m_error; }

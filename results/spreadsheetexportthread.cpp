@@ -70,7 +70,7 @@ void TExcelPostDataThread::run(TExcelPostJob& job)
     const QFileInfo target(job.WorkbookPath);
     if (job.WorkbookPath.isEmpty())
         error = QStringLiteral("No file was named for the spreadsheet.");
-    else if (!target.absoluteDir().exists() && !(job.CreateWhenMissing && QDir().mkpath(target.absolutePath())))
+    else if (!target.absoluteDir().exists() && !QDir().mkpath(target.absolutePath()))
         error = QStringLiteral("The folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(target.absolutePath()));
     else
         written = TasSpreadsheetFile::Write(job.WorkbookPath, job.Table, job.SheetName, &error);

@@ -21,7 +21,6 @@ struct TExcelPostJob {
     QString WorkbookPath; // the .xlsx file
     QString SheetName;    // empty: "Results"
     TasExportTable Table;
-    bool CreateWhenMissing = true;
     QPointer<QObject> Context;
     std::function<void(bool written, const QString& path, const QString& error)> Done;
 };
@@ -39,7 +38,6 @@ public:
 
     // Queues a job and returns at once.
     void Post(TExcelPostJob job);
-    int WaitingJobs() const;
 
     // The pause after a job, by the number of jobs that were waiting when
     // it was taken: more than 10: 5 ms; 6 to 10: 10 ms; 2 to 5: 20 ms;

@@ -1,7 +1,7 @@
 #include "results/textexport.h"
 
 #include "results/delimitedtext.h"
-#include "threads/filewriterthread.h"
+#include "project/wholefilewriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,7 +31,7 @@ QByteArray TasTextExport::Content(const TasExportTable& table)
 
 bool TasTextExport::Write(const QString& path, const TasExportTable& table, QString* error)
 {
-    return TasFileWriterThread::WriteWhole(path, Content(table), error);
+    return TasWholeFileWriter::WriteFile(path, Content(table), error);
 }
 
 QString TasTextExport::FileNameFor(const QString& chosen, const QString& exportDirectory)

@@ -19,11 +19,6 @@ TasFileWriterThread::~TasFileWriterThread()
     Stop();
 }
 
-bool TasFileWriterThread::WriteWhole(const QString& path, const QByteArray& content, QString* error)
-{
-    return TasWholeFileWriter::WriteFile(path, content, error);
-}
-
 void TasFileWriterThread::Write(const QString& path, const QByteArray& content)
 {
     Write(path, [content] { return content; });

@@ -1,4 +1,5 @@
 #include "threads/filewriterthread.h"
+#include "project/wholefilewriter.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ TEST(FileWriterThread, DiscardDropsWhatWaitsAndFailuresAreTold)
     writer.Flush();
     writer.Write(a, "second");
     writer.Discard(a);
-    ASSERT_TRUE(TasFileWriterThread::WriteWhole(a, "mine"));
+    ASSERT_TRUE(TasWholeFileWriter::WriteFile(a, "mine"));
     writer.Flush();
     EXPECT_EQ(pmtest::ReadFile(a), QByteArray("mine"));
 
