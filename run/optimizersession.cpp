@@ -123,18 +123,20 @@ TasOptimizerSession::TasOptimizerSession(const Options& options, TasMessageDialo
         return QStringLiteral("Paramora - ") + QFileInfo(m_project->FileName()).fileName();
     };
     run.SnapshotChanged = [this] { m_project->SyncResultsSetup(); };
-    m_checkpoint = std::make_unique<TasRunCheckpoint>([this](bool optimizing) { m_project->WriteCheckpoint(optimizing); },
-                                                      &TasOptimizerSession::TickCount);
-    run.TickCommitted = [this] {
-        m_checkpoint->TickCommitted(m_controller->IsRunning());
-        // A checkpoint that could not be written left the old file whole;
-        // the run goes on, and the user learns why a later save fails.
-        if (const QString error = m_fileWriter->LastError(); error != m_checkpointError) {
-            m_checkpointError = error;
-            if (!error.isEmpty())
-                m_log.AddLogLine(QStringLiteral("Checkpoint not written: ") + error);
-        }
-    };
+    m_checkpoint = std::make_unique<TasRunCheckpoint>(
+        [this](bool optimizing) {
+            m_project->WriteCheckpoint(optimizing);
+            // A checkpoint that could not be written left the old file
+            // whole; the run goes on, and the user learns why a later save
+            // fails. The writer tells the checkpoints before this one.
+            if (const QString error = m_fileWriter->LastError(); error != m_checkpointError) {
+                m_checkpointError = error;
+                if (!error.isEmpty())
+                    m_log.AddLogLine(QStringLiteral("Checkpoint not written: ") + error);
+            }
+        },
+        &TasOptimizerSession::TickCount);
+    run.TickCommitted = [this] { m_checkpoint->TickCommitted(m_controller->IsRunning()); };
     run.StrategyDirectory = m_directories.StrategyDirectory();
     run.Format = options.Format;
     run.FailureWindowMs = options.FailureWindowMs;

@@ -83,10 +83,12 @@ void TasFileWriterThread::Execute()
         write = nullptr;
         lock.lock();
         m_writing.clear();
-        if (written)
+        if (written) {
             ++m_written;
-        else
+            m_lastError.clear();
+        } else {
             m_lastError = error;
+        }
         m_changed.notify_all();
     }
 }

@@ -38,13 +38,12 @@ public:
     // Returns when everything handed over so far is written (or failed).
     void Flush();
 
-    // The last failure, naming the file; empty when none happened.
+    // The last failure, naming the file; empty when none happened or a
+    // write succeeded after it (so that a failure after a recovery is told
+    // again).
     QString LastError() const;
     // Files written so far.
     qint64 WrittenCount() const;
-
-    // Writes content to path whole or not at all; false with *error.
-    static bool WriteWhole(const QString& path, const QByteArray& content, QString* error = nullptr);
 
 protected:
     void Execute() override;

@@ -44,4 +44,12 @@ TEST(FileWriterThread, DiscardDropsWhatWaitsAndFailuresAreTold)
     writer.Write(nowhere, "x");
     writer.Flush();
     EXPECT_TRUE(writer.LastError().contains(QFileInfo(nowhere).absolutePath())) << writer.LastError().toStdString();
+    // A write that succeeds after it clears it, and the same failure again
+    // is told again.
+    writer.Write(a, "again");
+    writer.Flush();
+    EXPECT_TRUE(writer.LastError().isEmpty()) << writer.LastError().toStdString();
+    writer.Write(nowhere, "x");
+    writer.Flush();
+    EXPECT_TRUE(writer.LastError().contains(QFileInfo(nowhere).absolutePath())) << writer.LastError().toStdString();
 }
