@@ -17,19 +17,21 @@ TExcelPostDataThread::TExcelPostDataThread()
 
 TExcelPostDataThread::~TExcelPostDataThread()
 {
+    {
+        std::lock_guard lock(m_lock);
+        m_stopping = true;
+    }
+    m_posted.notify_all();
     Stop();
 }
 
 void TExcelPostDataThread::Post(TExcelPostJob job)
 {
-    std::lock_guard lock(m_lock);
-    m_jobs.push_back(std::move(job));
-}
-
-int TExcelPostDataThread::WaitingJobs() const
-{
-    std::lock_guard lock(m_lock);
-    return int(m_jobs.size());
+    {
+        std::lock_guard lock(m_lock);
+        m_jobs.push_back(std::move(job));
+    }
+    m_posted.notify_all();
 }
 
 int TExcelPostDataThread::PauseFor(int waiting)
@@ -49,15 +51,16 @@ void TExcelPostDataThread::Execute()
         std::optional<TExcelPostJob> job;
         int waiting = 0;
         {
-            std::lock_guard lock(m_lock);
+            // Idle, the worker sleeps until a job comes or it is stopped.
+            std::unique_lock lock(m_lock);
+            m_posted.wait(lock, [this] { return !m_jobs.empty() || m_stopping; });
+            if (m_stopping)
+                return;
             waiting = int(m_jobs.size());
-            if (!m_jobs.empty()) {
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
-            }
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
         }
-        if (job)
-            run(*job);
+        run(*job);
         if (!SleepFor(PauseFor(waiting)))
             break;
     }

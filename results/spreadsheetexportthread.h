@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <condition_variable>
 #include <deque>
 #include <optional>
 #include <functional>
@@ -28,9 +29,9 @@ struct TExcelPostJob {
 // The spreadsheet export worker: takes jobs from its locked list one at a
 // time and writes each as a .xlsx file, so that the window never waits for
 // a large table to be written. Between jobs it pauses the shorter the more
-// jobs wait (PauseFor). Runs below normal priority for the program's life;
-// jobs not yet taken when it is destroyed are dropped, a job under way is
-// finished first.
+// jobs wait (PauseFor); with none it sleeps until one is posted. Runs below
+// normal priority for the program's life; jobs not yet taken when it is
+// destroyed are dropped, a job under way is finished first.
 class TExcelPostDataThread final : public TasThread {
 public:
     TExcelPostDataThread();
@@ -50,8 +51,10 @@ protected:
 private:
     void run(TExcelPostJob& job);
 
-    mutable std::mutex m_lock;
+    std::mutex m_lock;
+    std::condition_variable m_posted;
     std::deque<TExcelPostJob> m_jobs;
+    bool m_stopping = false;
     // Lives on the thread that made the worker: each finish is delivered
     // there, where Context is checked; a Context read on the worker thread
     // could be deleted while it is being used.
