@@ -77,10 +77,11 @@ TasDriven driveRun(TasOptimizerSession& session, int progressEverySeconds)
     // A start that is refused leaves the run state of an earlier run as it
     // was: only a run seen running counts as started.
     bool started = run.IsRunning();
-    QObject::connect(&session, &TasOptimizerSession::RunStateChanged, &session, [&] {
-        if (run.IsRunning())
-            started = true;
-    });
+    const QMetaObject::Connection watching =
+        QObject::connect(&session, &TasOptimizerSession::RunStateChanged, &session, [&] {
+            if (run.IsRunning())
+                started = true;
+        });
     QEventLoop loop;
     TasInterruptWatcher watcher;
     QObject::connect(&watcher, &TasInterruptWatcher::Interrupted, &loop, [&] {
@@ -113,7 +114,8 @@ TasDriven driveRun(TasOptimizerSession& session, int progressEverySeconds)
     }
     if (run.HasStepsInFlight() || (run.IsRunning() && !run.IsSuspended()))
         loop.exec();
-    QObject::disconnect(&session, &TasOptimizerSession::RunStateChanged, &session, nullptr);
+    // The handler reads this function's locals; other handlers stay.
+    QObject::disconnect(watching);
     return {interrupted, started || run.IsRunning()};
 }
 
