@@ -20,13 +20,11 @@ public:
     // Writes WindowLeft, WindowTop, WindowWidth, WindowHeight, CPULevel and
     // LastProject in this order, replacing path. LastProject is the open
     // project's file, else the last project read by Load, and left out when
-    // both are empty. The directory is not created. Returns whether the file
-    // was written; callers ignore a failure.
-    // Returns false (without *error) when the file's folder is missing: it
-    // is not made here. Returns false with *error naming the file when it
-    // cannot be written
-    // (the old file is then kept whole); a file that holds these settings
-    // already is left untouched.
+    // both are empty. A file that holds these settings already is left
+    // untouched. Returns false without *error when the file's folder is
+    // missing (it is not made here), and with *error naming the file when
+    // it cannot be written (the old file is then kept whole); callers tell
+    // the user.
     bool Save(const QString& path, const QString& openProjectFile, QString* error = nullptr) const;
 
     bool HasPlacement() const { return m_hasPlacement; }

@@ -9,7 +9,10 @@
 // target. After any failure (a full disk, a read-only file or folder, an
 // I/O error) the temporary file is removed, the target keeps its old bytes,
 // and ErrorString() names the file and the system's reason. Every file the
-// program writes goes through this class.
+// program writes goes through this class, except the project's lock file
+// (QLockFile makes it, and it holds nothing to lose) and the results
+// databases, which SQLite writes with its own journal (a copy of one goes
+// through this class).
 //
 // Usage: Open(), Write() as often as needed, Commit(). Destroying an
 // uncommitted writer discards what was written. One thread at a time.
