@@ -77,11 +77,6 @@ QString version1CopyName(const QString& path)
     return info.dir().filePath(copy);
 }
 
-void copyReplacing(const QString& from, const QString& to)
-{
-    QFile::remove(to);
-    QFile::copy(from, to);
-}
 
 } // namespace
 
@@ -752,9 +747,12 @@ bool TasOptimizerProject::convertVersion1Project(TasKeyValueList& list)
         : QString();
     const QFileInfo projectInfo(project);
     const QFileInfo workingInfo(working);
+    // The copies are made whole (an older copy stays until a new one is
+    // complete); one that fails is told in the log.
     for (const QString& file : {project, working, m_fileName, SnapshotFile()})
-        if (!file.isEmpty() && QFileInfo::exists(file))
-            copyReplacing(file, version1CopyName(file));
+        if (QString problem; !file.isEmpty() && QFileInfo::exists(file)
+                             && !TasDatabaseFile::Copy(file, version1CopyName(file), &problem))
+            log(QStringLiteral("No copy of the first-format file %1 was kept: %2").arg(file, problem));
     if (!projectInfo.exists() && !workingInfo.exists())
         return false;
     // The databases of the first format need the old database engine, which

@@ -206,6 +206,26 @@ TEST(ProjectFiles, FirstFormatProjectsAreCopiedButNotConverted)
     EXPECT_EQ(f.project->OpenProject(f.path("Old.opj")), TasOptimizerProject::OpenResult::NotConverted);
 }
 
+TEST(ProjectFiles, AFirstFormatCopyThatCannotBeMadeIsTold)
+{
+    ProjectFixture f;
+    QStringList logged;
+    TasOptimizerProject::Services services;
+    services.TempDirectory = [&f] { return f.dir.filePath(QStringLiteral("temp")); };
+    services.Dialog = &f.dialog;
+    services.Log = [&logged](const QString& line) { logged << line; };
+    TasOptimizerProject project(services);
+    ProjectFixture::write(f.path("Old.opj"), "Chart=C\r\n");
+    ProjectFixture::write(f.path("Old.snp"), "snap\r\n");
+    // Something else holds the name of the project file's copy.
+    ASSERT_TRUE(QDir().mkpath(f.path("Old(v1).opj")));
+    f.dialog.Answer(MessageResult::Yes);
+    EXPECT_EQ(project.OpenProject(f.path("Old.opj")), TasOptimizerProject::OpenResult::NotConverted);
+    EXPECT_EQ(ProjectFixture::read(f.path("Old(v1).snp")), QByteArray("snap\r\n"));
+    const QString told = QStringLiteral("No copy of the first-format file %1 was kept: ").arg(f.path("Old.opj"));
+    EXPECT_EQ(logged.filter(told).size(), 1) << logged.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(ProjectFiles, SaveAsCopiesTheWorkingDatabase)
 {
     ProjectFixture f;
