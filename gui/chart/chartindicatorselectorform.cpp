@@ -296,7 +296,29 @@ void TChartIndicatorSelectorForm::showIndicators(TasChartListReader::Indicators 
         m_indicatorList->clear();
         m_indicatorList->addItems(m_indicators.ListedNames());
     }
+    // The system must be one of the chart's: a system kept from another
+    // chart would make a pair that does not exist. The only system of a
+    // chart is taken; among several the user picks. A list Quorvanta did
+    // not finish cannot tell, and leaves the choice alone.
+    if (indicators.Complete && !m_chart.isEmpty()) {
+        QStringList systems;
+        for (int row = 0; row < m_indicators.ListedCount(); ++row) {
+            const QString system = m_indicators.SystemTextOfListed(row);
+            if (!system.isEmpty() && !systems.contains(system))
+                systems.append(system);
+        }
+        if (!systems.contains(m_system)) {
+            m_system = systems.size() == 1 ? systems.first() : QString();
+            m_systemEdit->setText(m_system);
+        }
+    }
     markChosenSystem();
+    updateOk();
+}
+
+void TChartIndicatorSelectorForm::updateOk()
+{
+    m_ok->setEnabled(!m_reading && !m_chartEdit->text().isEmpty() && !m_systemEdit->text().isEmpty());
 }
 
 void TChartIndicatorSelectorForm::beginReading()
@@ -320,7 +342,7 @@ void TChartIndicatorSelectorForm::endReading(bool complete)
     m_indicatorList->setEnabled(true);
     m_systemsOnly->setEnabled(true);
     m_allIndicators->setEnabled(true);
-    m_ok->setEnabled(true);
+    updateOk();
     m_status->setText(complete ? QString() : QStringLiteral("Quorvanta did not answer: the lists may be incomplete."));
     if (m_busyCursor) {
         QApplication::restoreOverrideCursor();
@@ -332,8 +354,8 @@ void TChartIndicatorSelectorForm::chartPicked(int row)
 {
     if (row < 0 || m_reading)
         return;
-    // The chosen system stays, as the user may be comparing copies of one
-    // chart that hold the same system.
+    // The chosen system stays when the chart holds it too (copies of one
+    // chart); otherwise the chart's own is taken once its list is read.
     SetSelectorChart(m_charts->item(row)->text());
 }
 
@@ -344,6 +366,7 @@ void TChartIndicatorSelectorForm::indicatorPicked(int row)
         return;
     m_system = system;
     m_systemEdit->setText(system);
+    updateOk();
 }
 
 void TChartIndicatorSelectorForm::takeChoice()

@@ -90,6 +90,8 @@ private:
     void takeChoice();
     void markChosenChart();
     void markChosenSystem();
+    // OK takes a chart and one of its systems: enabled once both are chosen.
+    void updateOk();
 
     TasLocalNodeAccess m_access;
     TasChartListReader m_reader;

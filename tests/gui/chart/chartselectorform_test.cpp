@@ -140,6 +140,38 @@ TEST_F(SelectorOnNode, ListsTheChartsAndOnlyTheSystemsUntilAllIndicatorsAreAsked
     EXPECT_TRUE(Dialog.Questions().isEmpty());
 }
 
+TEST_F(SelectorOnNode, AnotherChartTakesOnlyASystemOfItsOwnAndOKWaitsForOne)
+{
+    ASSERT_TRUE(Node.Started()) << Node.Log().toStdString();
+    QSignalSpy listsRead(Form.get(), &TChartIndicatorSelectorForm::ListsRead);
+    const auto asked = Begin(Form->AskQuorvanta(nullptr, QStringLiteral("Mixed Systems"), QStringLiteral("[1] MA Cross")));
+    ASSERT_TRUE(listsRead.wait(20000));
+    Controls c(*Form);
+    ASSERT_TRUE(ReadEnded(*Form));
+    EXPECT_EQ(c.System->text(), "[1] MA Cross");
+    EXPECT_TRUE(c.OK->isEnabled());
+
+    const QStringList charts = items(*c.Charts);
+    // The only system of the other chart replaces one it does not hold.
+    c.Charts->setCurrentRow(int(charts.indexOf("Breakout Only")));
+    ASSERT_TRUE(ReadEnded(*Form));
+    EXPECT_EQ(c.System->text(), "[0] Channel Breakout");
+    EXPECT_TRUE(c.OK->isEnabled());
+    // Back on a chart of two systems, neither of them chosen yet.
+    c.Charts->setCurrentRow(int(charts.indexOf("Mixed Systems")));
+    ASSERT_TRUE(ReadEnded(*Form));
+    EXPECT_TRUE(c.System->text().isEmpty()) << c.System->text().toStdString();
+    EXPECT_FALSE(c.OK->isEnabled());
+    c.Indicators->setCurrentRow(1);
+    EXPECT_EQ(c.System->text(), "[3] RSI Reversal");
+    ASSERT_TRUE(c.OK->isEnabled());
+    c.OK->click();
+    ASSERT_TRUE(Done(asked));
+    ASSERT_TRUE(asked->value().has_value());
+    EXPECT_EQ(asked->value()->Chart, "Mixed Systems");
+    EXPECT_EQ(asked->value()->System, "[3] RSI Reversal");
+}
+
 TEST_F(SelectorOnNode, OpensATypedChartThatIsNotOpenAndShowsItChosen)
 {
     ASSERT_TRUE(Node.Started()) << Node.Log().toStdString();
@@ -278,6 +310,9 @@ TEST_F(SelectorOnFakeNode, ShowsWhatWasReadWhenTheNodeStopsAnswering)
     const QStringList shown = items(*c.Indicators);
     const QString status = form.findChild<QLabel*>("Label_Status")->text();
     EXPECT_TRUE(c.Indicators->isEnabled());
+    // The chart holds two systems and none was chosen: OK waits for one.
+    EXPECT_FALSE(c.OK->isEnabled());
+    c.Indicators->setCurrentRow(1);
     EXPECT_TRUE(c.OK->isEnabled());
     pmtest::saveScreenshot(&form, "chart_selector_node_silent");
     c.Cancel->click();
