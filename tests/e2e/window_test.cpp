@@ -220,6 +220,38 @@ TEST_F(WindowRun, ProjectOfTheCommandLineRunsInTheWindowAndComesBackWhole)
     EXPECT_EQ(CliCount(), 15);
 }
 
+// A value no node takes (a fast length above what the system allows):
+// the window's run suspends within seconds, says which rule and value in
+// the log and in a message, and leaves Abort and Resume to the user.
+TEST_F(WindowRun, AValueTheNodesRefuseSuspendsTheRunAndNamesIt)
+{
+    const CliResult init = Cli(QStringLiteral("init"),
+                               {QStringLiteral("--chart"), Chart, QStringLiteral("--system"), System,
+                                QStringLiteral("--rule"), QStringLiteral("param:1:0=list:4|6|5000|8"),
+                                QStringLiteral("--rule"), QStringLiteral("param:1:1=45..65/10")});
+    ASSERT_EQ(init.ExitCode, 0) << init.Err.toStdString();
+    OpenProject(QStringLiteral("P.opj"));
+    const QString refusal = QStringLiteral("The nodes refuse the value 5000 of rule 1 (I1_P0_): optimization suspended.");
+    auto* start = Find<QPushButton>(QStringLiteral("Button_Start"));
+    auto* resume = Find<QPushButton>(QStringLiteral("Button_Resume"));
+    start->click();
+    const auto told = [&] {
+        for (const TasScriptedMessageDialog::Question& q : dialog.Questions())
+            if (q.Text.startsWith(refusal))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(told, 60000)) << form->Session().Log().Lines().join('\n').toStdString();
+    const QStringList log = form->Session().Log().Lines();
+    EXPECT_EQ(log.filter(refusal).size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("given up")).isEmpty()) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("Optimization completed.")).isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return resume->isEnabled(); }, 20000));
+    EXPECT_EQ(start->text().remove(QLatin1Char('&')), "Abort");
+    EXPECT_EQ(resume->text().remove(QLatin1Char('&')), "Resume");
+    pmtest::saveScreenshot(form.get(), QStringLiteral("refused_value_suspended"));
+}
+
 TEST_F(WindowRun, ProjectBuiltInTheWindowRunsInTheCommandLine)
 {
     form->SetFileChooser([this](TOptimizerForm::FileDialog, const QString&, const QString&, const QString&) {
