@@ -137,6 +137,7 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
     TasResultViews* views = m_resultViews.get();
     views->AttachToProject(&session.Project());
     form.SetTabContent(QStringLiteral("TabSheet_ColumnSettings"), views->VisualFrame());
+    QObject::connect(views->VisualFrame(), &TVisualOptionsFrame::Restructured, &form, &TOptimizerForm::ShowStatus);
     form.SetTabContent(QStringLiteral("TabSheet_AllResults"), views->AllResultsFrame());
     form.SetTabContent(QStringLiteral("TabSheet_EasyRanking"), views->QuickQueryFrame());
     form.SetTabContent(QStringLiteral("TabSheet_AdvanceQuery"), views->AdvanceQueryFrame());

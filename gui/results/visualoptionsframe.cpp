@@ -192,7 +192,17 @@ void TVisualOptionsFrame::restructure()
     TasResultsDatabase* database = m_context.Database();
     if (!database)
         return;
-    database->Restructure(m_context.Running());
+    QStringList marked;
+    const TasStatVisibility& visibility = database->StatVisibility();
+    for (int row = 0; row < visibility.RowCount(); ++row)
+        if (visibility.IsMarkedForDelete(row))
+            marked.append(visibility.Cell(row, TasStatVisibility::ColStatistics));
+    if (marked.isEmpty()) {
+        emit Restructured(QStringLiteral("No statistic is marked Delete: the results were left as they are"));
+        return;
+    }
+    if (database->Restructure(m_context.Running()))
+        emit Restructured(QStringLiteral("Results restructured: %1 removed").arg(marked.join(QStringLiteral(", "))));
     // The table's rows went with the columns, or nothing changed: either way
     // the grid shows the table as it is now.
     Reload();

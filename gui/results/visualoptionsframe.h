@@ -33,6 +33,9 @@ signals:
     void LayoutChanged();
     // The lookup was rebuilt: cells take new decimals and colours.
     void LookupRebuilt();
+    // What Restructure did, in a line for the status bar (a refusal or an
+    // error has been shown as a message already and says nothing here).
+    void Restructured(const QString& summary);
 
 protected:
     void hideEvent(QHideEvent* event) override;

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -149,6 +150,11 @@ TEST_F(ViewsFixture, RestructureRemovesTheMarkedStatistics)
     TVisualOptionsFrame* visual = views->VisualFrame();
     Show(visual, 700, 420);
     db.ReopenAllQueries();
+    QSignalSpy told(visual, &TVisualOptionsFrame::Restructured);
+    Find<QPushButton>(visual, "Button_RestructureDB")->click();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.last().at(0).toString(), S("No statistic is marked Delete: the results were left as they are"));
+    EXPECT_TRUE(dialog.Questions().isEmpty());
     auto* table = Find<QTableView>(visual, "Grid_StatVisibility");
     ASSERT_TRUE(table->model()->setData(table->model()->index(2, TasStatVisibility::ColDelete), Qt::Checked,
                                         Qt::CheckStateRole));
@@ -161,6 +167,8 @@ TEST_F(ViewsFixture, RestructureRemovesTheMarkedStatistics)
     dialog.Answer(MessageResult::Yes);
     Find<QPushButton>(visual, "Button_RestructureDB")->click();
     EXPECT_EQ(dialog.Questions().last().Text, S("Restructure database is very time consuming. Continue?"));
+    ASSERT_EQ(told.size(), 2) << "the refusal while running is a message, not a status line";
+    EXPECT_EQ(told.last().at(0).toString(), S("Results restructured: TotalTrades removed"));
     EXPECT_EQ(table->model()->rowCount(), 4);
     TResultGrid& grid = views->AllResultsFrame()->Grid();
     EXPECT_EQ(grid.Model().rowCount(), 12);
