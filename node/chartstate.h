@@ -32,8 +32,17 @@ struct TasChartState {
     quint64 Requested = 0;
     quint64 Completed = 0;
     std::shared_ptr<const TasChartComputation> Latest;
+    // Values changed while processing was stopped: the statistics still
+    // belong to the values before, so the chart is busy until processing
+    // resumes and computes the new ones. Another client of the same chart
+    // then never reads old statistics beside new values.
+    bool ValuesChanged = false;
+    // The newest computation was started by processing resuming on changed
+    // values, and nothing changed since: a recalculation asked for right
+    // after it is the same work.
+    bool ResumeComputed = false;
 
-    bool Busy() const { return Completed < Requested; }
+    bool Busy() const { return ValuesChanged || Completed < Requested; }
 };
 
 } // namespace QuorvantaNode

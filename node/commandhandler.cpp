@@ -209,7 +209,9 @@ TasChartState* TasCommandHandler::OpenChart(const QString& name)
 bool TasCommandHandler::SystemRun(
     TasChartState& chart, int index, std::shared_ptr<const TasChartComputation>& computation, const TasSystemRun*& run)
 {
-    if (!chart.Definition.IsSystem(index))
+    // While the chart computes, or holds values it has not computed, its
+    // last results describe other values than the ones it shows.
+    if (!chart.Definition.IsSystem(index) || chart.Busy())
         return false;
     computation = m_workspace.Latest(chart);
     if (!computation || !computation->Error.isEmpty())
@@ -272,8 +274,20 @@ TasCommandHandler::Reply TasCommandHandler::ChartSetValue(const Args& a)
     int index = 0;
     if (!chart || !readInt(a[2], index))
         return failed();
+    const TasChartDefinition before = chart->Definition;
     if (!m_workspace.Values().Set(chart->Definition, a[1], index, a[3]))
         return failed();
+    if (chart->Definition == before)
+        return ok();
+    // A live chart recomputes on a change; a stopped one waits for
+    // processing to resume and is busy meanwhile.
+    if (chart->Processing) {
+        m_workspace.StartComputation(*chart);
+        chart->ResumeComputed = true;
+    } else {
+        chart->ValuesChanged = true;
+        chart->ResumeComputed = false;
+    }
     return ok();
 }
 
@@ -378,6 +392,10 @@ TasCommandHandler::Reply TasCommandHandler::ChartCompute(const QByteArray& comma
         if (!readInt(a[1], mode) || mode < 0 || mode > 2 || !readInt(a[2], days) || days < 0 || (mode == 2 && !dateOk))
             return failed();
     }
+    if (chart->ResumeComputed) {
+        chart->ResumeComputed = false;
+        return ok();
+    }
     m_workspace.StartComputation(*chart);
     return ok();
 }
@@ -387,9 +405,13 @@ TasCommandHandler::Reply TasCommandHandler::ChartProcessing(const QByteArray& co
     TasChartState* chart = OpenChart(a[0]);
     if (!chart)
         return failed();
-    if (command == "CHARTSTARTPROCESSING")
+    if (command == "CHARTSTARTPROCESSING") {
         chart->Processing = true;
-    else if (command == "CHARTSTOPPROCESSING")
+        if (chart->ValuesChanged) {
+            m_workspace.StartComputation(*chart);
+            chart->ResumeComputed = true;
+        }
+    } else if (command == "CHARTSTOPPROCESSING")
         chart->Processing = false;
     else
         ++chart->IndicatorSyncs;

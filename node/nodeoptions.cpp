@@ -240,7 +240,10 @@ Systems (parameters: kind, default)
   CHARTCOMPLETERECALC, CHARTCOMPLETERELOAD and CHARTTICKREPLAY compute the chart
   on a worker thread (CHARTBUSY answers "READY" meanwhile, "IDLE" after). There
   is no tick data: tick replay recomputes on the bars.
-  CHARTSTARTPROCESSING, CHARTSTOPPROCESSING and CHARTSYNCINDICATOR are tracked.
+  Values set after CHARTSTOPPROCESSING keep the chart busy, and its results
+  refused, until CHARTSTARTPROCESSING computes them (a recalculation asked for
+  right after is the same one); a value set on a running chart computes at
+  once. CHARTSYNCINDICATOR is counted.
   --case-delay-ms N       add N ms to every computation (stands in for heavy charts)
   --workers N             computation threads (default: one per processor)
 

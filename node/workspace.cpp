@@ -75,6 +75,8 @@ QStringList TasWorkspace::Names() const
 void TasWorkspace::StartComputation(TasChartState& chart)
 {
     const quint64 number = ++chart.Requested;
+    chart.ValuesChanged = false;
+    chart.ResumeComputed = false;
     ++m_running;
     QPointer<TasWorkspace> self(this);
     m_pool.start(

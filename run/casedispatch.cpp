@@ -4,6 +4,7 @@
 #include "host/discovery/networksettings.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -77,6 +78,19 @@ TasExchangeResult lost(const QString& failure, const TOptimizationStateArray& va
 }
 
 } // namespace
+
+TasExchangeResult TasCaseDispatch::chartChanged(
+    TOptimizationStateObject& node, const QString& failure, const TOptimizationStateArray& values) const
+{
+    TasExchangeResult changed = lost(failure, values);
+    changed.ChartChanged = true;
+    // What the chart holds is unknown now: the next case sends every value
+    // it sets.
+    for (int i = 0; i < node.ItemCount() && i < m_setup.ItemCount(); ++i)
+        if (m_setup.Item(i)->Enable)
+            node.Item(i)->LastValue.clear();
+    return changed;
+}
 
 TasCaseDispatch::TasCaseDispatch(const TOptimizationSetupObject& setup, TOptimizationGlobalStateObject& global,
     TasCaseSource& source, TasResultsStore* results, const TasChartSnapshot* snapshot,
@@ -466,6 +480,54 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::CollectResult(
         node.ResultPending = false;
         return handBack(connection, command, values);
     };
+    // Statistics refused by a chart that is busy again: something else
+    // (another optimizer on the same chart) changed its values or had it
+    // recomputed after this case's computation.
+    enum class BusyAgain { No, Yes, Missed };
+    auto busyAgain = [&]() -> QCoro::Task<BusyAgain> {
+        bool busy = false;
+        const bool asked = co_await connection.ChartBusy(chart, busy);
+        if (missed(connection))
+            co_return BusyAgain::Missed;
+        co_return asked && busy ? BusyAgain::Yes : BusyAgain::No;
+    };
+    auto changedUnder = [&](const char* command) {
+        return chartChanged(node,
+            QStringLiteral("chart \"%1\" was changed or recomputed under a case (%2 refused while it was busy): "
+                           "its statistics are not stored")
+                .arg(chart, QLatin1String(command)),
+            values);
+    };
+    auto statisticsRefused = [&](const char* command) -> QCoro::Task<TasExchangeResult> {
+        if (missed(connection))
+            co_return failedAt(connection, command);
+        const TasExchangeResult refused = handBack(connection, command, values);
+        const BusyAgain busy = co_await busyAgain();
+        if (busy == BusyAgain::Missed)
+            co_return failedAt(connection, "CHARTBUSY");
+        node.ResultPending = false;
+        co_return busy == BusyAgain::Yes ? changedUnder(command) : refused;
+    };
+    // The chart may be shared (another optimizer, a user at the host): the
+    // statistics are the case's only if the chart holds the case's values
+    // right before they are read and still after. Read before, the values
+    // show that no other client's case was computed in between; read after,
+    // that none set values while the statistics were read (a client working
+    // through the same cases sets these very values some time).
+    auto readBack = [&]() -> QCoro::Task<std::optional<TasExchangeResult>> {
+        const TasCaseReadBack::Outcome held
+            = co_await m_readBack.Check(connection, chart, values, endpointOf(node).Key());
+        if (held.Result == TasCaseReadBack::Outcome::Kind::Failed)
+            co_return commandFailed(held.Command);
+        if (held.Result == TasCaseReadBack::Outcome::Kind::Held)
+            co_return std::nullopt;
+        node.ResultPending = false;
+        co_return chartChanged(node,
+            QStringLiteral("the values of chart \"%1\" changed under a case (%2 held %3, not %4): its "
+                           "statistics are not stored")
+                .arg(chart, TasCaseReadBack::RuleText(m_setup, held.Rule), held.Found, held.Expected),
+            values);
+    };
     int system = 0;
     const bool indexed = co_await connection.ChartIndicatorNameToIndex(chart, m_setup.System, system);
     if (!indexed)
@@ -474,7 +536,7 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::CollectResult(
     if (m_setup.WalkForward == 0) {
         const bool resultTaken = co_await connection.ChartSnapshotSystemResult(chart, system);
         if (!resultTaken)
-            co_return commandFailed("CHARTSNAPSHOTSYSTEMRESULT");
+            co_return co_await statisticsRefused("CHARTSNAPSHOTSYSTEMRESULT");
     } else {
         const TasValueFormat& storage = m_services.Format;
         QString firstText, lastText;
@@ -482,11 +544,11 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::CollectResult(
         const bool firstRead
             = co_await connection.ChartGetValue(chart, QStringLiteral("SystemFirstDate"), system, firstText);
         if (!firstRead)
-            co_return commandFailed("CHARTGETVALUE");
+            co_return co_await statisticsRefused("CHARTGETVALUE");
         const bool lastRead
             = co_await connection.ChartGetValue(chart, QStringLiteral("SystemLastDate"), system, lastText);
         if (!lastRead)
-            co_return commandFailed("CHARTGETVALUE");
+            co_return co_await statisticsRefused("CHARTGETVALUE");
         if (!storage.ReadDate(firstText, firstDay) || !storage.ReadDate(lastText, lastDay)) {
             node.ResultPending = false;
             co_return lost(QStringLiteral("unreadable system dates"), values);
@@ -497,44 +559,43 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::CollectResult(
                                        : DateTime::ToDate(m_setup.WFWFStart).addDays(-1);
         const bool rangeTaken = co_await connection.ChartSnapshotSystemResultByDateRange(chart, system, first, cut);
         if (!rangeTaken)
-            co_return commandFailed("CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE");
+            co_return co_await statisticsRefused("CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE");
     }
     co_await m_services.Wait(StatisticsPauseMs);
+    if (std::optional<TasExchangeResult> spoiled = co_await readBack())
+        co_return *spoiled;
     QVector<TasStatRecord> stats;
     const bool fetched = co_await connection.ChartGetAllStats(chart, system, stats);
     if (!fetched)
-        co_return commandFailed("CHARTGETALLSTATS");
+        co_return co_await statisticsRefused("CHARTGETALLSTATS");
     QVector<TasStatRecord> outOfSample;
     if (m_setup.WalkForward != 0) {
         // What the host cannot deliver here leaves the walk-forward columns
         // empty; a missed reply leaves the connection out of step.
-        co_await connection.ChartSnapshotSystemResultByDateRange(chart, system, cut.addDays(1), last);
+        const bool outTaken
+            = co_await connection.ChartSnapshotSystemResultByDateRange(chart, system, cut.addDays(1), last);
         if (missed(connection))
             co_return failedAt(connection, "CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE");
-        co_await connection.ChartGetAllStats(chart, system, outOfSample);
+        const bool outFetched = co_await connection.ChartGetAllStats(chart, system, outOfSample);
         if (missed(connection))
             co_return failedAt(connection, "CHARTGETALLSTATS");
+        if (!outTaken || !outFetched) {
+            // A host without these statistics leaves the columns empty; a
+            // chart busy again has lost them to another client.
+            const char* command = outTaken ? "CHARTGETALLSTATS" : "CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE";
+            const BusyAgain busy = co_await busyAgain();
+            if (busy == BusyAgain::Missed)
+                co_return failedAt(connection, "CHARTBUSY");
+            if (busy == BusyAgain::Yes) {
+                node.ResultPending = false;
+                co_return changedUnder(command);
+            }
+            outOfSample.clear();
+        }
     }
-    // The chart may be shared (another optimizer, a user at the host): the
-    // statistics are the case's only if the chart still holds its values.
-    const TasCaseReadBack::Outcome held = co_await m_readBack.Check(connection, chart, values, endpointOf(node).Key());
-    if (held.Result == TasCaseReadBack::Outcome::Kind::Failed)
-        co_return commandFailed(held.Command);
+    if (std::optional<TasExchangeResult> spoiled = co_await readBack())
+        co_return *spoiled;
     node.ResultPending = false;
-    if (held.Result == TasCaseReadBack::Outcome::Kind::Differs) {
-        TasExchangeResult changed
-            = lost(QStringLiteral("the values of chart \"%1\" changed under a case (%2 held %3, not %4): its "
-                                  "statistics are not stored")
-                       .arg(chart, TasCaseReadBack::RuleText(m_setup, held.Rule), held.Found, held.Expected),
-                values);
-        changed.ChartChanged = true;
-        // What the chart holds is unknown now: the next case sends every
-        // value it sets.
-        for (int i = 0; i < node.ItemCount() && i < m_setup.ItemCount(); ++i)
-            if (m_setup.Item(i)->Enable)
-                node.Item(i)->LastValue.clear();
-        co_return changed;
-    }
     TasExchangeResult result;
     const TasStoreOutcome outcome = m_results
         ? m_results->StoreResult(values, stats, m_setup.WalkForward != 0 ? &outOfSample : nullptr)

@@ -130,6 +130,10 @@ private:
     enum class Poll { Ready, TimedOut, Stopped, Missed };
 
     bool stopping() const;
+    // The case's statistics are not the case's: the chart was changed under
+    // it. The node's values are unknown from here on.
+    TasExchangeResult chartChanged(
+        TOptimizationStateObject& node, const QString& failure, const TOptimizationStateArray& values) const;
     // Where the node is reached; its Key() tells the hosts apart whose forms
     // of values were learnt.
     TasNodeEndpoint endpointOf(const TOptimizationStateObject& node) const;

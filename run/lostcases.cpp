@@ -22,6 +22,19 @@ bool TasLostCases::NoteFailure(const TOptimizationStateArray& values, const TOpt
     return false;
 }
 
+bool TasLostCases::NoteChartChange(const TOptimizationStateArray& values)
+{
+    // Enough for two optimizers taking turns on one chart; a chart that
+    // never holds still cannot keep a case going round for ever.
+    constexpr int MaxChartChanges = 8;
+    const QString key = keyOf(values);
+    int& changes = m_chartChanges[key];
+    if (++changes <= MaxChartChanges)
+        return true;
+    m_chartChanges.remove(key);
+    return false;
+}
+
 bool TasLostCases::MayTake(const TOptimizationStateArray& values, const TOptimizationStateObject* node) const
 {
     if (m_failedOnce.isEmpty())
@@ -39,6 +52,7 @@ void TasLostCases::ForgetNodes()
 void TasLostCases::Clear()
 {
     m_failedOnce.clear();
+    m_chartChanges.clear();
     m_lost = 0;
 }
 

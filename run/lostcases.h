@@ -15,6 +15,11 @@ public:
     // time (the case is to be computed again), false when the case is lost
     // now.
     bool NoteFailure(const TOptimizationStateArray& values, const TOptimizationStateObject* node);
+    // Notes that values were spoiled by a change of the node's chart made by
+    // something else (another optimizer on the same chart). Such a case is
+    // no fault of its own and is computed again, up to a few times: true
+    // while it may be; after that it counts as a failure like any other.
+    bool NoteChartChange(const TOptimizationStateArray& values);
     // Whether node may take values from the pending list: not the node on
     // which they just went wrong.
     bool MayTake(const TOptimizationStateArray& values, const TOptimizationStateObject* node) const;
@@ -31,5 +36,6 @@ private:
     // The cases that went wrong once, with the node they went wrong on (null
     // once the node states are made anew).
     QHash<QString, const TOptimizationStateObject*> m_failedOnce;
+    QHash<QString, int> m_chartChanges;
     qint64 m_lost = 0;
 };

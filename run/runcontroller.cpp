@@ -14,7 +14,9 @@
 
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -102,6 +104,7 @@ void TasRunController::AttachWorkspace(const TasRunWorkspace& workspace, bool ru
     m_uncommitted.clear();
     m_loggedFailure.clear();
     m_lost.Clear();
+    m_chartBackoff.clear();
     m_sequences.reset();
     m_dispatch.reset();
     m_source.reset();
@@ -538,6 +541,7 @@ QCoro::Task<> TasRunController::startSequence(bool refinement)
     if (!refinement && snapshot.ClearToStart && m_workspace.Results)
         m_workspace.Results->DiscardResults();
     m_lost.Clear();
+    m_chartBackoff.clear();
     m_resultsFailed = false;
     m_uncommitted.clear();
     prepareRun();
@@ -794,14 +798,27 @@ QCoro::Task<TasRunController::StepOutcome> TasRunController::runNodeStep(TOptimi
         // A chart changed by something else (another optimizer on the node's
         // chart, a user at the host) is no failure of the node: it answers
         // and computes. The case goes back and the change is logged.
-        if (collected.ChartChanged)
+        if (collected.ChartChanged) {
             logNode(node, collected.Failure);
-        else
+            // Two clients working at the same pace would spoil each other's
+            // cases step by step: a wait of random length, up to twice the
+            // time this case took, lets one of them finish a case.
+            const double caseMs = std::clamp((m_services.Now() - node.CurrentStart) * 86400000.0, 50.0, 5000.0);
+            m_chartBackoff.insert(&node,
+                m_services.TickCount() + QRandomGenerator::global()->bounded(quint64(2 * caseMs) + 1));
+        } else {
             note(collected);
+        }
         // A case lost here goes back at once; this node takes others first.
         handBack(node, collected);
         if (collected.DropConnection)
             co_return outcome;
+    }
+    const auto backoff = m_chartBackoff.constFind(&node);
+    if (backoff != m_chartBackoff.constEnd()) {
+        if (m_services.TickCount() < backoff.value())
+            co_return outcome;
+        m_chartBackoff.erase(backoff);
     }
     const bool casesLeft = !global.LastIterationComplete || global.PendingCount() > 0;
     if (!stopping() && casesLeft) {
@@ -845,6 +862,10 @@ void TasRunController::handBack(TOptimizationStateObject& node, const TasExchang
         m_workspace.Global->AppendPending(result.Case);
         return;
     case TasExchangeResult::Handback::Lost: {
+        if (result.ChartChanged && m_lost.NoteChartChange(result.Case)) {
+            m_workspace.Global->AppendPending(result.Case);
+            return;
+        }
         const bool again = m_lost.NoteFailure(result.Case, &node);
         if (again) {
             m_workspace.Global->AppendPending(result.Case);

@@ -266,6 +266,9 @@ private:
     // The failure last logged for each node, so that a node failing every
     // tick fills no log.
     QHash<const TOptimizationStateObject*, QString> m_loggedFailure;
+    // Nodes whose chart another client moved under a case, with the tick
+    // count before which they take no next case.
+    QHash<const TOptimizationStateObject*, quint64> m_chartBackoff;
     TasLostCases m_lost;
     TasRefusedValues m_refused;
     TasProgressDisplay m_progress;

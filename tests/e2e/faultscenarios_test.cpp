@@ -610,6 +610,38 @@ TEST(FaultScenarios, ANodeListedUnderSeveralNamesTakesPartOnce)
     EXPECT_EQ(sessionsOf(farm), 1);
 }
 
+// Two optimizations on one computer (two projects, one computer name) with
+// one node: both work on the same chart of it, each moving its values under
+// the other's cases. Every row of both is still its case's own, none is
+// lost, and the runs say why the node delivers slowly.
+TEST(FaultScenarios, TwoOptimizationsSharingANodesChartStoreOnlyTheirOwnRows)
+{
+    ASSERT_EQ(reference().Rows.size(), totalCases);
+    const QStringList fast = { QStringLiteral("--case-delay-ms"), QStringLiteral("60") };
+    NodeProcess shared(fast);
+    ASSERT_TRUE(shared.Started());
+    CliProject a, b;
+    ASSERT_EQ(a.Init(rules).ExitCode, 0);
+    ASSERT_EQ(b.Init(rules).ExitCode, 0);
+    CliProcess runA(a.RunArguments(shared, {}, runTimings(failureWindowMs)));
+    CliProcess runB(b.RunArguments(shared, {}, runTimings(failureWindowMs)));
+    const CliResult resultA = runA.Finish(runLimitMs);
+    const CliResult resultB = runB.Finish(runLimitMs);
+    for (const auto& [project, result] : { std::pair { &a, &resultA }, std::pair { &b, &resultB } }) {
+        ASSERT_EQ(result->ExitCode, 0) << tail(result->Out) << result->Err.toStdString();
+        EXPECT_TRUE(result->Out.contains(QStringLiteral("Optimization completed."))) << tail(result->Out);
+        EXPECT_FALSE(result->Out.contains(QStringLiteral("given up"))) << tail(result->Out);
+        expectStoredRight(*project, result->Out);
+    }
+    // The shared chart moved under some case of one run or the other, and
+    // the run names the chart and the node it is on.
+    const QRegularExpression changed(
+        QStringLiteral("Node E2E \\(127\\.0\\.0\\.1:%1\\): (the values of )?chart \"SYN1 MA Cross\" (was "
+                       "changed or recomputed|changed) under a case")
+            .arg(shared.Port()));
+    EXPECT_TRUE(resultA.Out.contains(changed) || resultB.Out.contains(changed)) << tail(resultA.Out);
+}
+
 // A value that no node takes (a fast length above what the system allows)
 // suspends the run within seconds with the rule and the value named, and
 // the command line ends with a code that is not 0; no node is given up.

@@ -237,6 +237,57 @@ TEST_F(CommandHandlerTest, RecalcIsBusyUntilTheWorkerIsDoneThenReportsStatistics
     EXPECT_NE(value(slower, "TotalTrades"), value(stats, "TotalTrades"));
 }
 
+// Another client may move a shared chart between a case's computation and
+// the reading of its statistics. Values set with processing stopped keep the
+// chart busy and its results refused until processing resumes and computes
+// them, so old statistics are never read beside new values.
+TEST_F(CommandHandlerTest, ValuesSetWhileProcessingIsStoppedKeepTheChartBusyUntilComputed)
+{
+    const QStringList system = { maChart, QStringLiteral("1") };
+    const QStringList slow = { maChart, QStringLiteral("IndicatorParam1"), QStringLiteral("1") };
+    const QVector<TasStatRecord> before = Compute(maChart);
+    const TasChartState& chart = *workspace.Find(maChart);
+
+    EXPECT_EQ(One("CHARTSTOPPROCESSING", { maChart }), "OK");
+    EXPECT_EQ(One("CHARTSETVALUE", slow + QStringList { QStringLiteral("80") }), "OK");
+    EXPECT_EQ(One("CHARTBUSY", { maChart }), "READY");
+    EXPECT_EQ(One("CHARTSNAPSHOTSYSTEMRESULT", system), "FAILED");
+    EXPECT_EQ(One("CHARTGETALLSTATS", system), "FAILED");
+    EXPECT_EQ(One("CHARTGETVALUE", { maChart, QStringLiteral("SystemLastDate"), QStringLiteral("1") }), "FAILED");
+    // The value itself reads back as set.
+    EXPECT_EQ(One("CHARTGETVALUE", slow), "80");
+
+    // Resuming computes the new values once: the recalculation asked for
+    // right after it is the same work.
+    const quint64 requested = chart.Requested;
+    EXPECT_EQ(One("CHARTSTARTPROCESSING", { maChart }), "OK");
+    EXPECT_EQ(chart.Requested, requested + 1);
+    EXPECT_EQ(One("CHARTCOMPLETERECALC", { maChart }), "OK");
+    EXPECT_EQ(chart.Requested, requested + 1);
+    ASSERT_TRUE(WaitIdle(maChart));
+    EXPECT_EQ(One("CHARTSNAPSHOTSYSTEMRESULT", system), "OK");
+    const QVector<TasStatRecord> after = statistics(One("CHARTGETALLSTATS", system));
+    EXPECT_NE(value(after, "TotalTrades"), value(before, "TotalTrades"));
+    // A further recalculation computes again.
+    EXPECT_EQ(One("CHARTCOMPLETERECALC", { maChart }), "OK");
+    EXPECT_EQ(chart.Requested, requested + 2);
+    ASSERT_TRUE(WaitIdle(maChart));
+
+    // A value the chart already holds changes nothing; resuming without a
+    // change computes nothing.
+    EXPECT_EQ(One("CHARTSTOPPROCESSING", { maChart }), "OK");
+    EXPECT_EQ(One("CHARTSETVALUE", slow + QStringList { QStringLiteral("80") }), "OK");
+    EXPECT_EQ(One("CHARTBUSY", { maChart }), "IDLE");
+    EXPECT_EQ(One("CHARTSTARTPROCESSING", { maChart }), "OK");
+    EXPECT_EQ(chart.Requested, requested + 2);
+
+    // A live chart recomputes on a change at once.
+    EXPECT_EQ(One("CHARTSETVALUE", slow + QStringList { QStringLiteral("30") }), "OK");
+    EXPECT_EQ(chart.Requested, requested + 3);
+    ASSERT_TRUE(WaitIdle(maChart));
+    EXPECT_EQ(value(statistics(One("CHARTGETALLSTATS", system)), "TotalTrades"), value(before, "TotalTrades"));
+}
+
 TEST_F(CommandHandlerTest, DateRangeSnapshotsSplitTheRun)
 {
     const QVector<TasStatRecord> whole = Compute(maChart);

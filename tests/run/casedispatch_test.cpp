@@ -274,7 +274,8 @@ TEST(CaseDispatch, CollectResultSplitsWalkForward)
     EXPECT_EQ(f.host.Commands,
         (QStringList { "CHARTINDICATORNAMETOINDEX Chart [1] Sys", "CHARTGETVALUE Chart SystemFirstDate 1",
             "CHARTGETVALUE Chart SystemLastDate 1", "CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE Chart 1 20120101 20120301",
-            "CHARTGETALLSTATS Chart 1", "CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE Chart 1 20120302 20120331",
+            "CHARTINDICATORPARAMS Chart 1", "CHARTGETALLSTATS Chart 1",
+            "CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE Chart 1 20120302 20120331",
             "CHARTGETALLSTATS Chart 1", "CHARTINDICATORPARAMS Chart 1" }));
     EXPECT_EQ(f.results.Stored, (QVector<QStringList> { { "5", "orig1" } }));
     EXPECT_FALSE(f.node->ResultPending);
@@ -548,6 +549,25 @@ TEST(CaseReadBack, ACaseIsStoredOnlyWhenTheChartStillHoldsItsValues)
     EXPECT_FALSE(f.node->ResultPending);
     EXPECT_EQ(f.results.Stored.size(), 1);
 
+    // Another client of the chart moves it while the statistics are read:
+    // away from the case's values, or (working through the same cases) to
+    // them from its own case's. Either spoils the case.
+    for (const auto& [held, whileRead] : { std::pair { "6", "9" }, std::pair { "9", "6" } }) {
+        SCOPED_TRACE(std::string(held) + " then " + whileRead);
+        DispatchFixture g(setup);
+        ASSERT_FALSE(g.Prepare().Failed); // (5, SPX, 5)
+        ASSERT_TRUE(g.Collect().Collected);
+        ASSERT_FALSE(g.Next().Failed); // (6, SPX, 5)
+        g.host.Values.insert(QStringLiteral("Chart|IndicatorParam1|0"), QLatin1String(held));
+        g.host.OnCommand = [&g, value = QString::fromLatin1(whileRead)](const QString& command) {
+            if (command.startsWith(QLatin1String("CHARTGETALLSTATS")))
+                g.host.Values.insert(QStringLiteral("Chart|IndicatorParam1|0"), value);
+        };
+        const TasExchangeResult moved = g.Collect();
+        EXPECT_TRUE(moved.ChartChanged);
+        EXPECT_EQ(g.results.Stored.size(), 1);
+    }
+
     // A read-back that goes unanswered leaves the case with the node.
     f.node->ResultPending = true;
     f.host.Silent.insert(QStringLiteral("CHARTINDICATORPARAMS"));
@@ -555,6 +575,37 @@ TEST(CaseReadBack, ACaseIsStoredOnlyWhenTheChartStillHoldsItsValues)
     EXPECT_TRUE(unanswered.DropConnection);
     EXPECT_EQ(unanswered.Back, TasExchangeResult::Handback::None);
     EXPECT_TRUE(f.node->ResultPending);
+}
+
+// Statistics refused by a chart that is busy again were lost to another
+// client of the chart: the case is spoiled by a chart change, which the run
+// does not count against the node. Refused by an idle chart they stay the
+// node's failure.
+TEST(CaseReadBack, StatisticsRefusedByABusyChartSpoilTheCaseAsAChartChange)
+{
+    for (const char* command : { "CHARTSNAPSHOTSYSTEMRESULT", "CHARTGETALLSTATS" }) {
+        for (const bool busyAgain : { true, false }) {
+            SCOPED_TRACE(std::string(command) + (busyAgain ? " busy" : " idle"));
+            DispatchFixture f(twoRuleSetup());
+            ASSERT_FALSE(f.Prepare().Failed); // (5, SPX)
+            f.host.RefuseNext.insert(QLatin1String(command), 1);
+            f.host.m_busyLeft = busyAgain ? 1 : 0;
+            const TasExchangeResult result = f.Collect();
+            EXPECT_FALSE(result.Collected);
+            EXPECT_EQ(result.ChartChanged, busyAgain);
+            EXPECT_FALSE(result.DropConnection);
+            EXPECT_EQ(result.Back, TasExchangeResult::Handback::Lost);
+            EXPECT_EQ(result.Case, (QStringList { "5", "SPX" }));
+            EXPECT_FALSE(f.node->ResultPending);
+            EXPECT_TRUE(f.results.Stored.isEmpty());
+            if (busyAgain) {
+                EXPECT_EQ(result.Failure,
+                    QStringLiteral("chart \"Chart\" was changed or recomputed under a case (%1 refused while it "
+                                   "was busy): its statistics are not stored")
+                        .arg(QLatin1String(command)));
+            }
+        }
+    }
 }
 
 // A missed reply at any step of a case's start hands back that case, never
