@@ -78,6 +78,20 @@ QString version1CopyName(const QString& path)
 }
 
 
+
+// A free name beside path for keeping the file aside while it is replaced;
+// empty when none is free.
+QString asideName(const QString& path)
+{
+    const QFileInfo info(path);
+    for (int i = 0; i < 100; ++i) {
+        const QString name = info.dir().filePath(QStringLiteral(".%1.replaced%2").arg(info.fileName()).arg(i ? QString::number(i) : QString()));
+        if (!TasDatabaseFile::Exists(name))
+            return name;
+    }
+    return QString();
+}
+
 } // namespace
 
 TasOptimizerProject::TasOptimizerProject(const Services& services)
@@ -609,6 +623,18 @@ bool TasOptimizerProject::SaveProjectAs(const QString& path, QString* error)
     bool saved = true;
     for (const QString& file : made)
         saved = saved && TasWholeFileWriter::CanReplace(file, &problem);
+    // Results already at the new name (another project's) stay aside until
+    // the project file beside the copy is written, and come back if it is
+    // not: they are never left beside a project file they do not belong to.
+    QString aside;
+    if (saved && copyResults && existed.contains(newDatabase)) {
+        aside = asideName(newDatabase);
+        if (aside.isEmpty() || !TasDatabaseFile::Rename(newDatabase, aside)) {
+            problem = QStringLiteral("The results file %1 cannot be moved aside while it is replaced").arg(newDatabase);
+            aside.clear();
+            saved = false;
+        }
+    }
     saved = saved && (!copyResults || TasDatabaseFile::Copy(oldWorking, newDatabase, &problem));
     saved = saved && ProjectKeys().SaveToFile(m_fileName, &problem);
     saved = saved && saveSnapshot(&problem);
@@ -616,6 +642,12 @@ bool TasOptimizerProject::SaveProjectAs(const QString& path, QString* error)
         // What this save made at the new name goes again, and work goes on
         // under the old name as before.
         for (const QString& file : made) {
+            if (file == newDatabase && !aside.isEmpty()) {
+                TasDatabaseFile::Remove(file);
+                if (!TasDatabaseFile::Rename(aside, file))
+                    problem += QStringLiteral(" The results that were at %1 are kept as %2.").arg(file, aside);
+                continue;
+            }
             if (existed.contains(file))
                 continue;
             if (file == newDatabase)
@@ -633,6 +665,8 @@ bool TasOptimizerProject::SaveProjectAs(const QString& path, QString* error)
             m_results->OpenResults(true, false);
         return false;
     }
+    if (!aside.isEmpty() && !TasDatabaseFile::Remove(aside))
+        log(QStringLiteral("The replaced results file %1 could not be deleted").arg(aside));
     m_results->SetWorkingPath(WorkingDatabaseFile());
     m_results->SetProjectPath(DatabaseFile());
     m_results->OpenResults(false, false);

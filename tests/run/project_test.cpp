@@ -245,6 +245,44 @@ TEST(ProjectFiles, SaveAsCopiesTheWorkingDatabase)
     EXPECT_TRUE(found);
 }
 
+// Saving as the name of another project whose results file exists: when
+// the project file cannot be written after the results were copied, the
+// other project's results come back unchanged, and nothing else is left.
+TEST(ProjectFiles, AFailedSaveAsOverAnotherProjectKeepsThatProjectsResults)
+{
+    ProjectFixture f;
+    ASSERT_EQ(f.project->OpenProject(f.path("A.opj")), TasOptimizerProject::OpenResult::Opened);
+    f.project->Setup().AddItem(intRule());
+    f.project->SyncResultsSetup();
+    ASSERT_EQ(f.project->ResultsStore().StoreResult(
+                  {QStringLiteral("1")}, {TasStatRecord{QStringLiteral("NetProfit"), 1, 1, 0, 0}}, nullptr),
+              TasStoreOutcome::Stored);
+    // The other project's results, and in place of its project file a
+    // folder: the folder is writable, so the file is found replaceable, and
+    // the write fails only when it is renamed into place.
+    const QString folder = f.path("other");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString otherResults = QDir(folder).filePath(QStringLiteral("B.adb"));
+    ProjectFixture::write(otherResults, QByteArray("the other project's results"));
+    ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath(QStringLiteral("B.opj"))));
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    QString error;
+    EXPECT_FALSE(f.project->SaveProjectAs(QDir(folder).filePath(QStringLiteral("B.opj")), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The project was not saved as"))) << error.toStdString();
+    EXPECT_EQ(ProjectFixture::read(otherResults), QByteArray("the other project's results"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(f.project->FileName(), f.path("A.opj"));
+    EXPECT_TRUE(f.project->Results().IsOpen());
+
+    // Saved there once the way is clear, the copy replaces those results
+    // and nothing is kept aside.
+    ASSERT_TRUE(QDir(QDir(folder).filePath(QStringLiteral("B.opj"))).removeRecursively());
+    ASSERT_TRUE(f.project->SaveProjectAs(QDir(folder).filePath(QStringLiteral("B.opj")), &error)) << error.toStdString();
+    EXPECT_NE(ProjectFixture::read(otherResults), QByteArray("the other project's results"));
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral(".*replaced*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST(ProjectFiles, SnapshotReadsTheSameLinesWhateverTheLineEnds)
 {
     const QStringList expected = {QStringLiteral("[Chart]"), QStringLiteral("Name=SPX MA Cross"), QString(),
