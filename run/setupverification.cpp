@@ -111,6 +111,21 @@ QCoro::Task<bool> VerifySetupBeforeStart(TOptimizationSetupObject setup, TasVeri
             co_await services.Wait(OpenPollMs);
         }
     }
+    // A trading system the chart does not have would lose every case at its
+    // statistics: the name is checked while the user is still there.
+    int system = -1;
+    const bool systemFound = co_await connection->ChartIndicatorNameToIndex(chart, setup.System, system);
+    if (cancelled(services))
+        co_return false;
+    if (!systemFound) {
+        const TasCommandStatus status = connection->LastStatus();
+        if (status == TasCommandStatus::NoReply || status == TasCommandStatus::NotSent)
+            inform(services, HostMessages::NotAccessible(QStringLiteral("127.0.0.1"), services.TcpPort));
+        else
+            inform(services,
+                QStringLiteral("The chart \"%1\" has no trading system \"%2\".").arg(chart, setup.System.trimmed()));
+        co_return false;
+    }
     for (int i = 0; i < setup.ItemCount(); ++i) {
         const TOptimizationSetupItem& rule = *setup.Item(i);
         if (rule.Enable && TasRuleSequence(rule, services.Format).ValueCount() <= 0) {

@@ -56,6 +56,12 @@ TEST(Verification, ChecksInOrder)
     EXPECT_FALSE(down.Verify());
     EXPECT_EQ(down.Shown(), HostMessages::NotAccessible(QStringLiteral("127.0.0.1"), 9123));
 
+    VerifyFixture noSystem;
+    noSystem.setup.System = QStringLiteral("Such Chart");
+    noSystem.host.Refuse.insert(QStringLiteral("CHARTINDICATORNAMETOINDEX"));
+    EXPECT_FALSE(noSystem.Verify());
+    EXPECT_EQ(noSystem.Shown(), QStringLiteral("The chart \"Chart\" has no trading system \"Such Chart\"."));
+
     VerifyFixture rules;
     rules.setup.AddItem(fallingRange(false)); // a disabled rule without values passes
     EXPECT_TRUE(rules.Verify());
