@@ -1,6 +1,6 @@
-// What the read-back of a case's values costs per case, against a
-// quorvanta-node process on loopback: after its statistics, every case
-// reads back the values it gave the chart (one CHARTINDICATORPARAMS per
+// What one read-back of a case's values costs, against a quorvanta-node
+// process on loopback: right before and right after its statistics, every
+// case reads back the values it gave the chart (one CHARTINDICATORPARAMS per
 // indicator, one CHARTGETVALUE per other rule) and compares them. Two
 // setups: two parameters of one indicator (one exchange, the run-speed
 // benchmark's case), and those plus a trading-system setting (two

@@ -8,8 +8,9 @@
 #   nodes CPU  the node processes' CPU during the run, as a share of all the
 #              machine's cores over the run's wall time (near 100%: the nodes,
 #              not the optimizer, set the pace)
-# Then what reading back a case's values after its statistics costs per case
-# (bench_readback, beside BIN_DIR): the wait it adds and the optimizer's CPU.
+# Then what one read-back of a case's values costs (bench_readback, beside
+# BIN_DIR): the wait it adds and the optimizer's CPU. A case reads its values
+# back twice, right before and right after its statistics.
 #
 # usage: [PER_NODE=50] [SIZES_200="1 4 16 64"] [SIZES_0="1 4 16"] bench/run/run_speed.sh [BIN_DIR]
 set -euo pipefail
@@ -109,6 +110,6 @@ done
 
 if [ -x "$bin/bench_readback" ]; then
   echo
-  echo "read-back of a case's values, per case (Time: wait added; CPU: the optimizer's own):"
+  echo "one read-back of a case's values, two per case (Time: wait added; CPU: the optimizer's own):"
   "$bin/bench_readback" 2>/dev/null | grep -E '^(Benchmark|BM_)'
 fi
