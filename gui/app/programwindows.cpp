@@ -19,6 +19,7 @@
 #include "gui/results/resultgrid.h"
 #include "gui/tools/helptool.h"
 #include "gui/tools/printtool.h"
+#include "tools/helptopics.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -228,6 +229,7 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
     m_helpTool = std::make_unique<TasHelpTool>(&m_form, TasHelpTool::DefaultFolder(session.Directories().BaseDirectory()),
                                                messages, [this] { return m_form.CurrentTabName(); });
     hooks.Help = [this](QWidget* active) { m_helpTool->ShowHelpFor(active); };
+    hooks.HelpContents = [this] { m_helpTool->ShowTopics({HelpTopics::Overview}, &m_form); };
     QObject::connect(m_printTool.get(), &TasPrintTool::HelpRequested, m_helpTool.get(),
                      [this](QWidget* dialog) { m_helpTool->ShowHelpFor(dialog); });
     hooks.PageSetup = [this] { m_printTool->ShowPageSetup(&m_form); };
@@ -250,6 +252,7 @@ TasProgramWindows::~TasProgramWindows()
     hooks.ExportTableToExcel = nullptr;
     hooks.Print = nullptr;
     hooks.Help = nullptr;
+    hooks.HelpContents = nullptr;
     hooks.PageSetup = nullptr;
     hooks.PrinterSetup = nullptr;
     hooks.ExportTableToTextFile = nullptr;

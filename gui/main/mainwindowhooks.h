@@ -38,9 +38,10 @@ struct TasMainWindowHooks {
     std::function<void()> DebugTools;
     // Ctrl+J in any window of the program.
     std::function<void()> ScreenshotCapture;
-    // F1 in any window of the program, and "Paramora Help": help for the
-    // active window (the main window for the menu item).
+    // F1 in any window of the program: help for the active window.
     std::function<void(QWidget* activeWindow)> Help;
+    // "Paramora Help": the help's first page.
+    std::function<void()> HelpContents;
     // "File" menu.
     std::function<void()> PageSetup;
     std::function<void()> PrinterSetup;

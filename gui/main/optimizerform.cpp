@@ -274,12 +274,17 @@ void TOptimizerForm::createMenus()
     m_debugTools->setVisible(false);
 
     QMenu* helpMenu = menu(QStringLiteral("MM_Help"), QStringLiteral("&Help"));
-    QAction* content = addItem(helpMenu, QStringLiteral("Content1"), QStringLiteral("Paramora &Help"),
-                               [this] { help(this); });
-    // F1 itself is taken by the program-wide key router; the menu shows it.
+    QAction* content = addItem(helpMenu, QStringLiteral("Content1"), QStringLiteral("Paramora &Help"), [this] {
+        if (m_hooks.HelpContents)
+            m_hooks.HelpContents();
+        else
+            ShowStatus(PendingTabs::NotYetAvailable(QStringLiteral("Help")));
+    });
+    // F1 itself is taken by the program-wide key router (help for the window
+    // in front); the menu shows it.
     content->setShortcut(QKeySequence(Qt::Key_F1));
     content->setShortcutContext(Qt::WidgetShortcut);
-    m_hookedItems.insert(content, [this] { return bool(m_hooks.Help); });
+    m_hookedItems.insert(content, [this] { return bool(m_hooks.HelpContents); });
     helpMenu->addSeparator();
     addItem(helpMenu, QStringLiteral("About1"), QStringLiteral("&About Paramora ..."), [this] { ShowAbout(); });
 

@@ -9,6 +9,7 @@
 #include "tests/gui/main/formfixture.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/testsupport.h"
+#include "gui/tools/helptool.h"
 #include "tools/helpindex.h"
 #include "tools/helptopics.h"
 
@@ -17,9 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QWindow>
 
@@ -287,6 +290,29 @@ TEST_F(ProgramWindows, EveryWindowHasAHelpTopic)
     }
     for (const char* expected : {"OptimizerForm", "TNetworkSetupForm", "PrintForm", "PageSetupForm", "HelpForm"})
         EXPECT_TRUE(windows.contains(QLatin1String(expected))) << expected;
+}
+
+// "Paramora Help" opens the help's first page itself, whatever tab is in
+// front; F1 offers the tab's topics instead.
+TEST_F(ProgramWindows, TheHelpMenuOpensTheFirstPage)
+{
+    // The help folder beside the program, as an installation has it.
+    const QDir source(pmtest::sourceDir() + "/help");
+    const QDir folder(TasHelpTool::DefaultFolder(DataPath(QString())));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    for (const QString& file : source.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(source.filePath(file), folder.filePath(file)));
+    Windows.reset();
+    Windows = std::make_unique<TasProgramWindows>(*form, dialog);
+    TasHelpTool& help = Windows->HelpTool();
+    ASSERT_TRUE(help.Index().Contains(HelpTopics::Overview));
+    Choose("MM_Help", "Content1");
+    EXPECT_TRUE(help.Viewer().isVisible());
+    EXPECT_FALSE(help.Chooser().isVisible());
+    EXPECT_EQ(QFileInfo(help.Browser().source().toLocalFile()).fileName(),
+              QFileInfo(help.Index().PagePath(HelpTopics::Overview)).fileName());
+    EXPECT_TRUE(dialog.Questions().isEmpty());
+    help.Viewer().close();
 }
 
 class MainWindowOnASilentNode : public FormFixture {
