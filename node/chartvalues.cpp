@@ -273,7 +273,11 @@ bool TasChartValues::Set(TasChartDefinition& chart, const QString& name, int ind
     } else if (is(name, "BarType")) {
         ok = seriesIndex && TasBarType::Parse(text, changed.Series[index].BarType);
     } else if (is(name, "SuperPos")) {
-        ok = seriesIndex && parseSuperPosition(text, changed.Series[index].SuperPosition);
+        // The node builds no superposition bars: on the series the systems
+        // trade, one would leave the statistics as they are, so it is
+        // refused; on the other series it changes nothing anyway.
+        ok = seriesIndex && parseSuperPosition(text, changed.Series[index].SuperPosition)
+            && (index > 0 || changed.Series[index].SuperPosition == QLatin1String("None"));
     } else if (is(name, "DaysToLoad")) {
         qint64 days = 0;
         ok = TasValueText::ParseInteger(text, days) && days >= 0 && days <= 10000000;

@@ -204,8 +204,9 @@ Charts
   "**BarTypeMonthly,1,0,n" (n days, weeks, months to a bar); tick, second,
   minute and hour bars are refused (there is no intraday data). The time of day
   (from/to time, time/bar driven) is kept but has no effect on daily bars.
-  Superpositions ("None", "**MoBar,...", "**Renko,...", ...) are kept and
-  reported but change nothing.
+  Superpositions: "None"; the node builds no superposition bars, so another
+  ("**MoBar,...", "**Renko,...", ...) is refused on the first data series and
+  kept, changing nothing, on the others.
   Bars: days switched off, holidays and predefined-frame days are dropped, then
   the days after LastDate, then all but the last DaysToLoad; then resampled.
   The systems trade the first data series; indicators warm up on all bars, and

@@ -149,7 +149,9 @@ TEST(ChartValues, SetAndGetByName)
         { "Symbol", 1, "SPX", nullptr },
         { "BarType", 0, "**BarTypeWeekly,1,0,2", "**BarTypeWeekly,1,0,2" },
         { "BarType", 0, "**BarTypeMin,1,0,5", nullptr },
-        { "SuperPos", 0, "**Renko,2,1,@0.5,0,1", "**Renko,2,1,@0.5,0,1" },
+        // The systems trade the first series, whose superposition the node
+        // cannot build: refused there, kept on the others.
+        { "SuperPos", 0, "**Renko,2,1,@0.5,0,1", nullptr },
         { "SuperPos", 0, "none", "None" },
         { "SuperPos", 0, "**Bogus,1,0,1", nullptr },
         { "DaysToLoad", 0, "750", "750" },
