@@ -80,8 +80,9 @@ TEST(ChartSnapshotFile, ADamagedFileIsRefusedWithItsProblem)
         SCOPED_TRACE(row.name);
         SnapshotFiles f;
         ASSERT_TRUE(pmtest::WriteFile(f.lines, row.lines));
-        if (!row.time.isEmpty())
+        if (!row.time.isEmpty()) {
             ASSERT_TRUE(pmtest::WriteFile(f.time, row.time));
+        }
         TasChartSnapshot read = snapshot;
         QString problem;
         EXPECT_FALSE(f.Read(read, &problem));
@@ -113,11 +114,13 @@ TEST(ChartSnapshotFile, AWriteStoppedBetweenTheTwoFilesLeavesAPairThatReads)
         QString error;
         ASSERT_TRUE(TasChartSnapshotFile::Write(f.lines, f.time, older, &error)) << error.toStdString();
         const QString blocked = f.dir.filePath(QLatin1String(row.unwritable));
-        if (*row.unwritable)
+        if (*row.unwritable) {
             ASSERT_EQ(::chmod(QFile::encodeName(blocked).constData(), 0444), 0);
+        }
         EXPECT_EQ(TasChartSnapshotFile::Write(f.lines, f.time, newer, &error), row.expectNewer);
-        if (!row.expectNewer)
+        if (!row.expectNewer) {
             EXPECT_TRUE(error.contains(blocked)) << error.toStdString();
+        }
         TasChartSnapshot read;
         ASSERT_TRUE(f.Read(read, &error)) << error.toStdString();
         const TasChartSnapshot& expected = row.expectNewer ? newer : older;
