@@ -1,6 +1,7 @@
 #include "cli/clicommands.h"
 #include "cli/commandcontext.h"
 #include "cli/tableprinter.h"
+#include "results/resulttexttable.h"
 
 #include <QRegularExpression>
 
@@ -26,7 +27,8 @@ void headWithAliases(QStringList& columns, const TOptimizationSetupObject& setup
 int QueryCommand(const QStringList& arguments)
 {
     TasCommandContext command;
-    const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("Comma-separated output (RFC 4180)."));
+    const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("Comma-separated output (RFC 4180) with every digit; without it, cells read as the "
+                                                                   "result grids show them."));
     command.Parser.addOption(csv);
     command.Parser.addPositionalArgument(QStringLiteral("PROJECT.opj"), QStringLiteral("The project."));
     command.Parser.addPositionalArgument(QStringLiteral("SQL"), QStringLiteral("A read-only query over OpResult."));
@@ -45,16 +47,20 @@ int QueryCommand(const QStringList& arguments)
                         ? QStringLiteral("the project has no results yet")
                         : results.Problem(),
                     Failed);
-    QStringList columns;
-    QVector<QStringList> rows;
+    // People read the table as the result grids show it; a CSV file goes to
+    // other programs, which want every digit.
+    const bool toCsv = command.Parser.isSet(csv);
+    TasResultTextTable table;
     QString error;
-    if (!results.Query(sql, columns, rows, &error))
+    if (!table.Read(results, sql, toCsv ? TasResultTextTable::Numbers::Full : TasResultTextTable::Numbers::AsGrids,
+                    &error))
         return Fail(QStringLiteral("query failed: %1").arg(error), Failed);
+    QStringList columns = table.Columns();
     headWithAliases(columns, project.Setup());
-    if (command.Parser.isSet(csv))
-        TablePrinter::PrintCsv(Out(), columns, rows);
+    if (toCsv)
+        TablePrinter::PrintCsv(Out(), columns, table.Rows());
     else
-        TablePrinter::PrintAligned(Out(), columns, rows);
+        TablePrinter::PrintAligned(Out(), columns, table.Rows());
     return Ok;
 }
 

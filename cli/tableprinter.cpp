@@ -1,5 +1,7 @@
 #include "cli/tableprinter.h"
 
+#include <QRegularExpression>
+
 namespace TablePrinter {
 
 namespace {
@@ -14,6 +16,23 @@ QString flat(const QString& text)
     return line;
 }
 
+// Whether every cell of a column that holds something is a number; such a
+// column is aligned to the right, so that its digits line up.
+bool numericColumn(const QVector<QStringList>& rows, qsizetype column)
+{
+    static const QRegularExpression number(QStringLiteral("^[-+]?[0-9][0-9.,]*$"));
+    bool any = false;
+    for (const QStringList& row : rows) {
+        const QString cell = row.value(column);
+        if (cell.isEmpty())
+            continue;
+        if (!number.match(cell).hasMatch())
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 } // namespace
 
 void PrintAligned(QTextStream& out, const QStringList& header, const QVector<QStringList>& rows)
@@ -24,14 +43,22 @@ void PrintAligned(QTextStream& out, const QStringList& header, const QVector<QSt
     for (const QStringList& row : rows)
         for (qsizetype c = 0; c < header.size(); ++c)
             widths[c] = qMax(widths[c], flat(row.value(c)).size());
+    QVector<bool> right(header.size(), false);
+    for (qsizetype c = 0; c < header.size(); ++c)
+        right[c] = numericColumn(rows, c);
     auto printRow = [&](const QStringList& row) {
         QString line;
         for (qsizetype c = 0; c < header.size(); ++c) {
             if (c)
                 line += QLatin1String("  ");
-            line += flat(row.value(c)).leftJustified(widths[c]);
+            const QString cell = flat(row.value(c));
+            line += right[c] ? cell.rightJustified(widths[c]) : cell.leftJustified(widths[c]);
         }
-        out << line.trimmed() << '\n';
+        // Blanks that pad the last column are no use at the end of a line;
+        // those before a first column of numbers align it.
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        out << line << '\n';
     };
     printRow(header);
     QStringList rule;

@@ -5,7 +5,8 @@
 #include <QTextStream>
 #include <QVector>
 
-// Prints rows of text as an aligned table, or as CSV (RFC 4180: fields with
+// Prints rows of text as an aligned table (columns of numbers aligned to the
+// right), or as CSV (RFC 4180: fields with
 // a comma, a quote or a line break are quoted, quotes doubled; CR LF ends
 // each record).
 namespace TablePrinter {
