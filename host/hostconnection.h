@@ -76,6 +76,9 @@ public:
     virtual QCoro::Task<bool> ChartTickReplay(const QString& chart, int mode, int days, const QDate& from) = 0;
     // Fails when the host reports no statistic.
     virtual QCoro::Task<bool> ChartGetAllStats(const QString& chart, int system, QVector<TasStatRecord>& stats) = 0;
+    // What the host said with the statistics it sent last: why that case can
+    // never trade. A host that says nothing of the kind gives none.
+    virtual QStringList StatisticsWarnings() const { return {}; }
     virtual QCoro::Task<bool> ChartStartProcessing(const QString& chart) = 0;
     virtual QCoro::Task<bool> ChartStopProcessing(const QString& chart) = 0;
     virtual QCoro::Task<bool> ChartCompleteRecalc(const QString& chart) = 0;

@@ -711,6 +711,7 @@ QCoro::Task<bool> TasQuorvantaTCPCommand::ChartGetAllStats(
     const QString& chart, int system, QVector<TasStatRecord>& stats)
 {
     stats.clear();
+    m_statisticsWarnings.clear();
     BusyScope scope(m_busy);
     if (!scope)
         co_return NotSent();
@@ -720,8 +721,12 @@ QCoro::Task<bool> TasQuorvantaTCPCommand::ChartGetAllStats(
     const auto status = co_await Ask(request, reply);
     if (status != TasCommandStatus::Replied)
         co_return false;
-    if (!P::Base64Decode(reply, decoded) || !P::DecodeStatistics(P::KeyValueText(decoded), stats))
+    if (!P::Base64Decode(reply, decoded))
         co_return Unreadable();
+    const P::KeyValueText text(decoded);
+    if (!P::DecodeStatistics(text, stats))
+        co_return Unreadable();
+    m_statisticsWarnings = P::DecodeStatisticsWarnings(text);
     co_return true;
 }
 

@@ -55,6 +55,7 @@ public:
     bool IsConnected() override;
     bool IsSessionOpen() const override;
     TasCommandStatus LastStatus() const override;
+    QStringList StatisticsWarnings() const override { return m_statisticsWarnings; }
 
     // Writes line + CR LF; false when not connected or the write fails.
     QCoro::Task<bool> SendLine(QByteArray line);
@@ -143,5 +144,6 @@ private:
     bool m_sessionOpen = false;
     // A command (or the opening) is under way.
     bool m_busy = false;
+    QStringList m_statisticsWarnings;
     TasCommandStatus m_status = TasCommandStatus::Replied;
 };

@@ -59,4 +59,16 @@ TasSignals TasChannelBreakoutKind::ComputeSignals(const TasPriceBars& bars, cons
     return out;
 }
 
+QStringList TasChannelBreakoutKind::NeverTrades(int barCount, const QStringList& values) const
+{
+    // The entry channel exists from bar EntryLength on, and the order fills
+    // on the bar after the break.
+    const int entryLength = values.value(0).toInt();
+    if (entryLength + 1 >= barCount)
+        return {QStringLiteral("Channel Breakout never trades when EntryLength is %1 or more: the chart has %2 bars")
+                    .arg(barCount - 1)
+                    .arg(barCount)};
+    return {};
+}
+
 } // namespace QuorvantaNode

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace QuorvantaNode {
 
@@ -13,6 +14,9 @@ struct TasSystemRun {
     TasBacktestResult Result;
     QDate FirstDate; // first and last bar of its trading period; invalid when empty
     QDate LastDate;
+    // Why the system's values can never trade on these bars; empty when
+    // they may.
+    QStringList Warnings;
 };
 
 // One computation of a chart: its bars and the runs of its trading systems

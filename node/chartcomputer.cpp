@@ -42,6 +42,7 @@ std::shared_ptr<const TasChartComputation> TasChartComputer::Compute(const TasCh
             run.FirstDate = bars[first].Date;
             run.LastDate = bars[last].Date;
         }
+        run.Warnings = kind->NeverTrades(int(bars.size()), indicator.Values);
         computation->Systems.insert(i, run);
     }
     return computation;

@@ -371,12 +371,14 @@ TasCommandHandler::Reply TasCommandHandler::ChartGetAllStats(const Args& a)
     const TasSystemRun* run = nullptr;
     if (!SystemRun(*chart, index, computation, run))
         return failed();
+    for (const QString& warning : run->Warnings)
+        TasNodeLog::Warning(chart->Name + QStringLiteral(": ") + warning);
     // A snapshot holds until the chart computes again; after that the
     // statistics are those of the new computation over its whole period.
     const auto it = m_snapshots.constFind(chart->Name);
     if (it != m_snapshots.constEnd() && it->System == index && it->Computation == computation)
-        return { P::EncodeStatistics(it->Stats) };
-    return { P::EncodeStatistics(TasStatisticsCalculator::Compute(run->Result)) };
+        return { P::EncodeStatistics(it->Stats, run->Warnings) };
+    return { P::EncodeStatistics(TasStatisticsCalculator::Compute(run->Result), run->Warnings) };
 }
 
 TasCommandHandler::Reply TasCommandHandler::ChartCompute(const QByteArray& command, const Args& a)

@@ -36,6 +36,16 @@ public:
     // One signal per bar. values are normalized parameter values, one per
     // parameter. Plain indicators return no signals.
     virtual TasSignals ComputeSignals(const TasPriceBars& bars, const QStringList& values) const = 0;
+    // Why these values can never trade on a chart of barCount bars, whatever
+    // the prices (the lengths leave no bar to fill an order on, or the rules
+    // cannot give a signal); empty when they may trade. One text per reason,
+    // the same for every case that has that reason.
+    virtual QStringList NeverTrades(int barCount, const QStringList& values) const
+    {
+        Q_UNUSED(barCount);
+        Q_UNUSED(values);
+        return {};
+    }
 };
 
 } // namespace QuorvantaNode

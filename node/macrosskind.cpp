@@ -2,6 +2,8 @@
 
 #include "node/seriesmath.h"
 
+#include <algorithm>
+
 namespace QuorvantaNode {
 
 QString TasMaCrossKind::Id() const
@@ -64,6 +66,23 @@ TasSignals TasMaCrossKind::ComputeSignals(const TasPriceBars& bars, const QStrin
         }
     }
     return out;
+}
+
+QStringList TasMaCrossKind::NeverTrades(int barCount, const QStringList& values) const
+{
+    const int fast = values.value(0).toInt();
+    const int slow = values.value(1).toInt();
+    QStringList reasons;
+    // Equal averages are never above or below each other.
+    if (fast == slow)
+        reasons << QStringLiteral("MA Cross never trades when FastLength equals SlowLength");
+    // Both averages exist from bar max(fast, slow) - 1 on, and an order fills
+    // on the bar after its signal.
+    if (std::max(fast, slow) >= barCount)
+        reasons << QStringLiteral("MA Cross never trades when FastLength or SlowLength is %1 or more: the chart "
+                                  "has %1 bars")
+                       .arg(barCount);
+    return reasons;
 }
 
 } // namespace QuorvantaNode

@@ -1,6 +1,7 @@
 #include "node/nodelog.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <atomic>
 #include <cstdio>
@@ -43,6 +44,19 @@ void TasNodeLog::Write(const QString& line)
 void TasNodeLog::Error(const QString& line)
 {
     put(line);
+}
+
+void TasNodeLog::Warning(const QString& line)
+{
+    static std::mutex guard;
+    static QSet<QString> written;
+    {
+        std::lock_guard lock(guard);
+        if (written.contains(line))
+            return;
+        written.insert(line);
+    }
+    put(QStringLiteral("warning: ") + line);
 }
 
 } // namespace QuorvantaNode

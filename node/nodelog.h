@@ -14,6 +14,9 @@ public:
     static void Write(const QString& line);
     // Writes one line always (start-up messages, fatal errors).
     static void Error(const QString& line);
+    // Writes "warning: " and the line always, but each distinct line once in
+    // the node's life, however many cases run into it.
+    static void Warning(const QString& line);
 };
 
 } // namespace QuorvantaNode

@@ -264,6 +264,9 @@ Statistics (CHARTGETALLSTATS: combined, long, short; type 0 currency,
   CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE to the trades that exited within the
   dates and the account over the bars within them (NetProfit: the change of
   closed plus open profit across the range). A new computation ends the snapshot.
+  A case that can never trade (MA Cross FastLength = SlowLength, a length
+  that leaves no bar to fill on) adds WARNING_COUNT and WARNING_<i> (why) to
+  the reply, and one "warning:" line per reason to the log.
 
 Windows
   APPGETWINDOW sends the chart's definition; APPSYNCWINDOW takes one (a

@@ -50,4 +50,16 @@ TasSignals TasRsiReversalKind::ComputeSignals(const TasPriceBars& bars, const QS
     return out;
 }
 
+QStringList TasRsiReversalKind::NeverTrades(int barCount, const QStringList& values) const
+{
+    // The first RSI is that of bar Length, the first signal compares it with
+    // the next one, and the order fills on the bar after that.
+    const int length = values.value(0).toInt();
+    if (length + 2 >= barCount)
+        return {QStringLiteral("RSI Reversal never trades when Length is %1 or more: the chart has %2 bars")
+                    .arg(barCount - 2)
+                    .arg(barCount)};
+    return {};
+}
+
 } // namespace QuorvantaNode

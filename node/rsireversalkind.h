@@ -13,6 +13,7 @@ public:
     bool IsSystem() const override;
     QVector<TasParameterDefinition> Parameters() const override;
     TasSignals ComputeSignals(const TasPriceBars& bars, const QStringList& values) const override;
+    QStringList NeverTrades(int barCount, const QStringList& values) const override;
 };
 
 } // namespace QuorvantaNode

@@ -568,6 +568,7 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::CollectResult(
     const bool fetched = co_await connection.ChartGetAllStats(chart, system, stats);
     if (!fetched)
         co_return co_await statisticsRefused("CHARTGETALLSTATS");
+    const QStringList warnings = connection.StatisticsWarnings();
     QVector<TasStatRecord> outOfSample;
     if (m_setup.WalkForward != 0) {
         // What the host cannot deliver here leaves the walk-forward columns
@@ -604,6 +605,12 @@ QCoro::Task<TasExchangeResult> TasCaseDispatch::CollectResult(
     case TasStoreOutcome::Stored:
     case TasStoreOutcome::AlreadyRecorded:
         result.Collected = true;
+        // What the node said of a case that can never trade goes with a
+        // case that counts; one that is lost or handed back says it when
+        // it is computed again.
+        result.Warnings = warnings;
+        if (!warnings.isEmpty())
+            result.WarnedCase = values;
         break;
     case TasStoreOutcome::Unusable:
         result = lost(QStringLiteral("statistics that cannot be stored"), values);

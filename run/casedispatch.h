@@ -78,6 +78,10 @@ struct TasExchangeResult {
     // case is lost, but the node did nothing wrong: Failed is set only to
     // carry Failure, and no failure window counts it.
     bool ChartChanged = false;
+    // CollectResult: why the node says the case can never trade (its
+    // statistics are stored all the same), with the case's values.
+    QStringList Warnings;
+    TOptimizationStateArray WarnedCase;
 };
 
 // What happens between the optimizer and one node on each run tick: the

@@ -103,6 +103,7 @@ void TasRunController::AttachWorkspace(const TasRunWorkspace& workspace, bool ru
     m_resultsFailed = false;
     m_uncommitted.clear();
     m_loggedFailure.clear();
+    m_warnings.Clear();
     m_lost.Clear();
     m_chartBackoff.clear();
     m_sequences.reset();
@@ -410,6 +411,7 @@ QCoro::Task<> TasRunController::Start()
             log(QStringLiteral("Verification of data failure. Optimization not started."));
         else {
             log(QStringLiteral("Start optimization."));
+            m_warnings.Clear();
             co_await startSequence(false);
         }
     } catch (const std::exception&) {
@@ -790,6 +792,8 @@ QCoro::Task<TasRunController::StepOutcome> TasRunController::runNodeStep(TOptimi
         collected = co_await m_dispatch->CollectResult(*connection, node);
         if (collected.Collected)
             countCollected(node);
+        for (const QString& line : m_warnings.Note(collected.Warnings, collected.WarnedCase))
+            logNode(node, line);
         if (collected.StoreFailed) {
             handBack(node, collected);
             stopForResults(QStringLiteral("The results table cannot take rows: optimization suspended."));

@@ -4,6 +4,7 @@
 #include "engine/progressdisplay.h"
 #include "engine/resultsaccess.h"
 #include "run/casedispatch.h"
+#include "run/casewarnings.h"
 #include "run/chartsnapshot.h"
 #include "run/lostcases.h"
 #include "run/refusedvalues.h"
@@ -269,6 +270,7 @@ private:
     // Nodes whose chart another client moved under a case, with the tick
     // count before which they take no next case.
     QHash<const TOptimizationStateObject*, quint64> m_chartBackoff;
+    TasCaseWarnings m_warnings;
     TasLostCases m_lost;
     TasRefusedValues m_refused;
     TasProgressDisplay m_progress;

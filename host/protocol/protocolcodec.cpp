@@ -257,7 +257,7 @@ QString FormatNumber(double value)
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
-QByteArray EncodeStatistics(const QVector<TasStatRecord>& stats)
+QByteArray EncodeStatistics(const QVector<TasStatRecord>& stats, const QStringList& warnings)
 {
     QList<QPair<QString, QString>> pairs;
     pairs.append({QStringLiteral("STAT_COUNT"), QString::number(stats.size())});
@@ -269,6 +269,17 @@ QByteArray EncodeStatistics(const QVector<TasStatRecord>& stats)
         pairs.append({prefix + QStringLiteral("COMBO"), FormatNumber(s.Combo)});
         pairs.append({prefix + QStringLiteral("LONG"), FormatNumber(s.Long)});
         pairs.append({prefix + QStringLiteral("SHORT"), FormatNumber(s.Short)});
+    }
+    if (!warnings.isEmpty()) {
+        pairs.append({QStringLiteral("WARNING_COUNT"), QString::number(warnings.size())});
+        // One line each: a line break would make the rest a key of its own.
+        for (qsizetype i = 0; i < warnings.size(); ++i) {
+            QString text = warnings[i];
+            for (QChar& c : text)
+                if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+                    c = QLatin1Char(' ');
+            pairs.append({QStringLiteral("WARNING_%1").arg(i), text});
+        }
     }
     return EncodeKeyValueReply(pairs);
 }
@@ -303,6 +314,26 @@ bool DecodeStatistics(const KeyValueText& reply, QVector<TasStatRecord>& stats)
         stats.append(s);
     }
     return true;
+}
+
+QStringList DecodeStatisticsWarnings(const KeyValueText& reply)
+{
+    QStringList warnings;
+    int count = 0;
+    if (!readInt(reply.value(QStringLiteral("WARNING_COUNT")), count) || count <= 0)
+        return warnings;
+    count = std::min(count, MaxStatisticsWarnings);
+    for (int i = 0; i < count; ++i) {
+        QString text = reply.value(QStringLiteral("WARNING_%1").arg(i)).left(MaxWarningLength);
+        for (QChar& c : text)
+            if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+                || c.category() == QChar::Separator_Paragraph)
+                c = QLatin1Char(' ');
+        text = text.simplified();
+        if (!text.isEmpty())
+            warnings.append(text);
+    }
+    return warnings;
 }
 
 } // namespace QuorvantaProtocol

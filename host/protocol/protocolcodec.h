@@ -95,11 +95,22 @@ struct TasStatRecord {
 };
 
 // Statistics replies: STAT_COUNT, STAT_<i>_NAME, _TYPE, _COMBO, _LONG, _SHORT.
-QByteArray EncodeStatistics(const QVector<TasStatRecord>& stats);
+// A node may add why the case can never trade (the lengths of its system do
+// not fit the chart, say): WARNING_COUNT and WARNING_<i>. Hosts that do not
+// know of warnings send none, and readers that do not know of them pass the
+// extra keys by.
+QByteArray EncodeStatistics(const QVector<TasStatRecord>& stats, const QStringList& warnings = {});
 // Returns false when STAT_COUNT is missing, malformed, not above 0 or above
 // the reply's number of lines. A value that is not a number reads as 0; a
 // missing type as 4.
 bool DecodeStatistics(const KeyValueText& reply, QVector<TasStatRecord>& stats);
+// The warnings of a statistics reply, none when it has none. They are the
+// peer's texts: at most MaxStatisticsWarnings, each on one line (control
+// characters become blanks) and cut to MaxWarningLength characters; blank
+// ones are left out.
+constexpr int MaxStatisticsWarnings = 16;
+constexpr int MaxWarningLength = 300;
+QStringList DecodeStatisticsWarnings(const KeyValueText& reply);
 
 // Formats a real the way replies carry it: "." as decimal point, up to 17
 // significant digits, no exponent for ordinary magnitudes.

@@ -192,3 +192,46 @@ TEST_F(DistributedRun, WalkForwardAndDateRange)
         EXPECT_TRUE(log.contains(QLatin1String(value))) << value;
     EXPECT_TRUE(log.contains(QStringLiteral("CHARTSNAPSHOTSYSTEMRESULTBYDATERANGE")));
 }
+
+TEST_F(DistributedRun, CasesThatCanNeverTradeAreNamedOncePerReasonAndStoredAsAnyOther)
+{
+    NodeProcess local, remote;
+    ASSERT_TRUE(local.Started() && remote.Started());
+    // Three of the nine cases have equal lengths.
+    Init({QStringLiteral("--rule"), QStringLiteral("param:1:0=10..30/10"), QStringLiteral("--rule"),
+          QStringLiteral("param:1:1=10..30/10")});
+    const CliResult result = RunCli(RunArguments(local, {&remote}));
+    ASSERT_EQ(result.ExitCode, 0) << result.Err.toStdString() << result.Out.toStdString();
+    const QString reason = QStringLiteral("MA Cross never trades when FastLength equals SlowLength");
+    EXPECT_EQ(result.Out.count(reason), 1) << result.Out.toStdString();
+    static const QRegularExpression logged(
+        QStringLiteral("Node \\S+ \\([^)]+\\): MA Cross never trades when FastLength equals SlowLength \\(first case: "
+                       "(10, 10|20, 20|30, 30)\\)"));
+    EXPECT_TRUE(logged.match(result.Out).hasMatch()) << result.Out.toStdString();
+    EXPECT_LE(local.Log().count(reason), 1);
+    EXPECT_LE(remote.Log().count(reason), 1);
+    EXPECT_EQ(Count(), 9);
+    EXPECT_EQ(Query(QStringLiteral("Select Count(*) From OpResult Where Op_1 = Op_2 And TotalTrades = 0")).value(0),
+              QStringList{QStringLiteral("3")});
+
+    // The table for people: statistics with the grids' two decimals, counts
+    // as whole numbers, columns of numbers aligned to the right.
+    const CliResult table = RunCli(QStringList{QStringLiteral("query"), m_project.Path()} + m_project.Common()
+                                   + QStringList{QStringLiteral("Select Op_1, Op_2, TotalTrades, NetProfit From OpResult "
+                                                                "Order By Op_1, Op_2")});
+    ASSERT_EQ(table.ExitCode, 0) << table.Err.toStdString();
+    QStringList lines = table.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 11) << table.Out.toStdString();
+    static const QRegularExpression blanks(QStringLiteral(" +"));
+    EXPECT_EQ(lines[0].trimmed().split(blanks),
+              (QStringList{QStringLiteral("Op_1"), QStringLiteral("Op_2"), QStringLiteral("TotalTrades"),
+                           QStringLiteral("NetProfit")}));
+    static const QRegularExpression row(QStringLiteral("^ *(\\d+) +(\\d+) +(\\d+) +-?\\d+\\.\\d\\d$"));
+    for (const QString& line : lines.mid(2)) {
+        const QRegularExpressionMatch match = row.match(line);
+        EXPECT_TRUE(match.hasMatch()) << line.toStdString();
+        if (match.captured(1) == match.captured(2)) {
+            EXPECT_EQ(match.captured(3), QStringLiteral("0")) << line.toStdString();
+        }
+    }
+}

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 
 namespace P = QuorvantaProtocol;
@@ -601,6 +602,50 @@ TEST(QuorvantaTCPCommand, StatisticsNeedACountAndReadBadValuesAsDefaults)
         QVector<TasStatRecord> stats = {TasStatRecord{}};
         EXPECT_EQ(pmtest::Await(client->ChartGetAllStats(Chart, 3, stats)), test.Ok);
         EXPECT_EQ(stats, test.Stats);
+    }
+}
+
+// A node may say with the statistics why a case can never trade
+// (WARNING_COUNT, WARNING_<i>). The statistics read the same with or without
+// them, a host that sends none gives none, and what one reply said is not
+// carried to the next.
+TEST(QuorvantaTCPCommand, StatisticsWarningsAreTheLastRepliesOwn)
+{
+    const QByteArray stats = "STAT_COUNT=1\r\nSTAT_0_NAME=Trades\r\nSTAT_0_TYPE=1\r\nSTAT_0_COMBO=0\r\n";
+    auto replies = std::make_shared<QList<QByteArray>>(QList<QByteArray>{
+        P::Base64Encode(stats + "WARNING_COUNT=2\r\nWARNING_0=never A\r\nWARNING_1=never B\r\n") + "\r\n",
+        P::Base64Encode(stats) + "\r\n",
+        P::Base64Encode(stats + "WARNING_COUNT=1\r\nWARNING_0=never A\r\n") + "\r\n",
+        "FAILED\r\n",
+    });
+    ScriptedHost host([replies](const QByteArray& line) -> HostAnswer {
+        if (line == "OPEN")
+            return {Send("REGULAR\r\n")};
+        if (line == "CLOSE" || replies->isEmpty())
+            return {};
+        return {Send(replies->takeFirst())};
+    });
+    auto client = connectTo(host);
+    const QVector<TasStatRecord> expected = {{QStringLiteral("Trades"), 0.0, 0.0, 0.0, 1}};
+    struct Step {
+        const char* Name;
+        bool Ok;
+        QStringList Warnings;
+    };
+    const Step steps[] = {
+        {"with warnings", true, {QStringLiteral("never A"), QStringLiteral("never B")}},
+        {"a reply without them", true, {}},
+        {"with one", true, {QStringLiteral("never A")}},
+        {"refused", false, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        QVector<TasStatRecord> read;
+        EXPECT_EQ(pmtest::Await(client->ChartGetAllStats(Chart, 3, read)), step.Ok);
+        if (step.Ok) {
+            EXPECT_EQ(read, expected);
+        }
+        EXPECT_EQ(client->StatisticsWarnings(), step.Warnings);
     }
 }
 

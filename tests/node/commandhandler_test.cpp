@@ -1,8 +1,12 @@
 // The command handler driven line by line, without sockets, on the built-in
 // workspace over synthetic data.
+#include "node/channelbreakoutkind.h"
 #include "node/commandhandler.h"
+#include "node/macrosskind.h"
 #include "node/nodeoptions.h"
+#include "node/rsireversalkind.h"
 #include "node/statisticscalculator.h"
+#include "node/syntheticprices.h"
 #include "node/workspacefile.h"
 #include "tests/support/testsupport.h"
 
@@ -334,6 +338,113 @@ TEST_F(CommandHandlerTest, RunDateRangeLimitsDataAndTradingPeriod)
     Compute(maChart);
     EXPECT_EQ(One("CHARTGETVALUE", { maChart, QStringLiteral("SystemFirstDate"), QStringLiteral("1") }), "@D20090101");
     EXPECT_EQ(One("CHARTGETVALUE", { maChart, QStringLiteral("SystemLastDate"), QStringLiteral("1") }), "@D20101231");
+}
+
+TEST_F(CommandHandlerTest, ValuesThatCanNeverTradeComeWithAWarningAndTheirStatistics)
+{
+    struct Case {
+        const char* Name;
+        const char* Fast;
+        const char* Slow;
+        const char* DaysToLoad;
+        QStringList Warnings;
+    };
+    const QStringList equal = { QStringLiteral("MA Cross never trades when FastLength equals SlowLength") };
+    const QStringList longer
+        = { QStringLiteral("MA Cross never trades when FastLength or SlowLength is 40 or more: the chart has 40 bars") };
+    const Case cases[] = {
+        { "lengths that trade", "5", "20", "0", {} },
+        { "fast equals slow", "30", "30", "0", equal },
+        { "slow as long as the data", "5", "40", "40", longer },
+        { "one bar to spare trades", "5", "39", "40", {} },
+        { "both reasons", "40", "40", "40", equal + longer },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const auto& [name, index, text] : { std::tuple { "IndicatorParam1", "0", c.Fast },
+                 std::tuple { "IndicatorParam1", "1", c.Slow }, std::tuple { "DaysToLoad", "0", c.DaysToLoad } })
+            ASSERT_EQ(
+                One("CHARTSETVALUE", { maChart, QLatin1String(name), QLatin1String(index), QLatin1String(text) }), "OK")
+                << name;
+        const QVector<TasStatRecord> stats = Compute(maChart);
+        const QByteArray reply = One("CHARTGETALLSTATS", { maChart, QStringLiteral("1") });
+        EXPECT_EQ(P::DecodeStatisticsWarnings(decoded(reply)), c.Warnings);
+        // The statistics are those of any other case: all of them, and no
+        // trade where none can be.
+        EXPECT_EQ(statistics(reply), stats);
+        EXPECT_EQ(stats.size(), TasStatisticsCalculator::Names().size());
+        if (!c.Warnings.isEmpty()) {
+            EXPECT_EQ(value(stats, "TotalTrades"), 0);
+        }
+    }
+}
+
+TEST(NeverTrades, EachSystemKnowsWhenItsLengthsLeaveNoBarToTrade)
+{
+    struct Case {
+        const char* Name;
+        const TasIndicatorKind* Kind;
+        QStringList Values;
+        int Bars;
+        bool Never;
+    };
+    const TasMaCrossKind ma;
+    const TasRsiReversalKind rsi;
+    const TasChannelBreakoutKind channel;
+    const Case cases[] = {
+        { "MA Cross fits", &ma, { "10", "30", "0", "Both" }, 31, false },
+        { "MA Cross slow as long as the data", &ma, { "10", "31", "0", "Both" }, 31, true },
+        { "MA Cross fast longer than the data", &ma, { "50", "30", "0", "Both" }, 31, true },
+        { "MA Cross fast equals slow", &ma, { "12", "12", "1", "LongOnly" }, 1000, true },
+        { "RSI fits", &rsi, { "14", "30", "70" }, 17, false },
+        { "RSI one bar short", &rsi, { "14", "30", "70" }, 16, true },
+        { "Channel fits", &channel, { "20", "10", "0" }, 22, false },
+        { "Channel one bar short", &channel, { "20", "10", "0" }, 21, true },
+        { "Channel exit length does not matter", &channel, { "5", "500", "0" }, 22, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(!c.Kind->NeverTrades(c.Bars, c.Values).isEmpty(), c.Never);
+    }
+}
+
+// "Never trades" is a promise: wherever a system says so, on any prices, it
+// asks for no entry on a bar whose next bar could fill it. Checked on short
+// stretches of synthetic prices with lengths around each system's limit.
+TEST(NeverTrades, ASystemThatSaysSoAsksForNoEntryThatCouldFill)
+{
+    const TasPriceBars all = TasSyntheticPrices::Generate(7);
+    ASSERT_GT(all.size(), 400);
+    const TasMaCrossKind ma;
+    const TasRsiReversalKind rsi;
+    const TasChannelBreakoutKind channel;
+    int promises = 0;
+    for (const int barCount : { 2, 3, 5, 8, 13, 21, 34 }) {
+        for (int start = 0; start < 300; start += 37) {
+            const TasPriceBars bars = all.mid(start, barCount);
+            QList<std::pair<const TasIndicatorKind*, QStringList>> tried;
+            for (int a = 1; a <= barCount + 2; ++a) {
+                for (int b = qMax(1, a - 2); b <= a + 2; ++b)
+                    for (const char* band : { "0", "1" })
+                        tried.append({ &ma, { QString::number(a), QString::number(b), QLatin1String(band),
+                                                QStringLiteral("Both") } });
+                tried.append({ &rsi, { QString::number(qMax(2, a)), QStringLiteral("45"), QStringLiteral("55") } });
+                tried.append({ &channel, { QString::number(a), QStringLiteral("1"), QStringLiteral("0") } });
+            }
+            for (const auto& [kind, values] : tried) {
+                if (kind->NeverTrades(int(bars.size()), values).isEmpty())
+                    continue;
+                ++promises;
+                const TasSignals out = kind->ComputeSignals(bars, values);
+                // A signal on the last bar never fills.
+                for (qsizetype i = 0; i + 1 < out.size(); ++i)
+                    EXPECT_FALSE(out[i].LongEntry || out[i].ShortEntry)
+                        << kind->DefaultName().toStdString() << " " << values.join(QLatin1Char(' ')).toStdString()
+                        << " on " << bars.size() << " bars asks for an entry at bar " << i;
+            }
+        }
+    }
+    EXPECT_GT(promises, 100);
 }
 
 TEST_F(CommandHandlerTest, TickReplayChecksItsArgumentsAndRecomputes)

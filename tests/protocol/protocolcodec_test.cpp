@@ -156,6 +156,64 @@ TEST(ProtocolCodec, ParamListsAndStatisticsRoundTrip)
     EXPECT_EQ(back, stats);
 }
 
+TEST(ProtocolCodec, StatisticsWarningsTravelBesideTheStatistics)
+{
+    const QVector<TasStatRecord> stats = {{QStringLiteral("Trades"), 0, 0, 0, 1}};
+    const QStringList warnings = {QStringLiteral("never trades when A equals B"), QStringLiteral("too long")};
+    QByteArray decoded;
+    ASSERT_TRUE(Base64Decode(EncodeStatistics(stats, warnings), decoded));
+    QVector<TasStatRecord> back;
+    ASSERT_TRUE(DecodeStatistics(KeyValueText(decoded), back));
+    EXPECT_EQ(back, stats) << "the warnings change no statistic";
+    EXPECT_EQ(DecodeStatisticsWarnings(KeyValueText(decoded)), warnings);
+    // A reply without warnings is the reply of a host that knows none.
+    ASSERT_TRUE(Base64Decode(EncodeStatistics(stats), decoded));
+    EXPECT_FALSE(decoded.contains("WARNING"));
+    EXPECT_TRUE(DecodeStatisticsWarnings(KeyValueText(decoded)).isEmpty());
+    // A warning is one line: a line break in it never makes a key.
+    ASSERT_TRUE(Base64Decode(EncodeStatistics(stats, {QStringLiteral("a\r\nSTAT_0_COMBO=5\nWARNING_1=b")}), decoded));
+    ASSERT_TRUE(DecodeStatistics(KeyValueText(decoded), back));
+    EXPECT_EQ(back, stats);
+    EXPECT_EQ(DecodeStatisticsWarnings(KeyValueText(decoded)),
+              QStringList{QStringLiteral("a STAT_0_COMBO=5 WARNING_1=b")});
+}
+
+TEST(ProtocolCodec, StatisticsWarningsAreTheNodesTextsKeptInBounds)
+{
+    struct Case {
+        const char* Name;
+        QByteArray Reply;
+        QStringList Warnings;
+    };
+    const QByteArray stats = "STAT_COUNT=1\nSTAT_0_NAME=x\n";
+    const QByteArray longText(QuorvantaProtocol::MaxWarningLength + 50, 'w');
+    QByteArray many = stats + "WARNING_COUNT=2000000000\n";
+    for (int i = 0; i < 40; ++i)
+        many += "WARNING_" + QByteArray::number(i) + "=w" + QByteArray::number(i) + "\n";
+    QStringList first16;
+    for (int i = 0; i < QuorvantaProtocol::MaxStatisticsWarnings; ++i)
+        first16 << QStringLiteral("w%1").arg(i);
+    const QList<Case> cases = {
+        {"none", stats, {}},
+        {"count without texts", stats + "WARNING_COUNT=2\n", {}},
+        {"count that is no number", stats + "WARNING_COUNT=x\nWARNING_0=a\n", {}},
+        {"negative count", stats + "WARNING_COUNT=-1\nWARNING_0=a\n", {}},
+        {"blanks trimmed, blank ones left out", stats + "WARNING_COUNT=3\nWARNING_0=  a  b \nWARNING_1=  \nWARNING_2=c\n",
+         {QStringLiteral("a b"), QStringLiteral("c")}},
+        {"control characters become blanks", stats + "WARNING_COUNT=1\nWARNING_0=a\x1b[2Jb\x07" "c\n",
+         {QStringLiteral("a [2Jb c")}},
+        {"long text cut", stats + "WARNING_COUNT=1\nWARNING_0=" + longText + "\n",
+         {QString(QuorvantaProtocol::MaxWarningLength, QLatin1Char('w'))}},
+        {"huge count reads the first ones only", many, first16},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        EXPECT_EQ(DecodeStatisticsWarnings(KeyValueText(test.Reply)), test.Warnings);
+        QVector<TasStatRecord> decoded;
+        EXPECT_TRUE(DecodeStatistics(KeyValueText(test.Reply), decoded));
+    }
+}
+
 struct RealCase {
     const char* Name;
     const char* Text;

@@ -339,6 +339,49 @@ TEST(CaseDispatch, CollectResultOutcomes)
     }
 }
 
+// Why a case can never trade travels with a case that counts, with its
+// values; a host that says nothing of the kind (any host that does not know
+// of it) gives none, and a case that is lost or handed back says nothing yet.
+TEST(CaseDispatch, WhyACaseCanNeverTradeGoesWithACaseThatCounts)
+{
+    const QStringList said = { QStringLiteral("never trades: A"), QStringLiteral("never trades: B") };
+    struct Case {
+        const char* Name;
+        QStringList Warnings;
+        std::function<void(DispatchFixture&)> Arrange;
+        bool Told;
+    };
+    const QList<Case> cases = {
+        { "stored", said, [](DispatchFixture&) {}, true },
+        { "already recorded", said, [](DispatchFixture& f) { f.results.Table.Store({ "5", "orig1" }); }, true },
+        { "a host that says nothing", {}, [](DispatchFixture&) {}, false },
+        { "row unusable", said,
+            [](DispatchFixture& f) {
+                f.results.Outcome = [](const QStringList&) { return TasStoreOutcome::Unusable; };
+            },
+            false },
+        { "table failed", said,
+            [](DispatchFixture& f) { f.results.Outcome = [](const QStringList&) { return TasStoreOutcome::Failed; }; },
+            false },
+        { "chart changed under the case", said,
+            [](DispatchFixture& f) { f.host.Values.insert(QStringLiteral("Chart|IndicatorParam1|0"), QStringLiteral("6")); },
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DispatchFixture f(baseSetup());
+        f.node->ResultPending = true;
+        f.node->Item(0)->LastValue = QStringLiteral("5");
+        f.node->Item(1)->LastValue = QStringLiteral("orig1");
+        f.host.Values.insert(QStringLiteral("Chart|IndicatorParam1|0"), QStringLiteral("5"));
+        f.host.ComputedWarnings = c.Warnings;
+        c.Arrange(f);
+        const TasExchangeResult result = f.Collect();
+        EXPECT_EQ(result.Warnings, c.Told ? said : QStringList());
+        EXPECT_EQ(result.WarnedCase, c.Told ? QStringList({ "5", "orig1" }) : QStringList());
+    }
+}
+
 // A case must not be computed under values the chart did not take, nor
 // collected from a computation the node refused.
 TEST(CaseDispatch, RefusedValuesOrComputationLoseTheCaseBeforeItRuns)

@@ -56,6 +56,11 @@ public:
     int ReplyDelayMs = 0;
     // Connections made before the last restart are gone.
     int Generation = 0;
+    // Why a case can never trade, by the values of IndicatorParam1
+    // parameters 0 and 1 at the last computation; sent with its statistics.
+    // Empty: the host says nothing of the kind, as most hosts.
+    std::function<QStringList(const QString&, const QString&)> NeverTrades;
+    QStringList ComputedWarnings;
     // What the last computation computed (see above).
     double ComputedProfit = 0;
     bool ComputedByReplay = false;
@@ -90,6 +95,9 @@ public:
         ComputedProfit = ProfitOf(
             ValueOf(chart, QStringLiteral("IndicatorParam1"), 0), ValueOf(chart, QStringLiteral("IndicatorParam1"), 1));
         ComputedByReplay = replay;
+        ComputedWarnings = NeverTrades ? NeverTrades(ValueOf(chart, QStringLiteral("IndicatorParam1"), 0),
+                                                     ValueOf(chart, QStringLiteral("IndicatorParam1"), 1))
+                                       : QStringList();
     }
     // The value the chart holds for a value name (and index 0 unless told).
     QString ValueOf(const QString& chart, const QString& name, int index = 0) const
@@ -110,6 +118,7 @@ public:
     bool IsConnected() override { return !m_host.Dead && !m_closed && m_generation == m_host.Generation; }
     bool IsSessionOpen() const override { return !m_host.Dead; }
     TasCommandStatus LastStatus() const override { return m_status; }
+    QStringList StatisticsWarnings() const override { return m_warnings; }
 
     QCoro::Task<bool> ChartBusy(const QString& chart, bool& busy) override
     {
@@ -222,10 +231,12 @@ public:
     QCoro::Task<bool> ChartGetAllStats(const QString& chart, int system, QVector<TasStatRecord>& stats) override
     {
         stats.clear();
+        m_warnings.clear();
         const bool answered
             = co_await answer("CHARTGETALLSTATS", QStringLiteral("CHARTGETALLSTATS %1 %2").arg(chart).arg(system));
         if (!answered)
             co_return false;
+        m_warnings = m_host.ComputedWarnings;
         stats.append(TasStatRecord { QStringLiteral("Profit"), m_host.ComputedProfit, 0, 0, 4 });
         stats.append(TasStatRecord { QStringLiteral("Replayed"), m_host.ComputedByReplay ? 1.0 : 0.0, 0, 0, 4 });
         co_return true;
@@ -393,6 +404,7 @@ private:
     int m_generation = 0;
     bool m_closed = false;
     TasCommandStatus m_status = TasCommandStatus::Replied;
+    QStringList m_warnings;
 };
 
 // Connects to fake hosts by "address:port".

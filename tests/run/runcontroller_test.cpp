@@ -2,6 +2,7 @@
 #include "host/hostmessages.h"
 #include "host/discovery/nodelist.h"
 #include "host/discovery/nodeselection.h"
+#include "run/casewarnings.h"
 #include "run/runcontroller.h"
 #include "tests/run/fakehost.h"
 #include "tests/run/runfakes.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QEventLoop>
 #include <QSet>
 #include <QTimer>
@@ -255,6 +257,67 @@ TEST(RunController, TwoNodesRecordEveryCaseOnce)
     // Every commit of the run is announced for the checkpoint.
     EXPECT_GT(run.tickCommits, 0);
     EXPECT_EQ(run.tickCommits, run.results.Commits);
+}
+
+// Cases that can never trade are stored as any other; the run log says why
+// once per reason, on whichever node first computed such a case, with that
+// case's values.
+TEST(RunController, WhyCasesCanNeverTradeIsLoggedOncePerReason)
+{
+    RunFixture run({ .TwoNodes = true });
+    auto neverTrades = [](const QString& p0, const QString& p1) {
+        QStringList reasons;
+        if (p0 == QLatin1String("2"))
+            reasons << QStringLiteral("never trades with parameter 0 at 2");
+        if (p1 == QLatin1String("12"))
+            reasons << QStringLiteral("never trades with parameter 1 at 12");
+        return reasons;
+    };
+    run.local.NeverTrades = neverTrades;
+    run.remote.NeverTrades = neverTrades;
+    run.Start();
+    run.Tick(200);
+    run.Settle();
+    ASSERT_FALSE(run.controller->IsRunning());
+    EXPECT_EQ(run.results.Stored.size(), 9);
+    run.ExpectRowsMatchTheirValues();
+    EXPECT_EQ(run.controller->LostCases(), 0);
+    static const QRegularExpression first(QStringLiteral(
+        "Node (PC1|NODE2_9200) \\(127\\.0\\.0\\.1:\\d+\\): never trades with parameter 0 at 2 \\(first case: 2, 1[012]\\)$"));
+    static const QRegularExpression second(QStringLiteral(
+        "Node (PC1|NODE2_9200) \\(127\\.0\\.0\\.1:\\d+\\): never trades with parameter 1 at 12 \\(first case: [123], 12\\)$"));
+    int firstLines = 0, secondLines = 0;
+    for (const QString& line : run.log.Lines()) {
+        firstLines += first.match(line).hasMatch() ? 1 : 0;
+        secondLines += second.match(line).hasMatch() ? 1 : 0;
+    }
+    EXPECT_EQ(firstLines, 1) << run.log.Lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(secondLines, 1) << run.log.Lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run.LogCount(QStringLiteral("never trades")), 2);
+}
+
+TEST(CaseWarnings, EachReasonOncePerRunAndNoMoreThanTheLimit)
+{
+    TasCaseWarnings warnings;
+    EXPECT_EQ(warnings.Note({ QStringLiteral("A"), QStringLiteral("B") }, { QStringLiteral("1"), QStringLiteral("2") }),
+        (QStringList { QStringLiteral("A (first case: 1, 2)"), QStringLiteral("B (first case: 1, 2)") }));
+    EXPECT_TRUE(warnings.Note({ QStringLiteral("B"), QStringLiteral("A") }, { QStringLiteral("3") }).isEmpty());
+    EXPECT_TRUE(warnings.Note({}, { QStringLiteral("3") }).isEmpty());
+    warnings.Clear();
+    EXPECT_EQ(warnings.Note({ QStringLiteral("A") }, { QStringLiteral("4") }),
+        QStringList { QStringLiteral("A (first case: 4)") })
+        << "a new run tells every reason again";
+
+    // A node that words every case differently fills no log.
+    TasCaseWarnings many;
+    QStringList lines;
+    for (int i = 0; i < 3 * TasCaseWarnings::MaxReasons; ++i)
+        lines += many.Note({ QStringLiteral("reason %1").arg(i) }, { QString::number(i) });
+    ASSERT_EQ(lines.size(), TasCaseWarnings::MaxReasons + 1);
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("further ones are not told"))) << lines.last().toStdString();
+    EXPECT_TRUE(many.Note({ QStringLiteral("A") }, { QStringLiteral("5") }).isEmpty());
+    many.Clear();
+    EXPECT_EQ(many.Note({ QStringLiteral("A") }, { QStringLiteral("6") }).size(), 1);
 }
 
 TEST(RunController, FailingNodeIsGivenUpAndItsCaseComputedElsewhere)
