@@ -1,7 +1,8 @@
 # Paramora: build, test and demo entry points.
 # `make demo` runs the demo; `make gui` opens it in the window; `make test`
-# builds and runs every test. The demo and the window build only the programs
-# they run, so that a first run does not wait for every test and benchmark.
+# builds and runs every test; `make package` builds the Debian package. The
+# demo and the window build only the programs they run, so that a first run
+# does not wait for every test and benchmark.
 
 BUILD_DIR ?= build
 JOBS ?= 2
@@ -12,11 +13,12 @@ DEB_PACKAGES := qt6-base-dev libqt6opengl6-dev qt6-declarative-dev qt6-charts-de
   gstreamer1.0-plugins-good libqt6sql6-sqlite libqcustomplot-dev libqcustomplot2.1-qt6 \
   libxlsxwriter-dev libcurl4-openssl-dev zlib1g-dev libsqlite3-dev xvfb xauth \
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0 qtkeychain-qt6-dev qcoro-qt6-dev xdotool ccache \
-  cmake g++ libgtest-dev libgmock-dev libbenchmark-dev python3 poppler-utils
+  cmake g++ libgtest-dev libgmock-dev libbenchmark-dev python3 poppler-utils \
+  dpkg-dev desktop-file-utils shared-mime-info libxml2-utils groff-base
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build test demo gui data clean
+.PHONY: deps configure build test demo gui package data clean
 
 # The programs the demo runs, and the window on top for `make gui`.
 DEMO_TARGETS := paramora-cli quorvanta-node
@@ -59,6 +61,12 @@ gui: configure
 	@$(CMAKE) --build $(BUILD_DIR) -j$(JOBS) --target $(GUI_TARGETS)
 	@scripts/fetch-data.sh data || true
 	@scripts/gui.sh
+
+# The Debian package of the three programs, in $(BUILD_DIR)/: it builds them
+# (and no test) and packs them as built.
+package: configure
+	@$(CMAKE) --build $(BUILD_DIR) -j$(JOBS) --target $(GUI_TARGETS)
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR)

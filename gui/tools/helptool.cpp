@@ -75,7 +75,14 @@ TasHelpTool::~TasHelpTool() = default;
 
 QString TasHelpTool::DefaultFolder(const QString& baseDirectory)
 {
-    return QDir(baseDirectory).filePath(QStringLiteral("Help/Paramora"));
+    // Beside the program (a build tree), else where the package installs it
+    // for a program in <prefix>/bin: <prefix>/share/paramora/help.
+    const QDir base(baseDirectory);
+    const QString beside = base.filePath(QStringLiteral("Help/Paramora"));
+    const QString installed = QDir::cleanPath(base.filePath(QStringLiteral("../share/paramora/help")));
+    if (!QFileInfo(beside).isDir() && QFileInfo(installed).isDir())
+        return installed;
+    return beside;
 }
 
 const TasHelpIndex& TasHelpTool::Index()

@@ -28,6 +28,8 @@ public:
                 std::function<QString()> currentTab, QObject* parent = nullptr);
     ~TasHelpTool() override;
 
+    // The help folder of a program in baseDirectory: Help/Paramora beside
+    // it, else ../share/paramora/help where a package put it.
     static QString DefaultFolder(const QString& baseDirectory);
 
     // The topics that fit a window: the main window's list for its tab in

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -87,6 +88,24 @@ TEST_F(Help, AMissingHelpFolderIsSaid)
     missing.ShowHelpFor(&other);
     ASSERT_EQ(dialog.Questions().size(), 1);
     EXPECT_EQ(dialog.Questions()[0].Text, QStringLiteral("Help file is missing."));
+}
+
+// A build tree keeps the help beside the program; the package puts it in
+// /usr/share/paramora/help for the program in /usr/bin.
+TEST(HelpFolder, BesideTheProgramElseWhereThePackageInstallsIt)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("usr/bin")));
+    const QString bin = dir.filePath(QStringLiteral("usr/bin"));
+    const QString beside = dir.filePath(QStringLiteral("usr/bin/Help/Paramora"));
+    const QString installed = dir.filePath(QStringLiteral("usr/share/paramora/help"));
+    EXPECT_EQ(TasHelpTool::DefaultFolder(bin), beside) << "none there: the missing folder is said as before";
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("usr/share/paramora/help")));
+    EXPECT_EQ(TasHelpTool::DefaultFolder(bin), installed);
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("usr/bin/Help/Paramora")));
+    EXPECT_EQ(TasHelpTool::DefaultFolder(bin), beside);
 }
 
 } // namespace
