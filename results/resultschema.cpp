@@ -167,14 +167,21 @@ QStringList TasResultSchema::CreateStatements() const
             + definitions.join(QLatin1String(", ")) + QLatin1Char(')');
     statements << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"OpKey\" ON ") + table + QLatin1String(" (")
             + keyFields.join(QLatin1String(", ")) + QLatin1Char(')');
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].ColumnRole == TasResultColumn::Role::Id)
-            continue;
-        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS \"FIndex") + QString::number(i + 1)
-                + QLatin1String("\" ON ") + table + QLatin1String(" (") + Sqlite::QuoteIdentifier(m_columns[i].Name)
-                + QLatin1Char(')');
-    }
     return statements;
+}
+
+QString TasResultSchema::ColumnIndexName(int i)
+{
+    return QStringLiteral("FIndex") + QString::number(i + 1);
+}
+
+QString TasResultSchema::ColumnIndexStatement(int i) const
+{
+    if (i < 0 || i >= m_columns.size() || m_columns[i].ColumnRole == TasResultColumn::Role::Id)
+        return QString();
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS ") + Sqlite::QuoteIdentifier(ColumnIndexName(i))
+        + QLatin1String(" ON ") + Sqlite::QuoteIdentifier(TableName) + QLatin1String(" (")
+        + Sqlite::QuoteIdentifier(m_columns[i].Name) + QLatin1Char(')');
 }
 
 const TasStatisticColumns* TasResultSchema::FindStatistic(const QString& name) const

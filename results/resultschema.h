@@ -48,11 +48,19 @@ public:
     // empty schema) when the table does not exist.
     bool Load(sqlite3* db);
 
-    // CREATE TABLE and CREATE INDEX statements: the unique key OpKey over the
-    // rule columns, and one index FIndex<m> per rule and statistic column,
-    // numbered by column position from 1. ID is the table's integer primary
-    // key, so it needs no index of its own.
+    // CREATE TABLE and CREATE INDEX statements of a new table: the table
+    // and the unique key OpKey over the rule columns, which finds recorded
+    // cases. ID is the table's integer primary key, so it needs no index of
+    // its own. The index of a rule or statistic column (FIndex<m>) is not
+    // made with the table: it is made when a query first needs it
+    // (TasResultsDatabase), so that storing a case writes the table and the
+    // key only. Tables made before kept an FIndex<m> for every column; they
+    // work as they are.
     QStringList CreateStatements() const;
+    // The index of column i (from 0): "FIndex<i+1>", and the statement that
+    // makes it (empty for ID and for a column the table does not have).
+    static QString ColumnIndexName(int i);
+    QString ColumnIndexStatement(int i) const;
 
     bool IsEmpty() const { return m_columns.isEmpty(); }
     int ColumnCount() const { return int(m_columns.size()); }

@@ -4,8 +4,11 @@
 #include "results/resultcolumncodec.h"
 #include "results/resultsfilecheck.h"
 #include "results/resultviewobserver.h"
+#include "results/sqlscanner.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QScopedValueRollback>
 
 #include <QDir>
 #include <QFileInfo>
@@ -211,7 +214,170 @@ bool TasResultsDatabase::prepareStatements(QString* error)
     sqlite3_set_authorizer(readDb.get(), readOnlyAuthorizer, nullptr);
     m_readDb = std::move(readDb);
     m_indexStr = m_schema.KeyFieldList();
+    loadColumnIndexes();
     return true;
+}
+
+void TasResultsDatabase::loadColumnIndexes()
+{
+    // A column counts as indexed when an index of the table begins with it.
+    m_columnIndexed = QVector<bool>(m_schema.ColumnCount(), false);
+    m_indexRefused.clear();
+    if (m_schema.IdColumn() >= 0)
+        m_columnIndexed[m_schema.IdColumn()] = true;
+    TasSqliteStatement leading = Sqlite::Prepare(m_db.get(), QStringLiteral("SELECT ii.name FROM pragma_index_list('OpResult') il,"
+                                                                            " pragma_index_info(il.name) ii WHERE ii.seqno = 0"));
+    while (leading && sqlite3_step(leading.get()) == SQLITE_ROW) {
+        const int column = m_schema.IndexOf(Sqlite::ColumnText(leading.get(), 0));
+        if (column >= 0)
+            m_columnIndexed[column] = true;
+    }
+}
+
+QVector<int> TasResultsDatabase::ColumnsNeededBy(const QString& sql) const
+{
+    QVector<int> columns;
+    const TasSqlScanner scanner(RewriteTopClause(sql));
+    const int end = scanner.StatementEnd();
+    // Before the first FROM (the result columns) a column needs its index
+    // only inside min() or max() and in a "Select Distinct" list.
+    bool fromSeen = false;
+    bool distinct = false;
+    for (int i = 0; i < end; ++i) {
+        const TasSqlToken& token = scanner.At(i);
+        if (token.TokenKind == TasSqlToken::Kind::Word) {
+            if (scanner.IsWord(i, u"FROM"))
+                fromSeen = true;
+            else if (i > 0 && scanner.IsWord(i, u"DISTINCT") && scanner.IsWord(i - 1, u"SELECT"))
+                distinct = true;
+        } else if (token.TokenKind != TasSqlToken::Kind::Identifier) {
+            continue;
+        }
+        bool wanted = fromSeen || distinct;
+        if (!wanted) {
+            // Walk out to the call that holds the token: min( ... ) or max( ... ).
+            int depth = token.Depth;
+            for (int k = i - 1; k >= 0 && depth > 0; --k) {
+                if (scanner.IsSymbol(k, QLatin1Char('(')) && scanner.At(k).Depth == depth - 1) {
+                    if (k > 0 && (scanner.IsWord(k - 1, u"min") || scanner.IsWord(k - 1, u"max"))) {
+                        wanted = true;
+                        break;
+                    }
+                    --depth;
+                }
+            }
+        }
+        if (!wanted)
+            continue;
+        QString name = scanner.TextOf(i).toString();
+        if (token.TokenKind == TasSqlToken::Kind::Identifier && name.size() >= 2) {
+            const QChar open = name.front();
+            const QChar close = open == QLatin1Char('[') ? QLatin1Char(']') : open;
+            name = name.mid(1, name.size() - 2);
+            if (open != QLatin1Char('['))
+                name.replace(QString(2, close), QString(close));
+        }
+        const int column = m_schema.IndexOf(name);
+        if (column >= 0 && column != m_schema.IdColumn() && !columns.contains(column))
+            columns.append(column);
+    }
+    return columns;
+}
+
+bool TasResultsDatabase::EnsureColumnIndexes(const QVector<int>& columns)
+{
+    // A query made while an index is being made (by whoever is told the
+    // progress) runs without the index.
+    if (!IsOpen() || m_readOnly || m_makingIndexes)
+        return false;
+    QVector<int> missing;
+    for (int column : columns)
+        if (!HasColumnIndex(column) && !m_indexRefused.contains(column) && !missing.contains(column))
+            missing.append(column);
+    if (missing.isEmpty())
+        return true;
+    if (!CommitPending())
+        return false;
+    QScopedValueRollback<bool> making(m_makingIndexes, true);
+    // How far a build is, from the steps SQLite has taken: about
+    // StepsPerRow virtual machine steps per row of the table while it reads
+    // the rows, counted as ScanShare of the build (the sort and the writing
+    // of the index after take no steps).
+    constexpr int StepsPerCall = 20000;
+    constexpr double StepsPerRow = 8.0;
+    constexpr double ScanShare = 0.8;
+    struct Progress {
+        const TasResultsCallbacks* Callbacks;
+        QString Text;
+        double Done = 0; // thousandths before this column
+        double Share = 0; // thousandths of this column
+        double Steps = 0;
+        double Expected = 1;
+        QElapsedTimer Shown;
+    };
+    const qint64 rows = qMax<qint64>(1, LastResultId());
+    Progress progress{&m_callbacks, QString(), 0, 0, 0, 1, {}};
+    const bool tell = bool(m_callbacks.IndexProgress);
+    if (tell)
+        sqlite3_progress_handler(
+            m_db.get(), StepsPerCall,
+            [](void* data) {
+                auto* p = static_cast<Progress*>(data);
+                p->Steps += StepsPerCall;
+                if (p->Shown.elapsed() >= 200) {
+                    p->Shown.restart();
+                    const double part = ScanShare * qMin(1.0, p->Steps / p->Expected);
+                    p->Callbacks->IndexProgress(p->Text, int(p->Done + p->Share * part));
+                }
+                return 0;
+            },
+            &progress);
+    bool made = true;
+    for (qsizetype n = 0; n < missing.size(); ++n) {
+        const int column = missing[n];
+        const QString name = m_schema.Column(column).Name;
+        progress.Text = missing.size() == 1
+            ? QStringLiteral("Indexing column %1 of %2 rows").arg(name).arg(rows)
+            : QStringLiteral("Indexing column %1 of %2 rows (%3 of %4)").arg(name).arg(rows).arg(n + 1).arg(missing.size());
+        progress.Done = 1000.0 * double(n) / double(missing.size());
+        progress.Share = 1000.0 / double(missing.size());
+        progress.Steps = 0;
+        progress.Expected = StepsPerRow * double(rows);
+        progress.Shown.start();
+        if (tell)
+            m_callbacks.IndexProgress(progress.Text, int(progress.Done));
+        QString error;
+        TasSqliteTransaction transaction(m_db.get(), TasSqliteTransaction::Mode::Immediate, &error);
+        const bool done = transaction.IsActive() && Sqlite::Exec(m_db.get(), m_schema.ColumnIndexStatement(column), &error)
+            && transaction.Commit(&error);
+        if (!done) {
+            // Not tried again until the table is opened again.
+            log(QStringLiteral("The index of column %1 could not be made (%2); queries by it read the whole table")
+                    .arg(name, error));
+            m_indexRefused.insert(column);
+            made = false;
+            continue;
+        }
+        m_columnIndexed[column] = true;
+        ++m_indexesMade;
+    }
+    if (tell)
+        sqlite3_progress_handler(m_db.get(), 0, nullptr, nullptr);
+    // The new index is all in the log: written into the file now, queries
+    // read it from there instead of looking up every page in the log.
+    sqlite3_wal_checkpoint_v2(m_db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (tell)
+        m_callbacks.IndexProgress(progress.Text, 1000);
+    return made;
+}
+
+bool TasResultsDatabase::EnsureAllColumnIndexes()
+{
+    QVector<int> columns;
+    for (int i = 0; i < m_schema.ColumnCount(); ++i)
+        if (i != m_schema.IdColumn())
+            columns.append(i);
+    return EnsureColumnIndexes(columns);
 }
 
 bool TasResultsDatabase::closeConnections()
@@ -221,6 +387,7 @@ bool TasResultsDatabase::closeConnections()
     m_cursors.clear();
     if (!m_db) {
         m_schema = TasResultSchema();
+        m_columnIndexed.clear();
         return true;
     }
     if (m_pending && !CommitPending() && m_pending) {
@@ -235,6 +402,7 @@ bool TasResultsDatabase::closeConnections()
     if (m_readOnly) {
         sqlite3_close_v2(m_db.release());
         m_schema = TasResultSchema();
+        m_columnIndexed.clear();
         return true;
     }
     // Writing the log into the file now, while this is the only
@@ -249,6 +417,7 @@ bool TasResultsDatabase::closeConnections()
         sqlite3_close_v2(raw);
     }
     m_schema = TasResultSchema();
+    m_columnIndexed.clear();
     return complete;
 }
 
@@ -871,6 +1040,10 @@ std::unique_ptr<TasResultCursor> TasResultsDatabase::OpenQuery(const QString& sq
     }
     // The read-only connection sees committed rows only.
     CommitPending();
+    // The indexes the statement would use are made before it runs, so that
+    // it runs as it did when every column had its index.
+    if (!m_readOnly && m_columnIndexed.contains(false))
+        EnsureColumnIndexes(ColumnsNeededBy(sql));
     const QByteArray utf8 = RewriteTopClause(sql).toUtf8();
     const char* tail = nullptr;
     sqlite3_stmt* raw = nullptr;

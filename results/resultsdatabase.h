@@ -27,9 +27,11 @@ class TasResultViewObserver;
 // All reads and writes go to the working file; the project file is a copy
 // refreshed by SaveResults. Rows stored by StoreResult are batched in one
 // open transaction until CommitPending(), which the run controller calls at
-// the end of every run tick; FindCase sees uncommitted rows, and closing,
-// saving and every read-only query commit first. A row that was committed
-// survives the program being killed. A commit that fails while the batch
+// most about every second (and when a run stops or ends); FindCase sees
+// uncommitted rows, and closing, saving and every read-only query commit
+// first. A row that was committed survives the program being killed; the
+// run's checkpoint is written only right after a commit, so it counts no
+// case whose row is not committed. A commit that fails while the batch
 // stays open keeps the batch for the next commit.
 //
 // Files are never given up: a file that is not a valid results table is
@@ -171,6 +173,32 @@ public:
     // table was restructured or rows removed.
     bool Restructure(bool running);
 
+    // Column indexes. A new table has the key OpKey only; the index of a
+    // rule or statistic column (FIndex<m>) is made when a query first names
+    // the column where an index serves it (after FROM: filter, order,
+    // grouping; in min() or max(); in a "Select Distinct" list), so that
+    // storing a case during a run writes the table and the key alone.
+    // OpenQuery makes the indexes its statement needs before it runs it,
+    // with IndexProgress told; Query, the result views and the ranking of
+    // Smart Search go through it. A table opened read-only gets none (its
+    // queries give the same rows, unindexed). Tables of the earlier scheme
+    // hold every index and keep them.
+    //
+    // The columns of the table (positions in Schema()) whose index a query
+    // would use; ID (the row id) and unknown names are left out.
+    QVector<int> ColumnsNeededBy(const QString& sql) const;
+    // Column i has an index of its own (or leads the key, as Op_1 does).
+    bool HasColumnIndex(int column) const { return m_columnIndexed.value(column, true); }
+    // Makes the indexes of these columns that do not exist yet, committing
+    // the stored rows first. Returns false (and logs) when one could not be
+    // made; queries still give their rows without it.
+    bool EnsureColumnIndexes(const QVector<int>& columns);
+    // Every column's index (as tables of the earlier scheme have them).
+    bool EnsureAllColumnIndexes();
+    // Indexes made by this object since it was created, for tests and
+    // benchmarks.
+    int ColumnIndexesMade() const { return m_indexesMade; }
+
     // Opens a read-only query over the results (one statement; "Select Top
     // n" is accepted). Returns null and sets error when the table is not
     // open, the SQL does not compile or would change anything.
@@ -200,6 +228,7 @@ private:
     enum class Creation { Created, NoStatistics, Failed };
     Creation createTable(const QVector<TasStatRecord>& statistics);
     bool prepareStatements(QString* error);
+    void loadColumnIndexes();
     bool beginPending();
     bool prepareWorkingCopy(bool offerNewer, bool adoptNewer);
     void setCondition(Condition condition, const QString& problem = QString());
@@ -237,6 +266,12 @@ private:
     // Opened by OpenResultsReadOnly: no connection writes.
     bool m_readOnly = false;
     qint64 m_pendingRows = 0;
+    // Per column of m_schema: it has an index (loaded with the schema).
+    QVector<bool> m_columnIndexed;
+    // Columns whose index could not be made since the table was opened.
+    QSet<int> m_indexRefused;
+    bool m_makingIndexes = false;
+    int m_indexesMade = 0;
     QSet<TasResultCursor*> m_cursors;
     // Statements and the open batch after the connections, so that they are
     // finalized first.

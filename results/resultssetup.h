@@ -30,4 +30,9 @@ struct TasResultsCallbacks {
     // The statistics visibility table was filled or lost rows: the owner
     // rebuilds its statistics lookup.
     std::function<void()> StatisticsChanged;
+    // A column's index is being made (TasResultsDatabase, when a query
+    // first needs it): what is made, and how far, in thousandths. Called
+    // with 0 before, every few hundred milliseconds meanwhile, and with 1000
+    // when done. Must not touch the database.
+    std::function<void(const QString& text, int permille)> IndexProgress;
 };

@@ -225,6 +225,7 @@ void TasOptimizerProject::createObjects()
             dialog->ShowMessageDialog(message, MessageType::Information, MessageButton::OK);
     };
     callbacks.Log = m_services.Log;
+    callbacks.IndexProgress = m_services.IndexProgress;
     m_results->SetCallbacks(callbacks);
     m_resultsStore = std::make_unique<TasDatabaseResultsStore>(*m_results);
     for (TasResultViewObserver* view : std::as_const(m_resultViews))

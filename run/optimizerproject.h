@@ -36,6 +36,9 @@ public:
         // Writes checkpoints off the main thread; null: they are written at
         // once.
         TasFileWriterThread* Writer = nullptr;
+        // A column's index is being made for a query (TasResultsCallbacks);
+        // may be empty.
+        std::function<void(const QString& text, int permille)> IndexProgress;
     };
 
     enum class OpenResult {

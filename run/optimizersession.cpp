@@ -103,6 +103,7 @@ TasOptimizerSession::TasOptimizerSession(const Options& options, TasMessageDialo
     projectServices.Log = [this](const QString& line) { m_log.AddLogLine(line); };
     projectServices.Now = &DateTime::Now;
     projectServices.Format = options.Format;
+    projectServices.IndexProgress = options.IndexProgress;
     m_project = std::make_unique<TasOptimizerProject>(projectServices);
 
     TasRunServices run;
@@ -137,6 +138,7 @@ TasOptimizerSession::TasOptimizerSession(const Options& options, TasMessageDialo
         },
         &TasOptimizerSession::TickCount);
     run.TickCommitted = [this] { m_checkpoint->TickCommitted(m_controller->IsRunning()); };
+    run.CommitIntervalMs = 1000;
     run.StrategyDirectory = m_directories.StrategyDirectory();
     run.Format = options.Format;
     run.FailureWindowMs = options.FailureWindowMs;

@@ -53,6 +53,8 @@ public:
         // during a run; may be empty.
         std::function<void(const TasProgressFigures&)> ShowProgress;
         std::function<void()> RefreshViews;
+        // A column's index is being made for a query; may be empty.
+        std::function<void(const QString& text, int permille)> IndexProgress;
     };
 
     TasOptimizerSession(const Options& options, TasMessageDialog& dialog, QObject* parent = nullptr);

@@ -711,8 +711,11 @@ void TasRunController::OnRunTick()
                 m_services.RefreshViews();
             m_lastViewRefresh = now;
         }
-        // Every result counted in this tick is made durable before the next.
-        commit();
+        // The results counted are made durable at most every
+        // CommitIntervalMs (a commit per tick would write every page it
+        // touches once per tick).
+        if (m_services.CommitIntervalMs <= 0 || now - m_lastCommit >= quint64(m_services.CommitIntervalMs))
+            commit();
     } catch (const std::exception& error) {
         log(QStringLiteral("Run tick: ") + QString::fromLocal8Bit(error.what()));
     }
@@ -983,6 +986,7 @@ bool TasRunController::commit()
 {
     if (!m_workspace.Results)
         return true;
+    m_lastCommit = m_services.TickCount ? m_services.TickCount() : 0;
     if (m_workspace.Results->CommitPending()) {
         m_uncommitted.clear();
         if (m_services.TickCommitted)

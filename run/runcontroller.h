@@ -72,12 +72,17 @@ struct TasRunServices {
     // The setup snapshot was replaced (a run started); may be empty.
     std::function<void()> SnapshotChanged;
     // Called right after every commit of the results that the run makes
-    // (each tick's, and when a run stops); may be empty. Every case a node
+    // (on time, see CommitIntervalMs, and when a run stops); may be empty. Every case a node
     // took and has not been counted is then marked by the node's
     // ResultPending, with the case's values in the node's items (LastValue),
     // also while the node's step is in flight: a checkpoint hands such cases
     // back to the pending list.
     std::function<void()> TickCommitted;
+    // The run commits its results at the end of a tick once this many
+    // milliseconds have passed since its last commit (0: every tick), and
+    // whenever it stops or ends. Cases counted since then are in
+    // TasRunResults' open batch; a checkpoint only follows a commit.
+    int CommitIntervalMs = 0;
     QString StrategyDirectory;
     TasValueFormat Format { QLocale::system() };
     // A node failing for longer than this is given up.
@@ -95,7 +100,7 @@ struct TasRunServices {
 // towards its failure window. A step is a coroutine whose waits (replies,
 // pauses, polls) let the other nodes and the window go on; the tick itself
 // never waits and never runs inside another. Results are stored as they
-// arrive and committed once per tick.
+// arrive and committed at most every CommitIntervalMs (every tick when 0).
 //
 // For the front ends (window and command line):
 // - Start() and Refine() ask their questions, talk to the local node and
@@ -264,6 +269,8 @@ private:
     quint64 m_lastViewRefresh = 0;
     // Rows stored since the last commit: computed again if it fails.
     QVector<TOptimizationStateArray> m_uncommitted;
+    // TickCount() of the last commit.
+    quint64 m_lastCommit = 0;
     // The failure last logged for each node, so that a node failing every
     // tick fills no log.
     QHash<const TOptimizationStateObject*, QString> m_loggedFailure;

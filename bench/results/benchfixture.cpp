@@ -19,8 +19,8 @@ bool Exec(sqlite3* db, const char* sql)
 }
 
 // Builds a table of `rows` cases: the first through the class (which makes
-// the table and its indexes), the rest inserted with the indexes dropped,
-// then the indexes made again, as a bulk load does.
+// the table and its key), the rest inserted with the key dropped, then the
+// key made again, as a bulk load does.
 bool BuildFixture(const QString& path, qint64 rows, bool walkForward)
 {
     const QString building = path + QStringLiteral(".building");
@@ -145,7 +145,10 @@ TasResultsSetup Setup(bool walkForward)
 
 QString Fixture(qint64 rows, bool walkForward)
 {
-    const QString path = QDir(DataDir()).filePath(QStringLiteral("results-%1-%2.adb").arg(rows).arg(walkForward));
+    // "keyonly": tables as the program makes them since column indexes are
+    // made on demand (an earlier table of that size holds every index).
+    const QString path =
+        QDir(DataDir()).filePath(QStringLiteral("results-keyonly-%1-%2.adb").arg(rows).arg(walkForward));
     if (!QFileInfo::exists(path) && !BuildFixture(path, rows, walkForward))
         return QString();
     sqlite3* db = nullptr;

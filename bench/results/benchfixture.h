@@ -2,7 +2,8 @@
 
 // Results tables for the benchmarks: 5 rules (Integer, Real, Integer, Date,
 // String) and 25 statistics, walk-forward off or on, of 10k, 100k or 1M
-// rows. Built once in bulk and kept in $PARAMORA_BENCH_DATA (default:
+// rows, with the key index only (as a run leaves them; a column's index is
+// made when a query first needs it). Built once in bulk and kept in $PARAMORA_BENCH_DATA (default:
 // <temp>/paramora-bench-results), since a million rows take minutes.
 
 #include "results/resultsdatabase.h"

@@ -11,8 +11,12 @@
 # Then what one read-back of a case's values costs (bench_readback, beside
 # BIN_DIR): the wait it adds and the optimizer's CPU. A case reads its values
 # back twice, right before and right after its statistics.
+# Last, unless LONG=0, a long run of 21,000 cases over LONG_NODES nodes
+# without delay (bench/run/long_run.sh): the optimizer's CPU per case over
+# the first and the last 1,000 cases, and the bytes it writes per case.
 #
-# usage: [PER_NODE=50] [SIZES_200="1 4 16 64"] [SIZES_0="1 4 16"] bench/run/run_speed.sh [BIN_DIR]
+# usage: [PER_NODE=50] [SIZES_200="1 4 16 64"] [SIZES_0="1 4 16"] [LONG=1] [LONG_NODES=16]
+#        bench/run/run_speed.sh [BIN_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bin=${1:-build/bin}
@@ -112,4 +116,10 @@ if [ -x "$bin/bench_readback" ]; then
   echo
   echo "one read-back of a case's values, two per case (Time: wait added; CPU: the optimizer's own):"
   "$bin/bench_readback" 2>/dev/null | grep -E '^(Benchmark|BM_)'
+fi
+
+if [ "${LONG:-1}" != 0 ]; then
+  echo
+  echo "long run, ${LONG_NODES:-16} nodes without delay:"
+  NODES=${LONG_NODES:-16} bench/run/long_run.sh "$bin"
 fi

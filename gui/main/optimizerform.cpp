@@ -92,6 +92,7 @@ TOptimizerForm::TOptimizerForm(TasOptimizerSession::Options options, TasMessageD
         if (m_hooks.RefreshViews)
             m_hooks.RefreshViews();
     };
+    options.IndexProgress = [this](const QString& text, int permille) { showIndexProgress(text, permille); };
     m_session = std::make_unique<TasOptimizerSession>(options, messages);
     m_session->SetSetupSource([this] { return CaptureSetup(); });
 
@@ -576,6 +577,28 @@ void TOptimizerForm::help(QWidget* activeWindow)
 void TOptimizerForm::ShowStatus(const QString& text)
 {
     m_statusLine->setText(text);
+}
+
+void TOptimizerForm::showIndexProgress(const QString& text, int permille)
+{
+    // The index is made inside the query that needs it, on this thread: the
+    // status line is painted at once, without letting events in (they
+    // could reach the database meanwhile).
+    if (!m_statusLine)
+        return;
+    if (permille <= 0 && !m_indexing) {
+        m_indexing = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    if (permille >= 1000) {
+        if (m_indexing)
+            QApplication::restoreOverrideCursor();
+        m_indexing = false;
+        m_statusLine->setText(text + QStringLiteral(": done"));
+    } else {
+        m_statusLine->setText(QStringLiteral("%1 ... %2%").arg(text).arg(permille / 10));
+    }
+    m_statusLine->repaint();
 }
 
 void TOptimizerForm::ShowAbout()

@@ -104,6 +104,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void showIndexProgress(const QString& text, int permille);
     void LogLineAdded(const QString& line) override;
     void LogCleared() override;
 
@@ -170,6 +171,8 @@ private:
     TasRunLogModel* m_logModel = nullptr;
     QTableView* m_logGrid = nullptr;
     QLabel* m_statusLine = nullptr;
+    // A column's index is being made (the wait cursor is on).
+    bool m_indexing = false;
     QLabel* m_noProject = nullptr;
     TasShortcutRouter* m_shortcuts = nullptr;
 

@@ -1,6 +1,10 @@
 #include "resultsfixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
+
+#include <algorithm>
 
 namespace {
 
@@ -132,13 +136,10 @@ TEST_F(ResultsFixture, FirstResultCreatesTableAndIdsCount)
                                     {S("2"), S("20"), S("20.25"), S("20.5"), QString()}}));
     EXPECT_EQ(db.LastResultId(), 2);
 
-    // One unique key over the rules and one index per other column.
-    QStringList expected{S("OpKey:1")};
-    for (int m = 1; m <= 8; ++m)
-        expected << S("FIndex") + QString::number(m) + S(":0");
-    expected.sort();
+    // One unique key over the rules; a column's index comes when a query
+    // first needs it (ColumnIndexesAreMadeWhenAQueryFirstNeedsThem).
     EXPECT_EQ(FileColumn(working, "SELECT name || ':' || \"unique\" FROM pragma_index_list('OpResult') ORDER BY 1"),
-              expected);
+              L({"OpKey:1"}));
     EXPECT_TRUE(logs.isEmpty()) << logs.join(S("\n")).toStdString();
 }
 
@@ -405,6 +406,9 @@ TEST_F(ResultsFixture, RestructureRemovesMarkedColumnsAndKeepsRows)
     ASSERT_TRUE(db.OpenResults(true, false));
     const QVector<TasStatRecord> late = Stats(L({"A", "B", "C"}), 40.0);
     ASSERT_EQ(db.StoreResult({S("4")}, late, &late), TasStoreOutcome::Stored) << "stored after the save";
+    // Every column indexed, as queries would have made them: a column
+    // cannot go while an index refers to it.
+    ASSERT_TRUE(db.EnsureAllColumnIndexes());
 
     TasStatVisibility& grid = db.StatVisibility();
     ASSERT_EQ(grid.RowCount(), 6);
@@ -437,7 +441,9 @@ TEST_F(ResultsFixture, RestructureRemovesMarkedColumnsAndKeepsRows)
                                     {S("2"), S("20"), S("22.5"), S("21.25")},
                                     {S("3"), S("30"), S("32.5"), S("31.25")},
                                     {S("4"), S("40"), S("42.5"), S("41.25")}}));
-    EXPECT_EQ(FileColumn(working, "SELECT count(*) FROM pragma_index_list('OpResult')"), L({"14"}));
+    // The key and one index for each column left but Op_1 (which leads the
+    // key) and ID.
+    EXPECT_EQ(FileColumn(working, "SELECT count(*) FROM pragma_index_list('OpResult')"), L({"13"}));
     const QVector<TasStatRecord> next = Stats(L({"A", "B", "C"}), 50.0);
     EXPECT_EQ(db.StoreResult({S("5")}, next, &next), TasStoreOutcome::Stored);
 
@@ -469,4 +475,173 @@ TEST_F(ResultsFixture, RestructureWithClosedTableOnlyRemovesRows)
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(db.StatVisibility().Cell(0, TasStatVisibility::ColStatistics), S("B"));
     EXPECT_EQ(db.StatVisibility().RowCount(), 1);
+}
+
+// The index of a column is made when a query first needs it (a view sorted
+// or filtered by it, a ranking), never while cases are stored; its rows and
+// their order are the same before and after.
+TEST_F(ResultsFixture, ColumnIndexesAreMadeWhenAQueryFirstNeedsThem)
+{
+    QStringList progress;
+    TasResultsCallbacks callbacks;
+    callbacks.Log = [this](const QString& line) { logs << line; };
+    callbacks.IndexProgress = [&progress](const QString& text, int permille) {
+        progress << text + S(" ") + QString::number(permille);
+    };
+    db.SetCallbacks(callbacks);
+    for (int i = 1; i <= 40; ++i)
+        ASSERT_EQ(db.StoreResult({QString::number(i), S("0.5")}, Stats(L({"NetProfit", "Trades"}), (i * 37) % 41)),
+                  TasStoreOutcome::Stored);
+    const char* indexes = "SELECT name FROM pragma_index_list('OpResult') ORDER BY 1";
+    EXPECT_EQ(FileColumn(working, indexes), L({"OpKey"})) << "storing makes no column index";
+    EXPECT_EQ(db.ColumnIndexesMade(), 0);
+    EXPECT_FALSE(db.HasColumnIndex(db.Schema().IndexOf(S("NetProfit"))));
+    EXPECT_TRUE(db.HasColumnIndex(db.Schema().IndexOf(S("Op_1")))) << "Op_1 leads the key";
+
+    // What a query names where an index serves it.
+    auto needed = [this](const char* sql) {
+        QStringList names;
+        for (int column : db.ColumnsNeededBy(S(sql)))
+            names << db.Schema().Column(column).Name;
+        return names;
+    };
+    EXPECT_EQ(needed("Select cb.* FROM OpResult cb"), QStringList());
+    EXPECT_EQ(needed("Select Top 10 cb.* From OpResult cb Order By NetProfit DESC"), L({"NetProfit"}));
+    EXPECT_EQ(needed("Select ID, Trades_L From OpResult Where \"Trades\" > 3 Order By ID"), L({"Trades"}));
+    EXPECT_EQ(needed("Select Max(netprofit_S), Trades From OpResult"), L({"NetProfit_S"}));
+    EXPECT_EQ(needed("Select Distinct Op_2 From OpResult"), L({"Op_2"}));
+    EXPECT_EQ(needed("Select cb.* From OpResult cb Where ID = 7"), QStringList());
+    EXPECT_EQ(needed("Select 'NetProfit', [Trades_S] From OpResult Group By [Trades_S]"), L({"Trades_S"}));
+
+    // Unsorted, the table's own order: no index.
+    const QVector<QStringList> all = Rows(S("Select ID, NetProfit From OpResult"));
+    EXPECT_EQ(all.size(), 40);
+    EXPECT_EQ(FileColumn(working, indexes), L({"OpKey"}));
+    EXPECT_TRUE(progress.isEmpty());
+
+    // The first sort by a column makes its index, told as progress.
+    const QVector<QStringList> sorted =
+        Rows(S("Select Top 5 cb.ID, cb.NetProfit From OpResult cb Order By NetProfit DESC, ID"));
+    EXPECT_EQ(FileColumn(working, indexes), L({"FIndex3", "OpKey"}));
+    EXPECT_EQ(db.ColumnIndexesMade(), 1);
+    ASSERT_GE(progress.size(), 2);
+    EXPECT_EQ(progress.first(), S("Indexing column NetProfit of 40 rows 0"));
+    EXPECT_EQ(progress.last(), S("Indexing column NetProfit of 40 rows 1000"));
+    // The same rows as a sort without any index.
+    QVector<QStringList> expected = all;
+    std::sort(expected.begin(), expected.end(), [](const QStringList& a, const QStringList& b) {
+        return a[1].toDouble() != b[1].toDouble() ? a[1].toDouble() > b[1].toDouble() : a[0].toInt() < b[0].toInt();
+    });
+    EXPECT_EQ(sorted, expected.mid(0, 5));
+
+    // Asked again, nothing more is made; stored rows go into the index.
+    progress.clear();
+    ASSERT_EQ(db.StoreResult({S("41"), S("0.5")}, Stats(L({"NetProfit", "Trades"}), 1000.0)), TasStoreOutcome::Stored);
+    EXPECT_EQ(Rows(S("Select Top 1 ID From OpResult Order By NetProfit DESC")), (QVector<QStringList>{{S("41")}}));
+    EXPECT_TRUE(progress.isEmpty());
+    EXPECT_EQ(db.ColumnIndexesMade(), 1);
+
+    // A filter on another column makes its index too; so does reopening
+    // find the indexes already made.
+    EXPECT_EQ(Rows(S("Select count(*) From OpResult Where Trades_L > 20")).value(0).value(0).toInt(),
+              FileColumn(working, "SELECT count(*) FROM OpResult WHERE Trades_L > 20").value(0).toInt());
+    EXPECT_EQ(FileColumn(working, indexes), L({"FIndex3", "FIndex7", "OpKey"}));
+    db.CloseResults();
+    TasResultsDatabase reopened;
+    Configure(reopened);
+    reopened.SetSetup(db.Setup());
+    ASSERT_TRUE(reopened.OpenResults(true, false));
+    EXPECT_TRUE(reopened.HasColumnIndex(reopened.Schema().IndexOf(S("NetProfit"))));
+    EXPECT_TRUE(reopened.HasColumnIndex(reopened.Schema().IndexOf(S("Trades_L"))));
+    EXPECT_FALSE(reopened.HasColumnIndex(reopened.Schema().IndexOf(S("Trades"))));
+    EXPECT_TRUE(logs.isEmpty()) << logs.join(S("\n")).toStdString();
+}
+
+// A table opened for reading only (beside a program that writes it) gets
+// no index: its queries give the same rows without one.
+TEST_F(ResultsFixture, AReadOnlyTableQueriesWithoutMakingIndexes)
+{
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_EQ(db.StoreResult({QString::number(i), S("0.5")}, Stats(L({"NetProfit"}), 10 - i)),
+                  TasStoreOutcome::Stored);
+    db.CloseResults();
+    TasResultsDatabase reader;
+    Configure(reader);
+    reader.SetSetup(db.Setup());
+    ASSERT_TRUE(reader.OpenResultsReadOnly(working));
+    QStringList columns;
+    QVector<QStringList> rows;
+    ASSERT_TRUE(reader.Query(S("Select ID From OpResult Order By NetProfit"), columns, rows));
+    EXPECT_EQ(rows, (QVector<QStringList>{{S("5")}, {S("4")}, {S("3")}, {S("2")}, {S("1")}}));
+    EXPECT_EQ(reader.ColumnIndexesMade(), 0);
+    reader.CloseResults();
+    EXPECT_EQ(FileColumn(working, "SELECT name FROM pragma_index_list('OpResult')"), L({"OpKey"}));
+}
+
+// A table of the earlier scheme, with an index on every column, opens,
+// takes rows and answers queries as before, and nothing is made for it.
+TEST_F(ResultsFixture, ATableOfTheEarlierSchemeWithEveryIndexStillWorks)
+{
+    QDir().mkpath(QFileInfo(working).absolutePath());
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(working.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                  nullptr),
+                  SQLITE_OK);
+        // As the earlier program made it: the key, then FIndex<m> for every
+        // column but ID.
+        const char* earlier = R"(PRAGMA page_size=4096; PRAGMA journal_mode=WAL;
+            CREATE TABLE "OpResult" ("Op_1" INTEGER NOT NULL, "Op_2" REAL NOT NULL, "NetProfit" REAL,
+              "NetProfit_L" REAL, "NetProfit_S" REAL, "ID" INTEGER PRIMARY KEY NOT NULL);
+            CREATE UNIQUE INDEX "OpKey" ON "OpResult" ("Op_1", "Op_2");
+            CREATE INDEX "FIndex1" ON "OpResult" ("Op_1");
+            CREATE INDEX "FIndex2" ON "OpResult" ("Op_2");
+            CREATE INDEX "FIndex3" ON "OpResult" ("NetProfit");
+            CREATE INDEX "FIndex4" ON "OpResult" ("NetProfit_L");
+            CREATE INDEX "FIndex5" ON "OpResult" ("NetProfit_S");
+            INSERT INTO OpResult VALUES (1, 0.5, 30, 30.25, 30.5, 1), (2, 0.5, 10, 10.25, 10.5, 2);
+            PRAGMA wal_checkpoint(TRUNCATE);)";
+        ASSERT_EQ(sqlite3_exec(raw, earlier, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+    ASSERT_TRUE(db.OpenResults(true, false));
+    for (int i = 0; i < db.Schema().ColumnCount(); ++i)
+        EXPECT_TRUE(db.HasColumnIndex(i)) << i;
+    ASSERT_EQ(db.StoreResult({S("3"), S("0.5")}, Stats(L({"NetProfit"}), 20.0)), TasStoreOutcome::Stored);
+    EXPECT_EQ(Rows(S("Select ID, NetProfit From OpResult Order By NetProfit DESC")),
+              (QVector<QStringList>{{S("1"), S("30")}, {S("3"), S("20")}, {S("2"), S("10")}}));
+    bool found = false;
+    qint64 id = 0;
+    EXPECT_TRUE(db.FindCase({S("2"), S("0.5")}, found, id));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(id, 2);
+    EXPECT_EQ(db.ColumnIndexesMade(), 0);
+    db.CloseResults();
+    EXPECT_EQ(FileColumn(working, "SELECT count(*) FROM pragma_index_list('OpResult')"), L({"6"}));
+    EXPECT_TRUE(logs.isEmpty()) << logs.join(S("\n")).toStdString();
+}
+
+// Whoever is told the progress of an index may query meanwhile (a window
+// repainting its grid): the query runs without making an index of its own.
+TEST_F(ResultsFixture, AQueryWhileAnIndexIsMadeRunsWithoutMakingAnother)
+{
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_EQ(db.StoreResult({QString::number(i), S("0.5")}, Stats(L({"NetProfit", "Trades"}), i)),
+                  TasStoreOutcome::Stored);
+    QVector<QStringList> inside;
+    TasResultsCallbacks callbacks;
+    callbacks.Log = [this](const QString& line) { logs << line; };
+    callbacks.IndexProgress = [&](const QString&, int permille) {
+        if (permille == 0) {
+            QStringList columns;
+            EXPECT_TRUE(db.Query(S("Select count(*) From OpResult Where Trades_S > 5"), columns, inside));
+        }
+    };
+    db.SetCallbacks(callbacks);
+    EXPECT_EQ(Rows(S("Select Top 1 ID From OpResult Order By NetProfit DESC")), (QVector<QStringList>{{S("10")}}));
+    EXPECT_EQ(inside, (QVector<QStringList>{{S("7")}}));
+    EXPECT_EQ(db.ColumnIndexesMade(), 1);
+    EXPECT_TRUE(db.HasColumnIndex(db.Schema().IndexOf(S("NetProfit"))));
+    EXPECT_FALSE(db.HasColumnIndex(db.Schema().IndexOf(S("Trades_S"))));
+    EXPECT_TRUE(logs.isEmpty()) << logs.join(S("\n")).toStdString();
 }

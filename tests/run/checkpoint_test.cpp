@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 TEST(RunCheckpoint, WritesAtTheFirstTickThenEveryIntervalAndWhenTheRunEnds)
 {
     quint64 now = 0;
@@ -110,4 +112,56 @@ TEST(RunCheckpoint, AProjectCutOffResumesFromItsCheckpoint)
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_FALSE(saved.readAll().contains("RunCheckpoint"));
+}
+
+// Results are committed about every second, and a checkpoint follows a
+// commit only. A program killed (SIGKILL) between two commits loses the rows
+// stored since the last one, but no case that its checkpoint counts: those
+// rows are all committed, and the cases after them are computed again.
+TEST(RunCheckpointDeathTest, AKillBetweenCommitsLosesNoCountedCase)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("temp"));
+    TasOptimizerProject::Services services;
+    services.TempDirectory = [&dir] { return dir.filePath(QStringLiteral("temp")); };
+    services.Format = TasValueFormat(QLocale::c());
+    const QString path = dir.filePath(QStringLiteral("P.opj"));
+    const QVector<TasStatRecord> stats = {{QStringLiteral("A"), 1, 2, 3, 4}};
+    EXPECT_EXIT(
+        {
+            TasOptimizerProject running(services);
+            running.OpenProject(path);
+            running.Setup().AddItem(integerRange("1", "9"));
+            running.SyncResultsSetup();
+            running.SaveProject(true);
+            running.Generator().ResetFromSetup(running.Setup());
+            running.Global().TotalCases = 9;
+            // Three cases counted and committed, then the checkpoint.
+            for (const char* value : {"1", "2", "3"})
+                running.ResultsStore().StoreResult({QLatin1String(value)}, stats, nullptr);
+            running.ResultsStore().CommitPending();
+            running.Generator().IterationCount = 3;
+            running.WriteCheckpoint(true);
+            // Two more stored and counted, not committed yet: killed here.
+            for (const char* value : {"4", "5"})
+                running.ResultsStore().StoreResult({QLatin1String(value)}, stats, nullptr);
+            running.Generator().IterationCount = 5;
+            raise(SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+
+    TasScriptedMessageDialog dialog;
+    services.Dialog = &dialog;
+    TasOptimizerProject after(services);
+    QString error;
+    ASSERT_EQ(after.OpenProject(path, &error), TasOptimizerProject::OpenResult::Opened) << error.toStdString();
+    EXPECT_TRUE(after.Suspended);
+    EXPECT_EQ(after.Generator().IterationCount, 3) << "the checkpoint's count";
+    EXPECT_EQ(after.ResultsStore().RowCount(), 3) << "every counted case has its row";
+    for (const char* value : {"1", "2", "3"}) {
+        bool found = false;
+        qint64 id = 0;
+        ASSERT_TRUE(after.ResultsStore().FindCase({QLatin1String(value)}, found, id));
+        EXPECT_TRUE(found) << value;
+    }
 }

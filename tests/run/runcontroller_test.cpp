@@ -57,6 +57,7 @@ struct RunOptions {
     // and every exchange ends inside the tick that starts it.
     bool RealTime = false;
     TasMessageDialog* Dialog = nullptr;
+    int CommitIntervalMs = 0;
 };
 
 // A run over fake nodes: the local one on 127.0.0.1:9123 and, when asked
@@ -97,7 +98,12 @@ struct RunFixture {
         services.TickCount = [this] { return now(); };
         services.Now = [this] { return 41000.0 + double(now()) / 86400000.0; };
         services.Wait = [this](int ms) { return wait(ms); };
-        services.TickCommitted = [this] { ++tickCommits; };
+        services.TickCommitted = [this] {
+            ++tickCommits;
+            if (OnTickCommitted)
+                OnTickCommitted();
+        };
+        services.CommitIntervalMs = options.CommitIntervalMs;
         services.Format = TasValueFormat(QLocale::c());
         services.FailureWindowMs = options.FailureWindowMs;
         services.ReplayWaitLimitMs = 3000;
@@ -212,6 +218,7 @@ struct RunFixture {
     int tickCommits = 0;
     int settled = 0;
     std::function<void()> OnWait;
+    std::function<void()> OnTickCommitted;
     std::unique_ptr<TasRunController> controller;
 };
 
@@ -318,6 +325,79 @@ TEST(CaseWarnings, EachReasonOncePerRunAndNoMoreThanTheLimit)
     EXPECT_TRUE(many.Note({ QStringLiteral("A") }, { QStringLiteral("5") }).isEmpty());
     many.Clear();
     EXPECT_EQ(many.Note({ QStringLiteral("A") }, { QStringLiteral("6") }).size(), 1);
+}
+
+// With a commit interval, the results counted over several ticks are
+// committed together, and a checkpoint (which follows a commit only) never
+// counts a case whose row is not committed: a kill between two commits
+// loses no counted case, the cases counted since are computed again.
+TEST(RunController, ResultsAreCommittedOnTimeAndCheckpointsCountOnlyCommittedCases)
+{
+    RunFixture run({ .TwoNodes = true, .CommitIntervalMs = 1000 });
+    run.setup.Item(0)->OpLast = QStringLiteral("12"); // 36 cases
+    qsizetype checkpoints = 0;
+    run.OnTickCommitted = [&] {
+        ++checkpoints;
+        EXPECT_EQ(run.generator.IterationCount, run.results.CommittedRows)
+            << "a checkpoint now would count only committed cases";
+    };
+    run.Start();
+    ASSERT_TRUE(run.controller->IsRunning());
+    quint64 lastCommitAt = 0;
+    int commits = run.results.Commits;
+    qsizetype mostUncommitted = 0;
+    int ticks = 0;
+    while (run.controller->IsRunning() && !run.controller->IsSuspended() && ticks < 400) {
+        run.Tick(1);
+        ++ticks;
+        mostUncommitted = qMax(mostUncommitted, run.results.Stored.size() - run.results.CommittedRows);
+        if (run.results.Commits != commits && run.controller->IsRunning()) {
+            // Commits during the run are at least the interval apart.
+            if (lastCommitAt != 0)
+                EXPECT_GE(run.now() - lastCommitAt, 1000u);
+            lastCommitAt = run.now();
+            commits = run.results.Commits;
+        }
+    }
+    run.Settle();
+    EXPECT_FALSE(run.controller->IsRunning());
+    EXPECT_EQ(asSet(run.results.Stored).size(), 36);
+    EXPECT_EQ(run.generator.IterationCount, 36);
+    EXPECT_EQ(run.results.CommittedRows, 36) << "the end of the run commits the rest";
+    EXPECT_GT(mostUncommitted, 0) << "rows of several ticks share a commit";
+    EXPECT_LT(run.results.Commits, ticks / 2);
+    EXPECT_EQ(run.tickCommits, run.results.Commits);
+    EXPECT_EQ(checkpoints, run.tickCommits);
+    EXPECT_EQ(run.LogCount(QStringLiteral("Optimization completed.")), 1);
+}
+
+// A commit that fails after several uncommitted ticks hands every case
+// counted since the last commit back: none is counted without its row.
+TEST(RunController, AFailedCommitOnTimeHandsBackEveryUncommittedCase)
+{
+    RunFixture run({ .TwoNodes = true, .CommitIntervalMs = 1000 });
+    run.setup.Item(0)->OpLast = QStringLiteral("12");
+    run.local.BusyPolls = 0;
+    run.remote.BusyPolls = 0;
+    run.Start();
+    ASSERT_TRUE(run.controller->IsRunning());
+    // Run until rows wait for their commit, then let the commit fail.
+    int ticks = 0;
+    while (run.results.Stored.size() - run.results.CommittedRows < 3 && ticks++ < 100)
+        run.Tick(1);
+    ASSERT_GE(run.results.Stored.size() - run.results.CommittedRows, 3);
+    run.results.CommitFails = true;
+    run.Tick(20);
+    run.Settle();
+    EXPECT_TRUE(run.controller->IsSuspended());
+    EXPECT_TRUE(run.Logged(QStringLiteral("The results cannot be committed: optimization suspended.")));
+    EXPECT_EQ(run.generator.IterationCount, run.results.CommittedRows);
+    run.results.CommitFails = false;
+    run.controller->Resume();
+    run.Tick(400);
+    run.Settle();
+    EXPECT_TRUE(run.Logged(QStringLiteral("Optimization completed.")));
+    EXPECT_EQ(asSet(run.results.Stored).size(), 36);
 }
 
 TEST(RunController, FailingNodeIsGivenUpAndItsCaseComputedElsewhere)

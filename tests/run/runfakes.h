@@ -62,8 +62,12 @@ public:
     bool CommitPending() override
     {
         ++Commits;
+        if (!CommitFails)
+            CommittedRows = Stored.size();
         return !CommitFails;
     }
+    // Stored rows as of the last commit that succeeded.
+    qsizetype CommittedRows = 0;
 };
 
 // A pause on a clock of the test's own: the clock moves, nothing waits.
