@@ -158,6 +158,15 @@ QString Fixture(qint64 rows, bool walkForward)
     return path;
 }
 
+void DropColumnIndex(const QString& path, int column)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        Exec(db, QByteArray("DROP INDEX IF EXISTS \"" + TasResultSchema::ColumnIndexName(column).toUtf8() + "\"")
+                     .constData());
+    sqlite3_close(db);
+}
+
 QString OpenFixture(TasResultsDatabase& db, qint64 rows, bool walkForward, int cacheSizeKiB)
 {
     const QString path = Fixture(rows, walkForward);

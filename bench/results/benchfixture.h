@@ -30,5 +30,8 @@ QString Fixture(qint64 rows, bool walkForward);
 // Opens that table in db (with a page cache of cacheSizeKiB when above 0);
 // returns why it could not, or an empty text.
 QString OpenFixture(TasResultsDatabase& db, qint64 rows, bool walkForward, int cacheSizeKiB = 0);
+// Drops the index of column i (from 0) of the table in path again, so that
+// the tables stay as runs leave them.
+void DropColumnIndex(const QString& path, int column);
 
 } // namespace benchfixture

@@ -11,8 +11,6 @@
 
 #include "benchfixture.h"
 
-#include "results/sqlitehandle.h"
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -75,20 +73,6 @@ void StoreAndFind(benchmark::State& state)
     Fixture(rows, walkForward);
 }
 
-// Drops the index of a column again, so that the tables stay as runs leave
-// them.
-void dropColumnIndex(const QString& path, int column)
-{
-    sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-        sqlite3_exec(raw,
-                     (QStringLiteral("DROP INDEX IF EXISTS ") + Sqlite::QuoteIdentifier(TasResultSchema::ColumnIndexName(column)))
-                         .toUtf8()
-                         .constData(),
-                     nullptr, nullptr, nullptr);
-    sqlite3_close(raw);
-}
-
 // The first sort by a column of a table that has no index for it: the index
 // is made (with progress told) and the first 100 rows read.
 void FirstSortMakesTheIndex(benchmark::State& state)
@@ -123,7 +107,7 @@ void FirstSortMakesTheIndex(benchmark::State& state)
         }
         state.PauseTiming();
         db.CloseResults();
-        dropColumnIndex(Fixture(rows, false), column);
+        DropColumnIndex(Fixture(rows, false), column);
         state.ResumeTiming();
     }
     state.counters["progress_calls"] = benchmark::Counter(told, benchmark::Counter::kAvgIterations);
@@ -159,7 +143,7 @@ void RankingQuery(benchmark::State& state)
     }
     db.CloseResults();
     if (!hadIndex)
-        dropColumnIndex(Fixture(rows, false), column);
+        DropColumnIndex(Fixture(rows, false), column);
 }
 
 } // namespace

@@ -56,6 +56,12 @@ void Measure(benchmark::State& state, const Step& prepare, const Step& act)
         return;
     }
     db.StatVisibility().Fill(db.Schema().Statistics(), false);
+    // The index of the sort and filter column is made first (as the first
+    // sort by it makes it, see bench_results FirstSortMakesTheIndex): the
+    // views are timed once it exists.
+    const int column = db.Schema().IndexOf(QStringLiteral("ClosedNetProfit"));
+    const bool hadIndex = db.HasColumnIndex(column);
+    db.EnsureColumnIndexes({column});
     TasStatLookup lookup;
     lookup.Rebuild(db.StatVisibility());
     for (auto _ : state) {
@@ -75,6 +81,8 @@ void Measure(benchmark::State& state, const Step& prepare, const Step& act)
         }
     }
     db.CloseResults();
+    if (!hadIndex)
+        DropColumnIndex(Fixture(rows, false), column);
 }
 
 Step Open(const QString& sql)
