@@ -21,8 +21,8 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 .PHONY: deps configure build test demo gui package data clean
 
 # The programs the demo runs, and the window on top for `make gui`.
-DEMO_TARGETS := paramora-cli quorvanta-node
-GUI_TARGETS := $(DEMO_TARGETS) paramora
+DEMO_TARGETS := demo-programs
+GUI_TARGETS := gui-programs
 
 deps:
 	@missing=$$(for p in $(DEB_PACKAGES); do \
