@@ -25,24 +25,7 @@ slow=${SLOW:-210}
 runs=${RUNS:-1}
 tick=$(getconf CLK_TCK)
 work=$(mktemp -d "${BENCH_DIR:-/var/tmp}/paramora-long-run.XXXXXX")
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-port_of() {
-  local port=""
-  for _ in $(seq 1 200); do
-    port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$1" | head -n 1)
-    [ -n "$port" ] && { echo "$port"; return 0; }
-    sleep 0.05
-  done
-  echo "node did not start ($1)" >&2
-  return 1
-}
+. bench/run/nodes.sh
 
 cases=$((fast * slow))
 printf '%-4s %7s %14s %14s %7s %12s %9s %14s %10s\n' "run" "cases" "first 1000 ms" "last 1000 ms" "ratio" \

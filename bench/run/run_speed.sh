@@ -26,24 +26,7 @@ sizes_0=${SIZES_0:-1 4 16}
 cores=$(nproc)
 tick=$(getconf CLK_TCK)
 work=$(mktemp -d /tmp/paramora-run-speed.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-port_of() {
-  local port=""
-  for _ in $(seq 1 200); do
-    port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$1" | head -n 1)
-    [ -n "$port" ] && { echo "$port"; return 0; }
-    sleep 0.05
-  done
-  echo "node did not start ($1)" >&2
-  return 1
-}
+. bench/run/nodes.sh
 
 # CPU seconds (user + sys) the given processes have used so far.
 cpu_of() {
