@@ -1,25 +1,12 @@
 #include "engine/rulecheck.h"
 #include "engine/setupcheck.h"
+#include "tests/support/rules.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TOptimizationSetupItem rangeRule(int kind, const char* first, const char* last, const char* inc)
-{
-    TOptimizationSetupItem rule;
-    rule.Enable = true;
-    rule.ItemType = itIndicator;
-    rule.ItemId = QStringLiteral("1");
-    rule.Property = QStringLiteral("Parameter");
-    rule.PropertyId = QStringLiteral("0");
-    rule.OpType = kind;
-    rule.OpBy = obRange;
-    rule.OpStart = QLatin1String(first);
-    rule.OpLast = QLatin1String(last);
-    rule.OpInc = QLatin1String(inc);
-    return rule;
-}
+constexpr auto rangeRule = pmtest::ParameterRange;
 
 TOptimizationSetupItem listRule(int kind, const QStringList& entries)
 {
@@ -98,8 +85,9 @@ TEST(RuleCheck, EveryValueReadsInItsKindAndTheRangeHolds)
         const TasRuleCheck::Result r = check.Check(c.rule, QStringLiteral("R"), QStringLiteral("R"));
         EXPECT_EQ(r.Passed, *c.message == 0);
         EXPECT_EQ(r.Message.toStdString(), c.message);
-        if (!r.Passed)
+        if (!r.Passed) {
             EXPECT_EQ(r.Failed, c.failed);
+        }
     }
 }
 

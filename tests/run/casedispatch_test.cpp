@@ -2,6 +2,7 @@
 #include "tests/run/fakehost.h"
 #include "tests/run/runfakes.h"
 #include "tests/support/await.h"
+#include "tests/support/rules.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,7 @@ namespace {
 
 TOptimizationSetupItem parameterRule()
 {
-    TOptimizationSetupItem rule;
-    rule.Enable = true;
-    rule.ItemType = itIndicator;
-    rule.ItemId = QStringLiteral("1");
-    rule.Property = QStringLiteral("Parameter");
-    rule.PropertyId = QStringLiteral("0");
-    rule.OpType = otInteger;
-    rule.OpBy = obRange;
-    rule.OpStart = QStringLiteral("5");
-    rule.OpLast = QStringLiteral("6");
-    rule.OpInc = QStringLiteral("1");
-    return rule;
+    return pmtest::ParameterRange(otInteger, "5", "6", "1");
 }
 
 TOptimizationSetupItem symbolRule(bool enabled)

@@ -64,6 +64,17 @@ TOptimizationSetupItem intRule()
     return rule;
 }
 
+// Opens A.opj with one integer rule and the case "1" stored.
+void openWithOneRow(ProjectFixture& f)
+{
+    ASSERT_EQ(f.project->OpenProject(f.path("A.opj")), TasOptimizerProject::OpenResult::Opened);
+    f.project->Setup().AddItem(intRule());
+    f.project->SyncResultsSetup();
+    ASSERT_EQ(f.project->ResultsStore().StoreResult(
+                  {QStringLiteral("1")}, {TasStatRecord{QStringLiteral("NetProfit"), 1, 1, 0, 0}}, nullptr),
+              TasStoreOutcome::Stored);
+}
+
 } // namespace
 
 TEST(ProjectFiles, CompanionNames)
@@ -229,12 +240,7 @@ TEST(ProjectFiles, AFirstFormatCopyThatCannotBeMadeIsTold)
 TEST(ProjectFiles, SaveAsCopiesTheWorkingDatabase)
 {
     ProjectFixture f;
-    ASSERT_EQ(f.project->OpenProject(f.path("A.opj")), TasOptimizerProject::OpenResult::Opened);
-    f.project->Setup().AddItem(intRule());
-    f.project->SyncResultsSetup();
-    ASSERT_EQ(f.project->ResultsStore().StoreResult(
-                  {QStringLiteral("1")}, {TasStatRecord{QStringLiteral("NetProfit"), 1, 1, 0, 0}}, nullptr),
-              TasStoreOutcome::Stored);
+    ASSERT_NO_FATAL_FAILURE(openWithOneRow(f));
     ASSERT_TRUE(f.project->SaveProjectAs(f.path("B")));
     EXPECT_EQ(f.project->FileName(), f.path("B.opj"));
     EXPECT_TRUE(QFile::exists(f.path("B.adb")));
@@ -251,12 +257,7 @@ TEST(ProjectFiles, SaveAsCopiesTheWorkingDatabase)
 TEST(ProjectFiles, AFailedSaveAsOverAnotherProjectKeepsThatProjectsResults)
 {
     ProjectFixture f;
-    ASSERT_EQ(f.project->OpenProject(f.path("A.opj")), TasOptimizerProject::OpenResult::Opened);
-    f.project->Setup().AddItem(intRule());
-    f.project->SyncResultsSetup();
-    ASSERT_EQ(f.project->ResultsStore().StoreResult(
-                  {QStringLiteral("1")}, {TasStatRecord{QStringLiteral("NetProfit"), 1, 1, 0, 0}}, nullptr),
-              TasStoreOutcome::Stored);
+    ASSERT_NO_FATAL_FAILURE(openWithOneRow(f));
     // The other project's results, and in place of its project file a
     // folder: the folder is writable, so the file is found replaceable, and
     // the write fails only when it is renamed into place.
@@ -493,14 +494,9 @@ TEST(ProjectFiles, AFailedSaveAsLeavesTheProjectUnderItsOldName)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ProjectFixture f;
-        ASSERT_EQ(f.project->OpenProject(f.path("A.opj")), TasOptimizerProject::OpenResult::Opened);
-        f.project->Setup().AddItem(intRule());
-        f.project->SyncResultsSetup();
+        ASSERT_NO_FATAL_FAILURE(openWithOneRow(f));
         f.project->ChartSnapshot().Exists = true;
         f.project->ChartSnapshot().Lines = {QStringLiteral("bars")};
-        ASSERT_EQ(f.project->ResultsStore().StoreResult(
-                      {QStringLiteral("1")}, {TasStatRecord{QStringLiteral("NetProfit"), 1, 1, 0, 0}}, nullptr),
-                  TasStoreOutcome::Stored);
         const QString folder = f.path(row.folder);
         ASSERT_TRUE(QDir().mkpath(folder));
         std::unique_ptr<pmtest::SmallTmpfs> disk;

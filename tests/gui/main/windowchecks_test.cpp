@@ -2,6 +2,7 @@
 // are typed, a refused open that keeps the project, and a suspended run's
 // figures on show.
 #include "tests/gui/main/formfixture.h"
+#include "tests/support/rules.h"
 #include "tests/support/screenshots.h"
 
 #include "gui/main/progressgridmodel.h"
@@ -21,22 +22,6 @@ namespace {
 
 using M = TasRulesGridModel;
 
-TOptimizationSetupItem realRange(const char* first, const char* last, const char* inc)
-{
-    TOptimizationSetupItem r;
-    r.Enable = true;
-    r.ItemType = itIndicator;
-    r.ItemId = QStringLiteral("1");
-    r.Property = QStringLiteral("Parameter");
-    r.PropertyId = QStringLiteral("0");
-    r.OpType = otReal;
-    r.OpBy = obRange;
-    r.OpStart = QLatin1String(first);
-    r.OpLast = QLatin1String(last);
-    r.OpInc = QLatin1String(inc);
-    return r;
-}
-
 class WindowChecks : public FormFixture {
 protected:
     void OpenWithRule(const char* name = "Alpha.opj")
@@ -45,7 +30,7 @@ protected:
         TOptimizationSetupObject setup = form->CaptureSetup();
         setup.Chart = QStringLiteral("SPX MA Cross");
         setup.System = QStringLiteral("[1] MA Cross");
-        setup.AddItem(realRange("@0.5", "@2.5", "@0.5"));
+        setup.AddItem(pmtest::ParameterRange(otReal, "@0.5", "@2.5", "@0.5"));
         form->ApplySetup(setup);
     }
 
@@ -160,7 +145,7 @@ TEST_F(WindowChecks, StartRefusesValuesThatShapeNoSoundRunBeforeAnyQuestion)
     CreateForm();
     OpenWithRule();
     TOptimizationSetupObject setup = form->CaptureSetup();
-    setup.AddItem(realRange("@1", "xyz", "@1"));
+    setup.AddItem(pmtest::ParameterRange(otReal, "@1", "xyz", "@1"));
     form->ApplySetup(setup);
     const qsizetype before = dialog.Questions().size();
     Find<QPushButton>("Button_Start")->click();
