@@ -215,6 +215,7 @@ QCoro::Task<bool> TasQuorvantaTCPCommand::OpenSession()
     m_input.clear();
     m_inputStart = 0;
     m_skipToLineEnd = false;
+    m_replyGivenUp = false;
     if (!m_address.isEmpty() && m_port > 0 && m_port <= 65535) {
         m_socket->connectToHost(m_address, quint16(m_port));
         co_await SocketWait(*m_socket, SocketWait::For::Connected, m_timeouts.ConnectMs);
@@ -248,9 +249,10 @@ bool TasQuorvantaTCPCommand::IsConnected()
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return false;
-    // A host that closed the connection shows only when the socket is read;
-    // input of a command under way is not stale.
-    if (!m_busy)
+    // A host that closed the connection shows once the socket is read: the
+    // event loop reads it between commands, unless unread stale input
+    // holds the read back. Input of a command under way is not stale.
+    if (!m_busy && StaleInputPossible())
         DropStaleInput();
     return m_socket->state() == QAbstractSocket::ConnectedState;
 }
@@ -333,13 +335,18 @@ QCoro::Task<bool> TasQuorvantaTCPCommand::ReadReplyLine(QByteArray& line)
         switch (read) {
         case LineRead::Line:
             // An empty line ends the wait at once and is no reply.
+            if (line.isEmpty())
+                m_replyGivenUp = true;
             co_return !line.isEmpty();
         case LineRead::Broken:
             line.clear();
+            m_replyGivenUp = true;
             co_return false;
         case LineRead::TimedOut:
-            if (clock.elapsed() > m_timeouts.ReplyTotalMs)
+            if (clock.elapsed() > m_timeouts.ReplyTotalMs) {
+                m_replyGivenUp = true;
                 co_return false;
+            }
             break;
         }
     }
@@ -440,6 +447,13 @@ void TasQuorvantaTCPCommand::DropStaleInput()
     DiscardInput();
 }
 
+bool TasQuorvantaTCPCommand::StaleInputPossible() const
+{
+    // Qt's buffer is looked at without a system call: the event loop fills
+    // it between commands.
+    return m_replyGivenUp || m_skipToLineEnd || m_input.size() > m_inputStart || m_socket->bytesAvailable() > 0;
+}
+
 QByteArray TasQuorvantaTCPCommand::Request(const char* command, const QStringList& arguments)
 {
     for (const QString& argument : arguments)
@@ -455,7 +469,10 @@ QCoro::Task<TasCommandStatus> TasQuorvantaTCPCommand::Ask(QByteArray request, QB
         m_status = TasCommandStatus::NotSent;
         co_return m_status;
     }
-    DropStaleInput();
+    // The host never speaks unasked: only a reply given up on leaves input
+    // behind, and looking for it costs system calls on every request.
+    if (StaleInputPossible())
+        DropStaleInput();
     const bool sent = co_await SendLine(std::move(request));
     bool replied = false;
     if (sent)
@@ -469,6 +486,9 @@ QCoro::Task<TasCommandStatus> TasQuorvantaTCPCommand::Ask(QByteArray request, QB
 
 bool TasQuorvantaTCPCommand::Unreadable()
 {
+    // A reply that does not fit its request may be the late answer to an
+    // earlier one.
+    m_replyGivenUp = true;
     m_status = TasCommandStatus::BadReply;
     return false;
 }
@@ -887,15 +907,13 @@ QCoro::Task<bool> TasQuorvantaTCPCommand::AppSyncWindow(
     const bool accepted = co_await Simple(request);
     if (!accepted)
         co_return false;
-    for (const QString& line : content) {
-        const bool lineSent = co_await SendLine(line.toUtf8());
-        if (!lineSent) {
-            m_status = TasCommandStatus::NoReply;
-            co_return false;
-        }
-    }
-    const bool markerSent = co_await SendLine(QByteArray(P::EndMarker));
-    if (!markerSent) {
+    // The block goes in one write: the host answers nothing until its end.
+    QByteArray block;
+    for (const QString& line : content)
+        block += line.toUtf8() + "\r\n";
+    block += P::EndMarker;
+    const bool blockSent = co_await SendLine(std::move(block));
+    if (!blockSent) {
         m_status = TasCommandStatus::NoReply;
         co_return false;
     }

@@ -131,6 +131,9 @@ private:
     Take TakeLine(QByteArray& line);
     void DiscardInput();
     void DropStaleInput();
+    // Whether anything may be waiting that is not the reply to the next
+    // request: input already received, or a reply given up on before.
+    bool StaleInputPossible() const;
 
     QString m_address;
     int m_port = 0;
@@ -141,6 +144,10 @@ private:
     qsizetype m_inputStart = 0;
     // Drop incoming bytes up to the next LF (rest of a line given up on).
     bool m_skipToLineEnd = false;
+    // Set once a reply was given up on (time-out, cut or over-long line,
+    // unreadable reply): its late answer may still come, so from then on
+    // each request first drops what has arrived.
+    bool m_replyGivenUp = false;
     bool m_sessionOpen = false;
     // A command (or the opening) is under way.
     bool m_busy = false;
