@@ -106,6 +106,7 @@ void TasRunController::AttachWorkspace(const TasRunWorkspace& workspace, bool ru
     m_warnings.Clear();
     m_lost.Clear();
     m_chartBackoff.clear();
+    m_pacers.clear();
     m_sequences.reset();
     m_dispatch.reset();
     m_source.reset();
@@ -198,6 +199,11 @@ void TasRunController::setTick(bool enabled)
 {
     if (m_services.Ticker)
         m_services.Ticker->SetEnabled(enabled);
+    // The scheduler's first tick may come a second later (it sleeps that
+    // long while nothing is due); the nodes start at once and are followed
+    // from then on.
+    if (enabled && m_services.FollowNodes)
+        QMetaObject::invokeMethod(this, &TasRunController::OnRunTick, Qt::QueuedConnection);
 }
 
 void TasRunController::stateChanged()
@@ -244,8 +250,9 @@ bool TasRunController::event(QEvent* event)
 
 void TasRunController::ApplyCpuLevel(int position)
 {
+    m_tickPeriodMs = CpuLevel::RunTickPeriodMs(position);
     if (m_services.Ticker)
-        m_services.Ticker->SetPeriod(CpuLevel::RunTickPeriodMs(position));
+        m_services.Ticker->SetPeriod(m_tickPeriodMs);
     m_progress.DiscardEstimate();
 }
 
@@ -544,6 +551,7 @@ QCoro::Task<> TasRunController::startSequence(bool refinement)
         m_workspace.Results->DiscardResults();
     m_lost.Clear();
     m_chartBackoff.clear();
+    m_pacers.clear();
     m_resultsFailed = false;
     m_uncommitted.clear();
     prepareRun();
@@ -725,17 +733,46 @@ void TasRunController::OnRunTick()
 QCoro::Task<> TasRunController::nodeStep(TOptimizationStateObject& node)
 {
     m_stepping.insert(&node);
-    StepOutcome outcome;
-    try {
-        outcome = co_await runNodeStep(node);
-    } catch (const std::exception& error) {
-        outcome.Failed = true;
-        outcome.Failure = QString::fromLocal8Bit(error.what());
+    // The step stays with the node while it follows its cases; the tick
+    // passes over it meanwhile.
+    for (;;) {
+        StepOutcome outcome;
+        try {
+            outcome = co_await runNodeStep(node);
+        } catch (const std::exception& error) {
+            outcome.Failed = true;
+            outcome.Failure = QString::fromLocal8Bit(error.what());
+        }
+        finishStep(node, outcome);
+        if (outcome.Failed)
+            break;
+        const bool due = co_await followNode(node);
+        if (!due)
+            break;
     }
-    finishStep(node, outcome);
     m_stepping.remove(&node);
     CompletionCheck();
     workEnded();
+}
+
+QCoro::Task<bool> TasRunController::followNode(TOptimizationStateObject& node)
+{
+    // Each wait is at most a tick long, so that a stop is noticed as soon as
+    // on the tick; a clock that does not move ends the following.
+    constexpr int MaxWaits = 64;
+    for (int wait = 0; wait < MaxWaits; ++wait) {
+        if (!m_services.FollowNodes || stopping() || !node.ResultPending || node.Excluded || node.BadNode)
+            co_return false;
+        const auto pacer = m_pacers.constFind(&node);
+        const quint64 now = m_services.TickCount();
+        if (pacer == m_pacers.constEnd() || !pacer->Following(now))
+            co_return false;
+        const int ms = pacer->WaitMs(now, m_tickPeriodMs);
+        if (ms <= 0)
+            co_return true;
+        co_await m_services.Wait(ms);
+    }
+    co_return false;
 }
 
 QCoro::Task<TasRunController::StepOutcome> TasRunController::runNodeStep(TOptimizationStateObject& node)
@@ -790,8 +827,12 @@ QCoro::Task<TasRunController::StepOutcome> TasRunController::runNodeStep(TOptimi
             note(TasCaseDispatch::CommandFailed(*connection, "CHARTBUSY"));
             co_return outcome;
         }
-        if (busy)
+        TasNodePacer& pacer = m_pacers[&node];
+        if (busy) {
+            pacer.Looked(m_services.TickCount());
             co_return outcome;
+        }
+        pacer.CaseDone(m_services.TickCount());
         collected = co_await m_dispatch->CollectResult(*connection, node);
         if (collected.Collected)
             countCollected(node);
@@ -836,6 +877,8 @@ QCoro::Task<TasRunController::StepOutcome> TasRunController::runNodeStep(TOptimi
             dispatched = co_await m_dispatch->PrepareFirstCase(*connection, node);
         note(dispatched);
         handBack(node, dispatched);
+        if (!dispatched.Failed && node.ResultPending)
+            m_pacers[&node].CaseStarted(m_services.TickCount());
     }
     co_return outcome;
 }

@@ -7,6 +7,7 @@
 #include "run/casewarnings.h"
 #include "run/chartsnapshot.h"
 #include "run/lostcases.h"
+#include "run/nodepacer.h"
 #include "run/refusedvalues.h"
 
 #include <QCoroTask>
@@ -89,6 +90,10 @@ struct TasRunServices {
     int FailureWindowMs = 60000;
     // Limit of the waits before a tick replay of a reloaded chart.
     int ReplayWaitLimitMs = 60000;
+    // A node computing a case is asked at the pace of its recent case
+    // times, its next step following at once; when false, only the run
+    // tick steps the nodes (for callers that step a run tick by tick).
+    bool FollowNodes = true;
 };
 
 // Starts, drives, suspends, resumes and ends a run.
@@ -197,12 +202,18 @@ private:
     };
     class DrainAwaiter;
     class WorkHold;
+    // The scheduler's period for the tick until a CPU level is applied.
+    static constexpr int DefaultTickPeriodMs = 250;
 
     QCoro::Task<bool> verify();
     QCoro::Task<> startSequence(bool refinement);
     QCoro::Task<> drained();
     QCoro::Task<> readOriginalValues();
     QCoro::Task<> nodeStep(TOptimizationStateObject& node);
+    // Waits until the node's case is due to be looked at; false when the
+    // node is left to the run tick (no case under way, a stop, a case far
+    // beyond its recent times).
+    QCoro::Task<bool> followNode(TOptimizationStateObject& node);
     QCoro::Task<StepOutcome> runNodeStep(TOptimizationStateObject& node);
     QCoro::Task<> releaseNode(TOptimizationStateObject& node);
     void handBack(TOptimizationStateObject& node, const TasExchangeResult& result);
@@ -277,6 +288,10 @@ private:
     // Nodes whose chart another client moved under a case, with the tick
     // count before which they take no next case.
     QHash<const TOptimizationStateObject*, quint64> m_chartBackoff;
+    // Each node's case times: a node computing a case is followed by its own
+    // step rather than by the tick (see TasNodePacer).
+    QHash<const TOptimizationStateObject*, TasNodePacer> m_pacers;
+    int m_tickPeriodMs = DefaultTickPeriodMs;
     TasCaseWarnings m_warnings;
     TasLostCases m_lost;
     TasRefusedValues m_refused;

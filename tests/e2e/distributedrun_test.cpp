@@ -34,7 +34,10 @@ protected:
 
 TEST_F(DistributedRun, BruteForceOverTwoNodesRecordsEveryCaseOnce)
 {
-    NodeProcess local, remote;
+    // Cases long enough that the local node cannot do them all while the
+    // remote one opens and loads its copy of the chart (about a second).
+    NodeProcess local({QStringLiteral("--case-delay-ms"), QStringLiteral("150")});
+    NodeProcess remote({QStringLiteral("--case-delay-ms"), QStringLiteral("150")});
     ASSERT_TRUE(local.Started() && remote.Started());
     Init({QStringLiteral("--rule"), QStringLiteral("param:1:0=5..20/5"), QStringLiteral("--rule"),
           QStringLiteral("param:1:1=30..60/10")});

@@ -58,6 +58,9 @@ struct RunOptions {
     bool RealTime = false;
     TasMessageDialog* Dialog = nullptr;
     int CommitIntervalMs = 0;
+    // The nodes followed at the pace of their cases between ticks; the
+    // tests that count what one tick does leave it off.
+    bool FollowNodes = false;
 };
 
 // A run over fake nodes: the local one on 127.0.0.1:9123 and, when asked
@@ -107,6 +110,7 @@ struct RunFixture {
         services.Format = TasValueFormat(QLocale::c());
         services.FailureWindowMs = options.FailureWindowMs;
         services.ReplayWaitLimitMs = 3000;
+        services.FollowNodes = options.FollowNodes;
         controller = std::make_unique<TasRunController>(services);
         QObject::connect(controller.get(), &TasRunController::Settled, [this] { ++settled; });
         TasRunWorkspace workspace;
@@ -464,6 +468,70 @@ TEST(RunController, SuspendRequeuesCasesInFlightOnly)
     run.Settle();
     EXPECT_FALSE(run.controller->IsRunning());
     EXPECT_TRUE(run.Logged(QStringLiteral("Abort optimization by user request.")));
+}
+
+// --- Nodes followed at the pace of their cases --------------------------------
+
+// Once a node's case time is known, the node is asked when its case should
+// be done and gets its next case at once, not on the next tick; a node that
+// stays busy far beyond its case times goes back to the tick's pace.
+TEST(RunController, AFollowedNodeGetsItsNextCaseWithoutWaitingForATick)
+{
+    RunFixture ticked;
+    ticked.Start();
+    const int ticksAlone = ticked.Tick(200);
+    RunFixture run({ .FollowNodes = true });
+    run.Start();
+    const int ticks = run.Tick(200);
+    run.Settle();
+    EXPECT_FALSE(run.controller->IsRunning());
+    EXPECT_EQ(run.results.Stored.size(), 9);
+    EXPECT_EQ(asSet(run.results.Stored).size(), 9);
+    run.ExpectRowsMatchTheirValues();
+    EXPECT_EQ(run.LogCount(QStringLiteral("Optimization completed.")), 1);
+    EXPECT_GE(ticksAlone, 18); // a tick to see a case done, and one to collect it
+    EXPECT_LE(ticks, 4);       // the first case on the tick, the rest followed
+}
+
+TEST(RunController, AFollowedNodeStopsWithinAWaitAndANodeStuckBusyIsLeftToTheTick)
+{
+    {
+        RunFixture run({ .FollowNodes = true });
+        run.Start();
+        int waits = 0;
+        run.OnWait = [&] {
+            if (++waits == 20)
+                run.controller->Suspend();
+        };
+        run.Tick(200);
+        run.Settle();
+        EXPECT_TRUE(run.controller->IsSuspended());
+        EXPECT_FALSE(run.controller->HasStepsInFlight());
+        EXPECT_LT(run.results.Stored.size(), 9);
+        EXPECT_EQ(run.controller->LostCases(), 0);
+        EXPECT_FALSE(run.global.Node(0)->ResultPending);
+        EXPECT_EQ(run.local.Commands.last(), QStringLiteral("APPUNBLOCKWINDOW Chart 4"));
+    }
+    {
+        RunFixture run({ .FollowNodes = true });
+        run.Start();
+        run.OnWait = [&] {
+            // After a few cases the chart never finishes one.
+            if (run.results.Stored.size() == 3)
+                run.local.BusyPolls = 1000000;
+        };
+        const int ticks = run.Tick(40);
+        EXPECT_EQ(ticks, 40);
+        EXPECT_GE(run.results.Stored.size(), 3);
+        EXPECT_LT(run.results.Stored.size(), 9);
+        EXPECT_TRUE(run.controller->IsRunning());
+        // Followed for a while, then asked once per tick.
+        const qsizetype asked = run.local.Commands.filter(QStringLiteral("CHARTBUSY")).size();
+        run.Tick(10);
+        EXPECT_EQ(run.local.Commands.filter(QStringLiteral("CHARTBUSY")).size(), asked + 10);
+        run.controller->Suspend();
+        run.Settle();
+    }
 }
 
 // --- The tick and the steps in flight ----------------------------------------
