@@ -1,7 +1,9 @@
 #include "threads/asyncwait.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace {
 struct ResumeQueue {
     std::vector<std::coroutine_handle<>> Handles;
     bool Posted = false;
+    QPointer<QTimer> Pass;
 };
 
 ResumeQueue& mainQueue()
@@ -54,7 +57,13 @@ void ResumeLater(std::coroutine_handle<> handle)
     if (queue.Posted)
         return;
     queue.Posted = true;
-    QMetaObject::invokeMethod(application, &resumeQueued, Qt::QueuedConnection);
+    if (!queue.Pass) {
+        queue.Pass = new QTimer(application);
+        queue.Pass->setSingleShot(true);
+        queue.Pass->setInterval(0);
+        QObject::connect(queue.Pass, &QTimer::timeout, &resumeQueued);
+    }
+    queue.Pass->start();
 }
 
 TimerWait::TimerWait(int ms)
