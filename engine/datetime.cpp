@@ -1,6 +1,7 @@
 #include "engine/datetime.h"
 
 #include <cmath>
+#include <limits>
 
 namespace DateTime {
 
@@ -75,7 +76,17 @@ QDateTime ToDateTime(TDateTime value)
 
 TDateTime Now()
 {
-    return FromDateTime(QDateTime::currentDateTime());
+    // Local time looks at the system's time zone file on every call (a
+    // system call each time, several per case of a run). Offsets from UTC
+    // change only at whole minutes: it is looked up once a minute.
+    thread_local qint64 offsetMs = 0;
+    thread_local qint64 validUntilMs = std::numeric_limits<qint64>::min();
+    const qint64 utcMs = QDateTime::currentMSecsSinceEpoch();
+    if (utcMs >= validUntilMs || utcMs < validUntilMs - 60000) {
+        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc()) * 1000;
+        validUntilMs = (utcMs / 60000 + 1) * 60000;
+    }
+    return FromDateTime(QDateTime::fromMSecsSinceEpoch(utcMs + offsetMs, Qt::UTC));
 }
 
 TDateTime Today()

@@ -1,6 +1,12 @@
 #include "engine/valueforms.h"
 
+#include "engine/datetime.h"
+
+#include <QDateTime>
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -95,6 +101,24 @@ TEST(ValueForms, WallClockTimesInADaylightSavingGapRead)
     EXPECT_TRUE(German.ReadDateTime(QStringLiteral("25.03.2007 02:30:00"), value));
     EXPECT_EQ(TasValueFormat::DateTimeToStorage(value), QStringLiteral("@M20070325023000"));
     EXPECT_EQ(German.StorageToDisplay(QStringLiteral("@M20070325023000"), otDateTime), QStringLiteral("25.03.2007 02:30:00"));
+    if (saved.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved);
+}
+
+TEST(ValueForms, NowIsTheLocalWallClockTime)
+{
+    // Run in a fresh thread, whose look-up of the offset comes after the
+    // zone is set.
+    const QByteArray saved = qgetenv("TZ");
+    for (const char* zone : {"Asia/Kolkata", "America/New_York", "UTC"}) {
+        qputenv("TZ", zone);
+        TDateTime now = 0;
+        std::thread([&now] { now = DateTime::Now(); }).join();
+        const TDateTime expected = DateTime::FromDateTime(QDateTime::currentDateTime());
+        EXPECT_NEAR(now, expected, 2.0 / 86400) << zone;
+    }
     if (saved.isEmpty())
         qunsetenv("TZ");
     else
