@@ -12,9 +12,10 @@ namespace TasAsync {
 namespace {
 
 // Coroutines of the main thread waiting for the next pass of the event loop,
-// in the order their waits ended. One posted call resumes them all: every
-// post wakes the event loop with a write to its wake-up descriptor, and the
-// replies of several nodes often end their waits in the same pass.
+// in the order their waits ended. One zero-time timer resumes them all: the
+// replies of several nodes often end their waits in the same pass, and a
+// timer, unlike a posted call, does not write to the event loop's wake-up
+// descriptor (a resumption follows every reply of a node).
 struct ResumeQueue {
     std::vector<std::coroutine_handle<>> Handles;
     bool Posted = false;
