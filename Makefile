@@ -14,7 +14,8 @@ DEB_PACKAGES := qt6-base-dev libqt6opengl6-dev qt6-declarative-dev qt6-charts-de
   libxlsxwriter-dev libcurl4-openssl-dev zlib1g-dev libsqlite3-dev xvfb xauth \
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0 qtkeychain-qt6-dev qcoro-qt6-dev xdotool ccache \
   cmake g++ libgtest-dev libgmock-dev libbenchmark-dev python3 poppler-utils \
-  dpkg-dev desktop-file-utils shared-mime-info libxml2-utils groff-base
+  dpkg-dev desktop-file-utils shared-mime-info libxml2-utils groff-base \
+  python3-pyftpdlib
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -1,5 +1,6 @@
 #include "gui/app/programwindows.h"
 
+#include "app/directorycontrol.h"
 #include "gui/chart/chartindicatorselectorform.h"
 #include "gui/editors/ruleeditors.h"
 #include "gui/graphs/graph2dframe.h"
@@ -19,7 +20,9 @@
 #include "gui/results/resultgrid.h"
 #include "gui/tools/helptool.h"
 #include "gui/tools/printtool.h"
+#include "gui/tools/screenshottool.h"
 #include "tools/helptopics.h"
+#include "tools/secretstore.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -239,6 +242,15 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
         m_ruleEditors->Open(&m_form, editor, itemId, row);
     };
     hooks.ListEditor = [this](const QString& text) { return m_ruleEditors->EditList(&m_form, text); };
+    TasScreenshotTool::Paths screenshotPaths;
+    screenshotPaths.Config = session.Directories().ConfigDirectory();
+    screenshotPaths.Temp = TDirectoryControl::Combine(session.Directories().DataDirectory(), {QStringLiteral("temp")});
+    screenshotPaths.Media = session.Directories().MediaDirectory();
+    screenshotPaths.Pictures =
+        TDirectoryControl::Combine(session.Directories().DataDirectory(), {QStringLiteral("Screenshots")});
+    m_screenshotTool = std::make_unique<TasScreenshotTool>(&m_form, screenshotPaths, messages, TasSecretStore::Desktop());
+    hooks.ScreenshotTool = [this] { m_screenshotTool->ShowSettings(&m_form); };
+    hooks.ScreenshotCapture = [this] { m_screenshotTool->Capture(); };
     form.SetHooks(hooks);
 }
 
@@ -249,6 +261,8 @@ TasProgramWindows::~TasProgramWindows()
     hooks.GridComputing = nullptr;
     hooks.AskQuorvanta = nullptr;
     hooks.DebugTools = nullptr;
+    hooks.ScreenshotTool = nullptr;
+    hooks.ScreenshotCapture = nullptr;
     hooks.ExportTableToExcel = nullptr;
     hooks.Print = nullptr;
     hooks.Help = nullptr;

@@ -11,6 +11,7 @@ class TasMessageDialog;
 class TasNodeChartSync;
 class TasHelpTool;
 class TasPrintTool;
+class TasScreenshotTool;
 class TasGraphViews;
 class TasReportWindows;
 class TasResultViews;
@@ -32,7 +33,8 @@ class TasRuleEditors;
 // cells open, working on the window's rules grid and the Setup tab's chart.
 //
 // Also printing ("Print ...", "Page Setup ...", "Printer Setup ..."), context
-// help (F1, "Paramora Help"), and the
+// help (F1, "Paramora Help"), the screenshot tool ("Tool > Screenshot Tool",
+// Ctrl+J), and the
 // result views: the "Visual", "All Results", "Quick Query" and
 // "Advance Query" tabs (mounted in the main window) with the strategy
 // editor, kept in step with the session's project; and the graphs: the
@@ -52,6 +54,7 @@ public:
     TDebugWindowForm& DebugWindow() { return *m_debugWindow; }
     TasResultViews& ResultViews() { return *m_resultViews; }
     TasPrintTool& PrintTool() { return *m_printTool; }
+    TasScreenshotTool& ScreenshotTool() { return *m_screenshotTool; }
     TasRuleEditors& RuleEditors() { return *m_ruleEditors; }
     TasHelpTool& HelpTool() { return *m_helpTool; }
     TasGraphViews& GraphViews() { return *m_graphViews; }
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<TDebugWindowForm> m_debugWindow;
     std::unique_ptr<TasResultViews> m_resultViews;
     std::unique_ptr<TasPrintTool> m_printTool;
+    std::unique_ptr<TasScreenshotTool> m_screenshotTool;
     std::unique_ptr<TasRuleEditors> m_ruleEditors;
     std::unique_ptr<TasHelpTool> m_helpTool;
     std::unique_ptr<TasGraphViews> m_graphViews;
