@@ -1,5 +1,7 @@
 #include "gui/tools/screenshotpicture.h"
 
+#include "tools/gifencoder.h"
+
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
@@ -93,15 +95,30 @@ QImage WithCaption(const QImage& picture, const QStringList& lines, const TasScr
 
 QByteArray Encode(const QImage& picture, int fileFormat)
 {
+    if (fileFormat == TasScreenshotTarget::Gif) {
+        // At most 256 colours: the exact ones, else Qt's colour cube with
+        // error diffusion.
+        const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
+        QList<quint32> palette;
+        const QList<QRgb> table = indexed.colorTable();
+        for (const QRgb rgb : table)
+            palette << (rgb & 0xffffff);
+        QByteArray indices;
+        indices.reserve(qsizetype(indexed.width()) * indexed.height());
+        for (int y = 0; y < indexed.height(); ++y)
+            indices.append(reinterpret_cast<const char*>(indexed.constScanLine(y)), indexed.width());
+        return GifEncoder::Encode(indexed.width(), indexed.height(), palette, indices);
+    }
+    const QString extension = ScreenshotRules::Extension(fileFormat);
+    if (extension.isEmpty())
+        return QByteArray();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, ScreenshotRules::Extension(fileFormat).toLatin1());
+    QImageWriter writer(&buffer, extension.toLatin1());
     if (fileFormat == TasScreenshotTarget::Jpeg)
         writer.setQuality(80);
-    const QImage image = fileFormat == TasScreenshotTarget::Gif ? picture.convertToFormat(QImage::Format_Indexed8)
-                                                                 : picture.convertToFormat(QImage::Format_RGB888);
-    if (ScreenshotRules::Extension(fileFormat).isEmpty() || !writer.write(image))
+    if (!writer.write(picture.convertToFormat(QImage::Format_RGB888)))
         return QByteArray();
     return bytes;
 }

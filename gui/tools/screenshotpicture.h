@@ -24,9 +24,9 @@ QImage Cut(const QImage& desktop, int captureType, const ScreenshotRules::Geomet
 // The picture with the caption lines under it: each line as high as "{}"
 // in the caption font, drawn from the left edge on the caption colour.
 QImage WithCaption(const QImage& picture, const QStringList& lines, const TasScreenshotTarget& target);
-// The picture in the target's format (PNG, JPEG at quality 80, BMP; GIF
-// through Qt's image plugins when one writes it). Empty when the format
-// cannot be written.
+// The picture in the target's format: GIF (at most 256 colours: the exact
+// ones, else a colour cube with error diffusion), PNG, JPEG at quality 80
+// or BMP. Empty for any other format.
 QByteArray Encode(const QImage& picture, int fileFormat);
 
 } // namespace ScreenshotPicture

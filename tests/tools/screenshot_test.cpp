@@ -277,10 +277,12 @@ TEST(ScreenshotTargets, TheDesktopStoreRefusesWhereNoneRuns)
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         GTEST_SKIP() << "a session bus runs here; a secret store may answer";
     QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
     qputenv("HOME", home.path().toUtf8()); // a plain-text fallback would land here
     auto store = TasSecretStore::Desktop(8000);
     QString message;
     EXPECT_FALSE(store->Store("ftp://u@h", "never-in-clear", &message));
+    qputenv("HOME", oldHome);
     EXPECT_TRUE(message.startsWith("The FTP password was not stored: no desktop secret store")) << message.toStdString();
     EXPECT_FALSE(message.contains("never-in-clear"));
     QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -242,12 +242,37 @@ TEST(ScreenshotPictureEncoding, FormatsEncodeAndUnknownOnesDoNot)
 {
     QImage image(20, 10, QImage::Format_RGB888);
     image.fill(Qt::red);
-    for (int format : {1, 2, 3}) {
+    for (int format : {0, 1, 2, 3}) {
         const QByteArray bytes = ScreenshotPicture::Encode(image, format);
         ASSERT_FALSE(bytes.isEmpty()) << format;
         EXPECT_EQ(QImage::fromData(bytes).size(), image.size()) << format;
     }
     EXPECT_TRUE(ScreenshotPicture::Encode(image, 9).isEmpty());
+}
+
+// GIF: Qt reads back what the encoder wrote, pixel for pixel, for a picture
+// of few colours and one of many (the LZW table fills and is cleared).
+TEST(ScreenshotPictureEncoding, GifReadsBackExactlyWithFewColours)
+{
+    QImage image(333, 211, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor::fromRgb(((x * 7 + y * 3) % 16) * 16, (x / 9) % 2 * 200, (y / 5) % 4 * 60));
+    const QImage back = QImage::fromData(ScreenshotPicture::Encode(image, 0), "GIF").convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(back.size(), image.size());
+    EXPECT_EQ(back, image);
+    QImage noisy(300, 300, QImage::Format_RGB888);
+    quint32 seed = 12345;
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            noisy.setPixel(x, y, 0xff000000u | (seed >> 8));
+        }
+    const QImage noisyBack =
+        QImage::fromData(ScreenshotPicture::Encode(noisy, 0), "GIF").convertToFormat(QImage::Format_RGB888);
+    const QImage reduced = noisy.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither)
+                               .convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(noisyBack, reduced) << "many colours: reduced, and read back whole";
 }
 
 } // namespace
