@@ -31,6 +31,8 @@ const QHash<QString, int>& windowTopics()
         {QStringLiteral("OptimizerForm"), MainWindow},
         {QStringLiteral("PageSetupForm"), Printing},
         {QStringLiteral("PrintForm"), Printing},
+        {QStringLiteral("ScreenshotToolForm"), Screenshot},
+        {QStringLiteral("ScreenshotConfirmationForm"), Screenshot},
         {QStringLiteral("ExportProgressForm"), 71015},
         {QStringLiteral("TNetworkSetupForm"), 71016},
         {QStringLiteral("TDistributedOptimizationSetupForm"), 71017},

@@ -13,6 +13,7 @@ namespace HelpTopics {
 inline constexpr int Overview = 70000;
 inline constexpr int MainWindow = 70001;
 inline constexpr int Printing = 71014;
+inline constexpr int Screenshot = 50153;
 
 // The topics of the main window with the tab named tab in front.
 QVector<int> ForMainWindowTab(const QString& tab);

@@ -572,6 +572,7 @@ bool TScreenshotToolForm::ShowSettings(QWidget* owner)
     Fill();
     adjustSize();
     move(PlaceDialog(owner, this));
+    KeepAboveOwner(this, owner);
     return exec() == QDialog::Accepted;
 }
 
@@ -669,8 +670,9 @@ void TScreenshotConfirmationForm::Prepare(const QImage& desktop, const Screensho
     updatePreview();
 }
 
-int TScreenshotConfirmationForm::ShowConfirmation()
+int TScreenshotConfirmationForm::ShowConfirmation(QWidget* owner)
 {
+    KeepAboveOwner(this, owner);
     adjustSize();
     const QPoint centre = m_geometry.WindowFrame.isEmpty() ? m_geometry.Desktop.center() : m_geometry.WindowFrame.center();
     QRect monitor = m_geometry.Desktop;
@@ -710,6 +712,19 @@ bool TScreenshotConfirmationForm::DeliverNow()
         m_frame->SetTarget(m_frame->TargetName(), stored);
     }
     return true;
+}
+
+void TScreenshotConfirmationForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    updatePreview();
+}
+
+void TScreenshotConfirmationForm::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_fit->isChecked())
+        updatePreview();
 }
 
 QImage TScreenshotConfirmationForm::CutPicture() const

@@ -177,8 +177,9 @@ public:
     // Sets the window up for one capture (does not show it).
     void Prepare(const QImage& desktop, const ScreenshotRules::Geometry& geometry, const QString& windowCaption,
                  int captureType, const QString& targetName, Deliver deliver);
-    // Shows the window modally, centred on the captured window's monitor.
-    int ShowConfirmation();
+    // Shows the window modally, centred on the captured window's monitor and
+    // kept above owner.
+    int ShowConfirmation(QWidget* owner = nullptr);
     // Compares the edited target with its file, asks "Target settings
     // changed. Save?" when they differ, and delivers; false when cancelled.
     bool DeliverNow();
@@ -189,6 +190,11 @@ public:
     TasCaptureTypeBox& CaptureType() { return *m_captureType; }
     QPushButton& ProceedButton() { return *m_proceed; }
     QPushButton& SaveButton() { return *m_save; }
+
+protected:
+    // The fitted preview follows the window's size.
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void updatePreview();

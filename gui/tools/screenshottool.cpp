@@ -40,14 +40,14 @@ TasScreenshotTool::~TasScreenshotTool() = default;
 TScreenshotToolForm& TasScreenshotTool::SettingsWindow()
 {
     if (!m_settingsWindow)
-        m_settingsWindow = std::make_unique<TScreenshotToolForm>(m_paths.Config, *m_targets, m_messages, m_mainWindow);
+        m_settingsWindow = std::make_unique<TScreenshotToolForm>(m_paths.Config, *m_targets, m_messages);
     return *m_settingsWindow;
 }
 
 TScreenshotConfirmationForm& TasScreenshotTool::ConfirmationWindow()
 {
     if (!m_confirmation)
-        m_confirmation = std::make_unique<TScreenshotConfirmationForm>(*m_targets, m_messages, m_mainWindow);
+        m_confirmation = std::make_unique<TScreenshotConfirmationForm>(*m_targets, m_messages);
     return *m_confirmation;
 }
 
@@ -86,12 +86,19 @@ void TasScreenshotTool::CaptureFrom(const QImage& desktop, const ScreenshotRules
                      [this, desktop, geometry, caption](const QString& path, const TasScreenshotTarget& target, int type) {
                          Deliver(path, target, type, desktop, geometry, caption);
                      });
-        form.ShowConfirmation();
+        form.ShowConfirmation(window ? window : m_mainWindow);
     } else {
-        QString path = m_targets->PathOf(targetName);
-        if (path.isEmpty())
-            path = m_targets->PathOf(ScreenshotRules::DefaultTarget());
-        Deliver(path, m_targets->Load(QFileInfo(path).fileName()), captureType, desktop, geometry, caption);
+        // A target name that cannot be a file there, or a file that is gone,
+        // gives "Default".
+        QString name = targetName;
+        bool found = false;
+        TasScreenshotTarget target = m_targets->PathOf(name).isEmpty() ? TasScreenshotTarget()
+                                                                       : m_targets->Load(name, &found);
+        if (!found) {
+            name = ScreenshotRules::DefaultTarget();
+            target = m_targets->Load(name);
+        }
+        Deliver(m_targets->PathOf(name), target, captureType, desktop, geometry, caption);
     }
     m_busy = false;
 }

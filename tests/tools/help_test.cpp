@@ -52,6 +52,8 @@ TEST(HelpIndex, EveryTabAndWindowTopicIsInTheHelp)
     EXPECT_EQ(HelpTopics::ForMainWindowTab(QStringLiteral("Elsewhere")), QVector<int>({70000, 70001}));
     EXPECT_EQ(HelpTopics::ForWindow(QStringLiteral("PageSetupForm")), 71014);
     EXPECT_EQ(HelpTopics::ForWindow(QStringLiteral("PrintForm")), 71014);
+    EXPECT_EQ(HelpTopics::ForWindow(QStringLiteral("ScreenshotToolForm")), 50153);
+    EXPECT_EQ(HelpTopics::ForWindow(QStringLiteral("ScreenshotConfirmationForm")), 50153);
     EXPECT_EQ(HelpTopics::ForWindow(QStringLiteral("SomeNewForm")), 70000);
 }
 

@@ -10,6 +10,9 @@
 #include "tests/support/screenshots.h"
 #include "tests/support/testsupport.h"
 #include "gui/tools/helptool.h"
+#include "gui/tools/screenshotforms.h"
+#include "gui/tools/screenshottool.h"
+#include "tools/screenshottarget.h"
 #include "tools/helpindex.h"
 #include "tools/helptopics.h"
 
@@ -19,6 +22,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -263,6 +268,39 @@ TEST_F(ProgramWindows, TheMainWindowsControlsStayUnambiguousAndItsCloseEndsThePr
     guard.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(form->isVisible());
+}
+
+// "Tool > Screenshot Tool" opens the settings window (above the main
+// window, not its child); Ctrl+J in the main window captures it quietly
+// into the data directory's Screenshots folder, named after its caption.
+TEST_F(ProgramWindows, TheScreenshotToolOpensFromTheToolMenuAndCtrlJCaptures)
+{
+    bool shown = false;
+    WhenModal<TScreenshotToolForm>([&](TScreenshotToolForm* d) {
+        shown = true;
+        EXPECT_EQ(d->parent(), nullptr);
+        EXPECT_TRUE(HelpTopics::IsListed(d->objectName()));
+        d->reject();
+    });
+    Choose("MM_Tool", "ScreenshotTool1");
+    EXPECT_TRUE(shown);
+
+    const QString config = form->Session().Directories().ConfigDirectory();
+    TasScreenshotSettings settings;
+    settings.OnCaptureType = 1;
+    settings.CaptureType = TasScreenshotSettings::CaptureWindow;
+    ASSERT_TRUE(settings.Save(config));
+    form->activateWindow();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_J, Qt::ControlModifier);
+    QApplication::sendEvent(form.get(), &press);
+    const TasScreenshotDelivery::Result& result = Windows->ScreenshotTool().LastResult();
+    ASSERT_FALSE(result.LocalFile.isEmpty()) << result.Errors.join("; ").toStdString();
+    EXPECT_TRUE(result.LocalFile.startsWith(form->Session().Directories().DataDirectory() + "/Screenshots/"))
+        << result.LocalFile.toStdString();
+    EXPECT_EQ(QFileInfo(result.LocalFile).completeBaseName(),
+              ScreenshotRules::SanitizeFileName(QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle()
+                                                                              : form->windowTitle()));
+    EXPECT_FALSE(QImage(result.LocalFile).isNull());
 }
 
 // The main window alone beside a node that never answers CHARTEXISTS: an

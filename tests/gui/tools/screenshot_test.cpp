@@ -161,6 +161,21 @@ TEST_F(ScreenshotTool, AQuietCaptureOfMonitorThreeTakesTheDesktopWithTwoCaptionL
     EXPECT_EQ(TasScreenshotLastUsed::Load(Config()).CaptureType, 1);
     EXPECT_FALSE(QApplication::clipboard()->image().isNull());
 
+    // A user-defined target that is gone, or whose name would leave the
+    // targets directory, gives "Default".
+    settings.TargetType = TasScreenshotSettings::TargetUser;
+    settings.TargetUserDefined = "../../escape";
+    ASSERT_TRUE(settings.Save(Config()));
+    m_tool->CaptureFrom(desktopPicture(), twoMonitors(), nullptr);
+    EXPECT_EQ(m_tool->LastResult().LocalFile, m_dir.filePath("Screenshots/Screenshot008.png"));
+    EXPECT_EQ(TasScreenshotLastUsed::Load(Config()).Target, "Default");
+    settings.TargetUserDefined = "Gone";
+    ASSERT_TRUE(settings.Save(Config()));
+    m_tool->CaptureFrom(desktopPicture(), twoMonitors(), nullptr);
+    EXPECT_EQ(m_tool->LastResult().LocalFile, m_dir.filePath("Screenshots/Screenshot009.png"));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("escape")));
+    EXPECT_TRUE(m_messages.Questions().isEmpty());
+
     // Monitor 2 is the left one.
     settings.CaptureType = -2;
     ASSERT_TRUE(settings.Save(Config()));
@@ -205,6 +220,29 @@ TEST_F(ScreenshotTool, TheConfirmationWindowPreviewsAndKeepsUnsavedEditsAsCurren
     ASSERT_EQ(m_messages.Questions().size(), 2);
     EXPECT_EQ(m_messages.Questions()[0].Text, "Target settings changed. Save?");
     form.hide();
+}
+
+// The completion sound: a bare name is found in MEDIA; without an audio
+// device (as here) it is skipped silently, with no message; a missing file
+// is skipped too.
+TEST_F(ScreenshotTool, TheCompletionSoundIsFoundInMediaAndNeverComplains)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("MEDIA"));
+    ASSERT_TRUE(pmtest::WriteFile(m_dir.filePath("MEDIA/done.wav"), "RIFF\0\0\0\0WAVE"));
+    TasScreenshotSettings settings;
+    settings.OnCaptureType = 1;
+    settings.PlaySound = true;
+    settings.SoundFile = "done.wav";
+    ASSERT_TRUE(settings.Save(Config()));
+    TasScreenshotTarget t = m_tool->Targets().NewTarget();
+    t.FileSuffixType = TasScreenshotTarget::SuffixNumber; // a new file each time
+    ASSERT_TRUE(m_tool->Targets().Save("Default", t));
+    m_tool->CaptureFrom(desktopPicture(), twoMonitors(), nullptr);
+    settings.SoundFile = "missing.wav";
+    ASSERT_TRUE(settings.Save(Config()));
+    m_tool->CaptureFrom(desktopPicture(), twoMonitors(), nullptr);
+    EXPECT_EQ(m_tool->SoundsRequested(), QStringList({m_dir.filePath("MEDIA/done.wav")}));
+    EXPECT_TRUE(m_messages.Questions().isEmpty());
 }
 
 // The real thing: the settings window on the screen, captured by the tool
