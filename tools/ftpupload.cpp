@@ -52,7 +52,7 @@ bool TasFtpUpload::Upload(const Request& request, const QByteArray& bytes, QStri
     const QByteArray url = request.Url.toUtf8();
     const QByteArray user = request.User.toUtf8();
     QByteArray password = request.Password.toUtf8();
-    Source source{&bytes};
+    Source source { &bytes };
     char reason[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");

@@ -11,7 +11,7 @@
 class TasFtpUpload final {
 public:
     struct Request {
-        QString Url;        // ftp://host[:port]/path/name (ScreenshotRules::FtpUrl)
+        QString Url; // ftp://host[:port]/path/name (ScreenshotRules::FtpUrl)
         QString User;
         QString Password;
         bool Passive = false;

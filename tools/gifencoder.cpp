@@ -55,8 +55,8 @@ QByteArray Encode(int width, int height, const QList<quint32>& palette, const QB
     word(out, width);
     word(out, height);
     out.append(char(0xF7)); // a global table of 256 colours, 8 bits each
-    out.append(char(0));    // background colour
-    out.append(char(0));    // pixel aspect ratio
+    out.append(char(0)); // background colour
+    out.append(char(0)); // pixel aspect ratio
     for (int i = 0; i < 256; ++i) {
         const quint32 rgb = i < palette.size() ? palette[i] : 0;
         out.append(char((rgb >> 16) & 0xff));

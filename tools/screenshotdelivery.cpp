@@ -23,9 +23,9 @@ TasScreenshotDelivery::TasScreenshotDelivery(Directories directories, TasMessage
 {
 }
 
-TasScreenshotDelivery::Plan TasScreenshotDelivery::MakePlan(const QString& targetPath, const TasScreenshotTarget& target,
-                                                            int captureType, const QString& windowCaption,
-                                                            const QDateTime& now, bool writeBackTarget)
+TasScreenshotDelivery::Plan TasScreenshotDelivery::MakePlan(const QString& targetPath,
+    const TasScreenshotTarget& target, int captureType, const QString& windowCaption, const QDateTime& now,
+    bool writeBackTarget)
 {
     Plan plan;
     plan.TargetPath = targetPath;
@@ -82,8 +82,7 @@ bool TasScreenshotDelivery::saveLocal(const Plan& plan, const QByteArray& encode
     const QString path = QDir(folder).filePath(plan.FileName);
     if (QFileInfo::exists(path) && m_showError && m_messages) {
         const int answer = m_messages->ShowMessageDialog(QStringLiteral("Local screenshot file exists. Overwrite?"),
-                                                         MessageType::Confirmation, MessageButton::YesNo,
-                                                         MessageButton::No);
+            MessageType::Confirmation, MessageButton::YesNo, MessageButton::No);
         if (answer != MessageResult::Yes)
             return false;
     }

@@ -24,31 +24,31 @@ class TasMessageDialog;
 class TasScreenshotDelivery final {
 public:
     struct Directories {
-        QString Config;   // screenshot_update.ini
-        QString Temp;     // the picture before its upload
+        QString Config; // screenshot_update.ini
+        QString Temp; // the picture before its upload
     };
 
     // What one capture delivers, decided before the picture is drawn.
     struct Plan {
-        QString TargetPath;            // the target's file
-        TasScreenshotTarget Target;    // with its password, running number as used
-        int CaptureType = 1;           // the type used (never 0)
-        QString FileName;              // sanitised, with its extension
-        QStringList CaptionLines;      // drawn under the picture
-        qint64 NextNumber = -1;        // the running number to store; -1: none used
-        bool WriteBackTarget = false;  // write the target back after the capture
+        QString TargetPath; // the target's file
+        TasScreenshotTarget Target; // with its password, running number as used
+        int CaptureType = 1; // the type used (never 0)
+        QString FileName; // sanitised, with its extension
+        QStringList CaptionLines; // drawn under the picture
+        qint64 NextNumber = -1; // the running number to store; -1: none used
+        bool WriteBackTarget = false; // write the target back after the capture
     };
 
     struct Result {
-        QString LocalFile;             // the file written, or empty
+        QString LocalFile; // the file written, or empty
         bool Uploaded = false;
-        QStringList Errors;            // each failed step's message and reason
+        QStringList Errors; // each failed step's message and reason
     };
 
     // Uploads one file; false with *error. Replaceable for tests; by
     // default TasFtpUpload.
-    using Uploader = std::function<bool(const QString& url, const TasScreenshotTarget& target,
-                                        const QByteArray& bytes, QString* error)>;
+    using Uploader = std::function<bool(
+        const QString& url, const TasScreenshotTarget& target, const QByteArray& bytes, QString* error)>;
 
     TasScreenshotDelivery(Directories directories, TasMessageDialog* messages);
 
@@ -56,7 +56,7 @@ public:
     void SetShowError(bool show) { m_showError = show; }
 
     static Plan MakePlan(const QString& targetPath, const TasScreenshotTarget& target, int captureType,
-                         const QString& windowCaption, const QDateTime& now, bool writeBackTarget = false);
+        const QString& windowCaption, const QDateTime& now, bool writeBackTarget = false);
 
     // Delivers the encoded picture by the plan.
     Result Deliver(const Plan& plan, const QByteArray& encoded);

@@ -21,7 +21,7 @@ int EffectiveCaptureType(int captureType, int monitorCount, int lastUsed)
 {
     if (captureType == TasScreenshotSettings::CaptureLastUsed)
         captureType = lastUsed == TasScreenshotSettings::CaptureLastUsed ? int(TasScreenshotSettings::CaptureDesktop)
-                                                                          : lastUsed;
+                                                                         : lastUsed;
     if (captureType < 0)
         return -captureType <= monitorCount ? captureType : int(TasScreenshotSettings::CaptureDesktop);
     return knownType(captureType) ? captureType : int(TasScreenshotSettings::CaptureDesktop);
@@ -84,8 +84,7 @@ QString NumberSuffix(qint64 number, int digits)
     return number < 0 ? QStringLiteral("-") + padded : padded;
 }
 
-QString FileName(const TasScreenshotTarget& t, const QString& windowCaption, const QDateTime& now,
-                 qint64* nextNumber)
+QString FileName(const TasScreenshotTarget& t, const QString& windowCaption, const QDateTime& now, qint64* nextNumber)
 {
     const QString fallback = SanitizeFileName(TasScreenshotTarget().FileNamePrefix);
     const QString base = SanitizeFileName(
@@ -157,8 +156,8 @@ QStringList PopupTargets(const QStringList& fileNames)
             && name.compare(CurrentTarget(), Qt::CaseInsensitive) != 0 && !others.contains(name))
             others << name;
     std::sort(others.begin(), others.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return QStringList{DefaultTarget(), QString()} + others;
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return QStringList { DefaultTarget(), QString() } + others;
 }
 
 QString CheckTarget(const TasScreenshotTarget& t)

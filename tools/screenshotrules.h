@@ -15,8 +15,14 @@
 namespace ScreenshotRules {
 
 // The reserved target names.
-inline QString DefaultTarget() { return QStringLiteral("Default"); }
-inline QString CurrentTarget() { return QStringLiteral("Current"); }
+inline QString DefaultTarget()
+{
+    return QStringLiteral("Default");
+}
+inline QString CurrentTarget()
+{
+    return QStringLiteral("Current");
+}
 
 // The capture type a delivery uses: a monitor type (-n) whose number
 // exceeds the number of monitors, and any type outside the known ones,
@@ -30,10 +36,10 @@ int EffectiveCaptureType(int captureType, int monitorCount, int lastUsed = TasSc
 // (without), or the whole desktop. All rectangles are in screen
 // coordinates; the result is clipped to the desktop.
 struct Geometry {
-    QRect Desktop;          // the virtual desktop
-    QList<QRect> Monitors;  // in the system's order; monitor n is Monitors[n-1]
-    QRect WindowFrame;      // the captured window, border included
-    QRect WindowClient;     // its client area
+    QRect Desktop; // the virtual desktop
+    QList<QRect> Monitors; // in the system's order; monitor n is Monitors[n-1]
+    QRect WindowFrame; // the captured window, border included
+    QRect WindowClient; // its client area
 };
 QRect CaptureRect(int captureType, const Geometry& geometry);
 
@@ -55,8 +61,8 @@ QString NumberSuffix(qint64 number, int digits);
 // now, or the running number) and "." plus the extension. With the running
 // number, *nextNumber is set to the number after the one used (when
 // nextNumber is given); t is not changed. The base is sanitised.
-QString FileName(const TasScreenshotTarget& t, const QString& windowCaption, const QDateTime& now,
-                 qint64* nextNumber = nullptr);
+QString FileName(
+    const TasScreenshotTarget& t, const QString& windowCaption, const QDateTime& now, qint64* nextNumber = nullptr);
 
 // The caption lines drawn under the picture when t.MessageEnabled: none,
 // one (date and time and/or file name, joined by " | "; or only the custom

@@ -67,8 +67,8 @@ TasScreenshotTarget TasScreenshotTargets::Load(const QString& name, bool* found)
     return t;
 }
 
-bool TasScreenshotTargets::Save(const QString& name, const TasScreenshotTarget& target, QString* error,
-                                QString* passwordMessage) const
+bool TasScreenshotTargets::Save(
+    const QString& name, const TasScreenshotTarget& target, QString* error, QString* passwordMessage) const
 {
     const QString path = PathOf(name);
     if (path.isEmpty()) {
@@ -81,7 +81,8 @@ bool TasScreenshotTargets::Save(const QString& name, const TasScreenshotTarget& 
         return false;
     if (!target.FtpPassword.isEmpty()) {
         QString message;
-        const bool stored = m_secrets && m_secrets->Store(ScreenshotRules::PasswordKey(target), target.FtpPassword, &message);
+        const bool stored
+            = m_secrets && m_secrets->Store(ScreenshotRules::PasswordKey(target), target.FtpPassword, &message);
         if (!stored && passwordMessage)
             *passwordMessage = m_secrets ? message : TasSecretStore::NoStoreMessage(QStringLiteral("no secret store"));
     }

@@ -42,7 +42,7 @@ public:
     // not written; true with *passwordMessage set when the file was
     // written but the secret store refused the password.
     bool Save(const QString& name, const TasScreenshotTarget& target, QString* error = nullptr,
-              QString* passwordMessage = nullptr) const;
+        QString* passwordMessage = nullptr) const;
 
 private:
     QStringList FileNamesForPopup() const;

@@ -33,8 +33,7 @@
 
 namespace {
 
-template <typename T>
-T* named(T* widget, const char* name)
+template <typename T> T* named(T* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -44,7 +43,6 @@ QString text(const char* s)
 {
     return QString::fromLatin1(s);
 }
-
 
 } // namespace
 
@@ -57,14 +55,17 @@ TasCaptureTypeBox::TasCaptureTypeBox(bool withLastUsed, QWidget* parent)
     box->setContentsMargins(0, 0, 0, 0);
     int row = 0;
     if (withLastUsed)
-        box->addWidget(m_lastUsed = named(new QRadioButton(text("Use last capture type")), "RB_Capture_LastUsed"), row++, 0, 1, 2);
+        box->addWidget(
+            m_lastUsed = named(new QRadioButton(text("Use last capture type")), "RB_Capture_LastUsed"), row++, 0, 1, 2);
     box->addWidget(m_desktop = named(new QRadioButton(text("Desktop")), "RB_Capture_Desktop"), row++, 0, 1, 2);
-    box->addWidget(m_window = named(new QRadioButton(text("Active window with border")), "RB_Capture_Window"), row++, 0, 1, 2);
-    box->addWidget(m_client = named(new QRadioButton(text("Active window without border")), "RB_Capture_Client"), row++, 0, 1, 2);
+    box->addWidget(
+        m_window = named(new QRadioButton(text("Active window with border")), "RB_Capture_Window"), row++, 0, 1, 2);
+    box->addWidget(
+        m_client = named(new QRadioButton(text("Active window without border")), "RB_Capture_Client"), row++, 0, 1, 2);
     box->addWidget(m_monitor = named(new QRadioButton(text("Monitor")), "RB_Capture_Monitor"), row, 0);
     box->addWidget(m_monitorNumber = named(new QSpinBox, "SE_Capture_Monitor"), row, 1);
     m_monitorNumber->setRange(1, 1);
-    for (QRadioButton* b : {m_lastUsed, m_desktop, m_window, m_client, m_monitor})
+    for (QRadioButton* b : { m_lastUsed, m_desktop, m_window, m_client, m_monitor })
         if (b)
             connect(b, &QRadioButton::toggled, this, [this](bool on) {
                 if (on) {
@@ -119,8 +120,8 @@ void TasCaptureTypeBox::update()
 
 // ---------------------------------------------------------------- target editor
 
-TScreenshotTargetFrame::TScreenshotTargetFrame(TasScreenshotTargets& targets, TasMessageDialog& messages,
-                                               QWidget* parent)
+TScreenshotTargetFrame::TScreenshotTargetFrame(
+    TasScreenshotTargets& targets, TasMessageDialog& messages, QWidget* parent)
     : QWidget(parent)
     , m_targets(targets)
     , m_messages(messages)
@@ -183,13 +184,16 @@ TScreenshotTargetFrame::TScreenshotTargetFrame(TasScreenshotTargets& targets, Ta
     auto* fileBox = new QGridLayout(file);
     fileBox->addWidget(new QLabel(text("Format")), 0, 0);
     fileBox->addWidget(m_format = named(new QComboBox, "CB_FileFormat"), 0, 1, 1, 2);
-    m_format->addItems({text("GIF"), text("PNG"), text("JPEG"), text("BMP")});
-    fileBox->addWidget(m_nameCaption = named(new QRadioButton(text("Name: window caption")), "RB_FileName_Caption"), 1, 0, 1, 3);
+    m_format->addItems({ text("GIF"), text("PNG"), text("JPEG"), text("BMP") });
+    fileBox->addWidget(
+        m_nameCaption = named(new QRadioButton(text("Name: window caption")), "RB_FileName_Caption"), 1, 0, 1, 3);
     fileBox->addWidget(m_namePrefix = named(new QRadioButton(text("Name: fixed prefix")), "RB_FileName_Prefix"), 2, 0);
     fileBox->addWidget(m_prefix = named(new QLineEdit, "Edit_FileNamePrefix"), 2, 1, 1, 2);
     fileBox->addWidget(m_suffixNone = named(new QRadioButton(text("Suffix: none")), "RB_Suffix_None"), 3, 0, 1, 3);
-    fileBox->addWidget(m_suffixDate = named(new QRadioButton(text("Suffix: date and time")), "RB_Suffix_DateTime"), 4, 0, 1, 3);
-    fileBox->addWidget(m_suffixNumber = named(new QRadioButton(text("Suffix: running number")), "RB_Suffix_Number"), 5, 0);
+    fileBox->addWidget(
+        m_suffixDate = named(new QRadioButton(text("Suffix: date and time")), "RB_Suffix_DateTime"), 4, 0, 1, 3);
+    fileBox->addWidget(
+        m_suffixNumber = named(new QRadioButton(text("Suffix: running number")), "RB_Suffix_Number"), 5, 0);
     fileBox->addWidget(m_next = named(new QSpinBox, "SE_AutoNumber_Next"), 5, 1);
     fileBox->addWidget(m_digits = named(new QSpinBox, "SE_AutoNumber_Digits"), 5, 2);
     m_next->setRange(0, 999999999);
@@ -207,13 +211,15 @@ TScreenshotTargetFrame::TScreenshotTargetFrame(TasScreenshotTargets& targets, Ta
 
     auto* caption = named(new QGroupBox(text("Caption")), "GB_Caption");
     auto* captionBox = new QGridLayout(caption);
-    captionBox->addWidget(m_message = named(new QCheckBox(text("Write caption lines under the picture")), "CB_Message"), 0, 0, 1, 2);
+    captionBox->addWidget(
+        m_message = named(new QCheckBox(text("Write caption lines under the picture")), "CB_Message"), 0, 0, 1, 2);
     captionBox->addWidget(m_messageDate = named(new QCheckBox(text("Date and time")), "CB_Message_DateTime"), 1, 0);
     captionBox->addWidget(m_messageFile = named(new QCheckBox(text("File name")), "CB_Message_Filename"), 1, 1);
     captionBox->addWidget(m_messageText = named(new QCheckBox(text("Text")), "CB_Message_Text"), 2, 0);
     captionBox->addWidget(m_messageString = named(new QLineEdit, "Edit_Message_Text"), 2, 1);
     captionBox->addWidget(m_messageFont = named(new QPushButton(text("Font ...")), "Button_Message_Font"), 3, 0);
-    captionBox->addWidget(m_messageColor = named(new QPushButton(text("Background ...")), "Button_Message_Color"), 3, 1);
+    captionBox->addWidget(
+        m_messageColor = named(new QPushButton(text("Background ...")), "Button_Message_Color"), 3, 1);
     connect(m_messageFont, &QPushButton::clicked, this, [this] {
         bool ok = false;
         QFont current = font();
@@ -247,10 +253,16 @@ TScreenshotTargetFrame::TScreenshotTargetFrame(TasScreenshotTargets& targets, Ta
                 text("BMP files are much larger than other formats. Use PNG instead if it is for website usage"),
                 MessageType::Information, MessageButton::OKOnly, MessageButton::OK);
     });
-    for (QCheckBox* b : {m_local, m_ftp, m_message, m_messageDate, m_messageFile, m_messageText})
-        connect(b, &QCheckBox::toggled, this, [this] { updateEnabled(); updatePreview(); });
-    for (QRadioButton* b : {m_nameCaption, m_namePrefix, m_suffixNone, m_suffixDate, m_suffixNumber})
-        connect(b, &QRadioButton::toggled, this, [this] { updateEnabled(); updatePreview(); });
+    for (QCheckBox* b : { m_local, m_ftp, m_message, m_messageDate, m_messageFile, m_messageText })
+        connect(b, &QCheckBox::toggled, this, [this] {
+            updateEnabled();
+            updatePreview();
+        });
+    for (QRadioButton* b : { m_nameCaption, m_namePrefix, m_suffixNone, m_suffixDate, m_suffixNumber })
+        connect(b, &QRadioButton::toggled, this, [this] {
+            updateEnabled();
+            updatePreview();
+        });
     connect(m_prefix, &QLineEdit::textChanged, this, [this] { updatePreview(); });
     connect(m_format, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
     connect(m_next, &QSpinBox::valueChanged, this, [this] { updatePreview(); });
@@ -284,7 +296,7 @@ void TScreenshotTargetFrame::LoadTarget(const QString& name)
     QString shown = name.isEmpty() ? ScreenshotRules::DefaultTarget() : name;
     if (!found && shown.compare(ScreenshotRules::DefaultTarget(), Qt::CaseInsensitive) != 0) {
         m_messages.ShowMessageDialog(text("Target file not found, switch to Default"), MessageType::Warning,
-                                     MessageButton::OKOnly, MessageButton::OK);
+            MessageButton::OKOnly, MessageButton::OK);
         shown = ScreenshotRules::DefaultTarget();
         t = m_targets.Load(shown);
     }
@@ -306,9 +318,9 @@ void TScreenshotTargetFrame::SetTarget(const QString& name, const TasScreenshotT
     m_format->setCurrentIndex(t.FileFormat >= 0 && t.FileFormat <= 3 ? t.FileFormat : 1);
     (t.FileNameType == TasScreenshotTarget::NameFixedPrefix ? m_namePrefix : m_nameCaption)->setChecked(true);
     m_prefix->setText(t.FileNamePrefix);
-    (t.FileSuffixType == TasScreenshotTarget::SuffixDateTime ? m_suffixDate
-         : t.FileSuffixType == TasScreenshotTarget::SuffixNumber ? m_suffixNumber
-                                                                 : m_suffixNone)
+    (t.FileSuffixType == TasScreenshotTarget::SuffixDateTime        ? m_suffixDate
+            : t.FileSuffixType == TasScreenshotTarget::SuffixNumber ? m_suffixNumber
+                                                                    : m_suffixNone)
         ->setChecked(true);
     m_next->setValue(int(std::clamp<qint64>(t.AutoNumberNext, 0, m_next->maximum())));
     m_digits->setValue(std::clamp(t.AutoNumberDigits, 0, m_digits->maximum()));
@@ -337,7 +349,8 @@ TasScreenshotTarget TScreenshotTargetFrame::Target() const
     t.FtpPassive = m_ftpPassive->isChecked();
     t.Clipboard = m_clipboard->isChecked();
     t.FileFormat = m_format->currentIndex();
-    t.FileNameType = m_namePrefix->isChecked() ? TasScreenshotTarget::NameFixedPrefix : TasScreenshotTarget::NameFromCaption;
+    t.FileNameType
+        = m_namePrefix->isChecked() ? TasScreenshotTarget::NameFixedPrefix : TasScreenshotTarget::NameFromCaption;
     t.FileNamePrefix = m_prefix->text();
     t.FileSuffixType = m_suffixDate->isChecked() ? TasScreenshotTarget::SuffixDateTime
         : m_suffixNumber->isChecked()            ? TasScreenshotTarget::SuffixNumber
@@ -384,12 +397,12 @@ bool TScreenshotTargetFrame::SaveSetting(bool ask)
     const QString path = TargetPath();
     if (path.isEmpty()) {
         m_messages.ShowMessageDialog(text("\"%1\" cannot be the name of a target file").arg(TargetName()),
-                                     MessageType::Error, MessageButton::OKOnly, MessageButton::OK);
+            MessageType::Error, MessageButton::OKOnly, MessageButton::OK);
         return false;
     }
     if (ask && QFileInfo::exists(path)
         && m_messages.ShowMessageDialog(text("Replace existing target file?"), MessageType::Confirmation,
-                                        MessageButton::YesNo, MessageButton::No)
+               MessageButton::YesNo, MessageButton::No)
             != MessageResult::Yes)
         return false;
     QString error;
@@ -410,8 +423,8 @@ bool TScreenshotTargetFrame::SaveSettingAs()
         chosen = m_saveAsChooser();
     } else {
         QDir().mkpath(m_targets.Directory());
-        chosen = QFileDialog::getSaveFileName(this, text("Save Screenshot Target"),
-                                              QDir(m_targets.Directory()).filePath(TargetName()));
+        chosen = QFileDialog::getSaveFileName(
+            this, text("Save Screenshot Target"), QDir(m_targets.Directory()).filePath(TargetName()));
     }
     if (chosen.isEmpty())
         return false;
@@ -433,29 +446,31 @@ QString TScreenshotTargetFrame::PreviewText() const
 
 void TScreenshotTargetFrame::updatePreview()
 {
-    m_preview->setText(text("File name: ")
-                       + ScreenshotRules::FileName(Target(), m_windowCaption, QDateTime::currentDateTime()));
+    m_preview->setText(
+        text("File name: ") + ScreenshotRules::FileName(Target(), m_windowCaption, QDateTime::currentDateTime()));
 }
 
 void TScreenshotTargetFrame::updateEnabled()
 {
     m_localPath->setEnabled(m_local->isChecked());
     m_localBrowse->setEnabled(m_local->isChecked());
-    for (QWidget* w : std::initializer_list<QWidget*>{m_ftpServer, m_ftpPath, m_ftpUser, m_ftpPassword, m_ftpPassive})
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { m_ftpServer, m_ftpPath, m_ftpUser, m_ftpPassword, m_ftpPassive })
         w->setEnabled(m_ftp->isChecked());
     m_prefix->setEnabled(m_namePrefix->isChecked());
     m_next->setEnabled(m_suffixNumber->isChecked());
     m_digits->setEnabled(m_suffixNumber->isChecked());
     const bool message = m_message->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{m_messageDate, m_messageFile, m_messageText, m_messageFont, m_messageColor})
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { m_messageDate, m_messageFile, m_messageText, m_messageFont, m_messageColor })
         w->setEnabled(message);
     m_messageString->setEnabled(message && m_messageText->isChecked());
 }
 
 // ---------------------------------------------------------------- settings window
 
-TScreenshotToolForm::TScreenshotToolForm(QString configDirectory, TasScreenshotTargets& targets,
-                                         TasMessageDialog& messages, QWidget* parent)
+TScreenshotToolForm::TScreenshotToolForm(
+    QString configDirectory, TasScreenshotTargets& targets, TasMessageDialog& messages, QWidget* parent)
     : QDialog(parent)
     , m_configDirectory(std::move(configDirectory))
     , m_targets(targets)
@@ -471,7 +486,8 @@ TScreenshotToolForm::TScreenshotToolForm(QString configDirectory, TasScreenshotT
     auto* target = named(new QGroupBox(text("Target")), "GB_Target");
     auto* targetBox = new QGridLayout(target);
     targetBox->addWidget(m_targetDefault = named(new QRadioButton(text("Default")), "RB_Target_Default"), 0, 0, 1, 3);
-    targetBox->addWidget(m_targetLast = named(new QRadioButton(text("Last used target")), "RB_Target_LastUsed"), 1, 0, 1, 3);
+    targetBox->addWidget(
+        m_targetLast = named(new QRadioButton(text("Last used target")), "RB_Target_LastUsed"), 1, 0, 1, 3);
     targetBox->addWidget(m_targetUser = named(new QRadioButton(text("User defined")), "RB_Target_UserDefined"), 2, 0);
     targetBox->addWidget(m_userTarget = named(new QLineEdit, "Edit_Target_UserDefined"), 2, 1);
     targetBox->addWidget(m_userTargetPick = named(new QToolButton, "Button_Target_UserDefined"), 2, 2);
@@ -497,8 +513,8 @@ TScreenshotToolForm::TScreenshotToolForm(QString configDirectory, TasScreenshotT
     soundBox->addWidget(m_soundFile = named(new QLineEdit, "Edit_PlaySound_File"), 0, 1);
     soundBox->addWidget(m_soundPick = named(new QPushButton(text("...")), "Button_PlaySound_File"), 0, 2);
     connect(m_soundPick, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, text("Sound"), m_soundFile->text(),
-                                                          text("Wave files (*.wav);;All files (*)"));
+        const QString file = QFileDialog::getOpenFileName(
+            this, text("Sound"), m_soundFile->text(), text("Wave files (*.wav);;All files (*)"));
         if (!file.isEmpty())
             m_soundFile->setText(file);
     });
@@ -506,7 +522,8 @@ TScreenshotToolForm::TScreenshotToolForm(QString configDirectory, TasScreenshotT
 
     auto* onCapture = named(new QGroupBox(text("On capture")), "GB_OnCapture");
     auto* onCaptureBox = new QVBoxLayout(onCapture);
-    onCaptureBox->addWidget(m_confirm = named(new QRadioButton(text("Show the confirmation window")), "RB_OnCapture_Confirm"));
+    onCaptureBox->addWidget(
+        m_confirm = named(new QRadioButton(text("Show the confirmation window")), "RB_OnCapture_Confirm"));
     onCaptureBox->addWidget(m_quiet = named(new QRadioButton(text("Proceed quietly")), "RB_OnCapture_Quiet"));
     generalBox->addWidget(onCapture);
 
@@ -530,16 +547,17 @@ TScreenshotToolForm::TScreenshotToolForm(QString configDirectory, TasScreenshotT
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(buttons);
 
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{m_targetDefault, m_targetLast, m_targetUser, m_sound})
+    for (QAbstractButton* b :
+        std::initializer_list<QAbstractButton*> { m_targetDefault, m_targetLast, m_targetUser, m_sound })
         connect(b, &QAbstractButton::toggled, this, [this] { updateEnabled(); });
 }
 
 void TScreenshotToolForm::Fill()
 {
     const TasScreenshotSettings s = TasScreenshotSettings::Load(m_configDirectory);
-    (s.TargetType == TasScreenshotSettings::TargetLastUsed ? m_targetLast
-         : s.TargetType == TasScreenshotSettings::TargetUser ? m_targetUser
-                                                             : m_targetDefault)
+    (s.TargetType == TasScreenshotSettings::TargetLastUsed      ? m_targetLast
+            : s.TargetType == TasScreenshotSettings::TargetUser ? m_targetUser
+                                                                : m_targetDefault)
         ->setChecked(true);
     m_userTarget->setText(s.TargetUserDefined);
     m_sound->setChecked(s.PlaySound);
@@ -583,14 +601,15 @@ bool TScreenshotToolForm::Accept()
     if (!problem.isEmpty()) {
         m_messages.ShowMessageDialog(problem, MessageType::Error, MessageButton::OKOnly, MessageButton::OK);
         m_tabs->setCurrentIndex(0);
-        (s.TargetType == TasScreenshotSettings::TargetUser && s.TargetUserDefined.isEmpty() ? m_userTarget : m_soundFile)
+        (s.TargetType == TasScreenshotSettings::TargetUser && s.TargetUserDefined.isEmpty() ? m_userTarget
+                                                                                            : m_soundFile)
             ->setFocus();
         return false;
     }
     s.Save(m_configDirectory); // write errors of settings files are ignored
     if (m_frame->Changed()
         && m_messages.ShowMessageDialog(text("Target settings changed. Save?"), MessageType::Confirmation,
-                                        MessageButton::YesNo, MessageButton::Yes)
+               MessageButton::YesNo, MessageButton::Yes)
             == MessageResult::Yes)
         m_frame->SaveSetting(false);
     return true;
@@ -606,8 +625,8 @@ void TScreenshotToolForm::updateEnabled()
 
 // ---------------------------------------------------------------- confirmation window
 
-TScreenshotConfirmationForm::TScreenshotConfirmationForm(TasScreenshotTargets& targets, TasMessageDialog& messages,
-                                                         QWidget* parent)
+TScreenshotConfirmationForm::TScreenshotConfirmationForm(
+    TasScreenshotTargets& targets, TasMessageDialog& messages, QWidget* parent)
     : QDialog(parent)
     , m_targets(targets)
     , m_messages(messages)
@@ -639,7 +658,8 @@ TScreenshotConfirmationForm::TScreenshotConfirmationForm(TasScreenshotTargets& t
     right->addWidget(targetsBox);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_proceed = named(new QPushButton(text("Proceed")), "Button_Proceed"));
-    buttons->addWidget(m_save = named(new QPushButton(text("Save / Upload Screenshot (Do not close)")), "Button_SaveUpload"));
+    buttons->addWidget(
+        m_save = named(new QPushButton(text("Save / Upload Screenshot (Do not close)")), "Button_SaveUpload"));
     auto* cancel = named(new QPushButton(text("Cancel")), "Button_Cancel");
     buttons->addWidget(cancel);
     right->addLayout(buttons);
@@ -657,8 +677,7 @@ TScreenshotConfirmationForm::TScreenshotConfirmationForm(TasScreenshotTargets& t
 }
 
 void TScreenshotConfirmationForm::Prepare(const QImage& desktop, const ScreenshotRules::Geometry& geometry,
-                                          const QString& windowCaption, int captureType, const QString& targetName,
-                                          Deliver deliver)
+    const QString& windowCaption, int captureType, const QString& targetName, Deliver deliver)
 {
     m_desktop = desktop;
     m_geometry = geometry;
@@ -674,7 +693,8 @@ int TScreenshotConfirmationForm::ShowConfirmation(QWidget* owner)
 {
     KeepAboveOwner(this, owner);
     adjustSize();
-    const QPoint centre = m_geometry.WindowFrame.isEmpty() ? m_geometry.Desktop.center() : m_geometry.WindowFrame.center();
+    const QPoint centre
+        = m_geometry.WindowFrame.isEmpty() ? m_geometry.Desktop.center() : m_geometry.WindowFrame.center();
     QRect monitor = m_geometry.Desktop;
     for (const QRect& m : m_geometry.Monitors)
         if (m.contains(centre))
@@ -690,8 +710,8 @@ bool TScreenshotConfirmationForm::DeliverNow()
     QString path = m_frame->TargetPath();
     TasScreenshotTarget target = m_frame->Target();
     if (m_frame->Changed()) {
-        const int answer = m_messages.ShowMessageDialog(text("Target settings changed. Save?"), MessageType::Confirmation,
-                                                        MessageButton::YesNoCancel, MessageButton::Yes);
+        const int answer = m_messages.ShowMessageDialog(text("Target settings changed. Save?"),
+            MessageType::Confirmation, MessageButton::YesNoCancel, MessageButton::Yes);
         if (answer == MessageResult::Yes) {
             if (!m_frame->SaveSetting(false))
                 return false;

@@ -126,8 +126,8 @@ private:
 class TScreenshotToolForm final : public QDialog {
     Q_OBJECT
 public:
-    TScreenshotToolForm(QString configDirectory, TasScreenshotTargets& targets, TasMessageDialog& messages,
-                        QWidget* parent = nullptr);
+    TScreenshotToolForm(
+        QString configDirectory, TasScreenshotTargets& targets, TasMessageDialog& messages, QWidget* parent = nullptr);
 
     // Reads the settings and shows the window modally beside owner; true on OK.
     bool ShowSettings(QWidget* owner);
@@ -176,7 +176,7 @@ public:
 
     // Sets the window up for one capture (does not show it).
     void Prepare(const QImage& desktop, const ScreenshotRules::Geometry& geometry, const QString& windowCaption,
-                 int captureType, const QString& targetName, Deliver deliver);
+        int captureType, const QString& targetName, Deliver deliver);
     // Shows the window modally, centred on the captured window's monitor and
     // kept above owner.
     int ShowConfirmation(QWidget* owner = nullptr);

@@ -88,7 +88,7 @@ QImage WithCaption(const QImage& picture, const QStringList& lines, const TasScr
     painter.setPen(fromRgbNumber(target.MessageFont.color));
     for (int i = 0; i < lines.size(); ++i)
         painter.drawText(QRect(0, picture.height() + i * lineHeight, out.width(), lineHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines[i]);
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines[i]);
     painter.end();
     return out;
 }

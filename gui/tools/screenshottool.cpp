@@ -24,7 +24,7 @@ constexpr int MaxWaitingSounds = 5;
 } // namespace
 
 TasScreenshotTool::TasScreenshotTool(QWidget* mainWindow, Paths paths, TasMessageDialog& messages,
-                                     std::unique_ptr<TasSecretStore> secrets, QObject* parent)
+    std::unique_ptr<TasSecretStore> secrets, QObject* parent)
     : QObject(parent)
     , m_mainWindow(mainWindow)
     , m_paths(std::move(paths))
@@ -83,17 +83,17 @@ void TasScreenshotTool::CaptureFrom(const QImage& desktop, const ScreenshotRules
     if (settings.OnCaptureType == 0) {
         TScreenshotConfirmationForm& form = ConfirmationWindow();
         form.Prepare(desktop, geometry, caption, captureType, targetName,
-                     [this, desktop, geometry, caption](const QString& path, const TasScreenshotTarget& target, int type) {
-                         Deliver(path, target, type, desktop, geometry, caption);
-                     });
+            [this, desktop, geometry, caption](const QString& path, const TasScreenshotTarget& target, int type) {
+                Deliver(path, target, type, desktop, geometry, caption);
+            });
         form.ShowConfirmation(window ? window : m_mainWindow);
     } else {
         // A target name that cannot be a file there, or a file that is gone,
         // gives "Default".
         QString name = targetName;
         bool found = false;
-        TasScreenshotTarget target = m_targets->PathOf(name).isEmpty() ? TasScreenshotTarget()
-                                                                       : m_targets->Load(name, &found);
+        TasScreenshotTarget target
+            = m_targets->PathOf(name).isEmpty() ? TasScreenshotTarget() : m_targets->Load(name, &found);
         if (!found) {
             name = ScreenshotRules::DefaultTarget();
             target = m_targets->Load(name);
@@ -104,26 +104,25 @@ void TasScreenshotTool::CaptureFrom(const QImage& desktop, const ScreenshotRules
 }
 
 TasScreenshotDelivery::Result TasScreenshotTool::Deliver(const QString& targetPath, const TasScreenshotTarget& target,
-                                                         int captureType, const QImage& desktop,
-                                                         const ScreenshotRules::Geometry& geometry,
-                                                         const QString& windowCaption)
+    int captureType, const QImage& desktop, const ScreenshotRules::Geometry& geometry, const QString& windowCaption)
 {
     const TasScreenshotSettings settings = TasScreenshotSettings::Load(m_paths.Config);
     const int type = ScreenshotRules::EffectiveCaptureType(captureType, int(geometry.Monitors.size()));
-    const auto plan = TasScreenshotDelivery::MakePlan(targetPath, target, type, windowCaption, QDateTime::currentDateTime());
-    const QImage picture = ScreenshotPicture::WithCaption(ScreenshotPicture::Cut(desktop, type, geometry),
-                                                          plan.CaptionLines, target);
+    const auto plan
+        = TasScreenshotDelivery::MakePlan(targetPath, target, type, windowCaption, QDateTime::currentDateTime());
+    const QImage picture
+        = ScreenshotPicture::WithCaption(ScreenshotPicture::Cut(desktop, type, geometry), plan.CaptionLines, target);
     const QByteArray encoded = ScreenshotPicture::Encode(picture, target.FileFormat);
 
-    TasScreenshotDelivery delivery({m_paths.Config, m_paths.Temp}, &m_messages);
+    TasScreenshotDelivery delivery({ m_paths.Config, m_paths.Temp }, &m_messages);
     delivery.SetShowError(settings.ShowError);
     TasScreenshotDelivery::Result result;
     if (encoded.isEmpty()) {
         result.Errors << QStringLiteral("The picture could not be encoded as %1")
                              .arg(ScreenshotRules::Extension(target.FileFormat).toUpper());
         if (settings.ShowError)
-            m_messages.ShowMessageDialog(result.Errors.last(), MessageType::Error, MessageButton::OKOnly,
-                                         MessageButton::OK);
+            m_messages.ShowMessageDialog(
+                result.Errors.last(), MessageType::Error, MessageButton::OKOnly, MessageButton::OK);
     } else {
         result = delivery.Deliver(plan, encoded);
     }
@@ -165,8 +164,9 @@ void TasScreenshotTool::playSound(const QString& file)
                 playNext();
         });
     }
-    if (!m_sound->isPlaying() && (m_sound->status() == QSoundEffect::Null || m_sound->status() == QSoundEffect::Ready
-                                  || m_sound->status() == QSoundEffect::Error))
+    if (!m_sound->isPlaying()
+        && (m_sound->status() == QSoundEffect::Null || m_sound->status() == QSoundEffect::Ready
+            || m_sound->status() == QSoundEffect::Error))
         playNext();
 }
 

@@ -29,15 +29,15 @@ class TasScreenshotTool final : public QObject {
     Q_OBJECT
 public:
     struct Paths {
-        QString Config;   // screenshot.ini, screenshot_update.ini, the targets directory
-        QString Temp;     // pictures waiting for their upload
-        QString Media;    // sound files
+        QString Config; // screenshot.ini, screenshot_update.ini, the targets directory
+        QString Temp; // pictures waiting for their upload
+        QString Media; // sound files
         QString Pictures; // the local folder of a new "Default" target
     };
 
     // secrets may be null (no password is stored or read then).
     TasScreenshotTool(QWidget* mainWindow, Paths paths, TasMessageDialog& messages,
-                      std::unique_ptr<TasSecretStore> secrets, QObject* parent = nullptr);
+        std::unique_ptr<TasSecretStore> secrets, QObject* parent = nullptr);
     ~TasScreenshotTool() override;
 
     // "Tool > Screenshot Tool": the settings window, modally.
@@ -49,9 +49,8 @@ public:
     void CaptureFrom(const QImage& desktop, const ScreenshotRules::Geometry& geometry, QWidget* window);
     // Draws, encodes and delivers one picture; the clipboard and the sound
     // follow the target and the settings.
-    TasScreenshotDelivery::Result Deliver(const QString& targetPath, const TasScreenshotTarget& target,
-                                          int captureType, const QImage& desktop,
-                                          const ScreenshotRules::Geometry& geometry, const QString& windowCaption);
+    TasScreenshotDelivery::Result Deliver(const QString& targetPath, const TasScreenshotTarget& target, int captureType,
+        const QImage& desktop, const ScreenshotRules::Geometry& geometry, const QString& windowCaption);
 
     bool Busy() const { return m_busy; }
     TasScreenshotTargets& Targets() { return *m_targets; }

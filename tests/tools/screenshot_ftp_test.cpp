@@ -45,12 +45,12 @@ protected:
         if (!QFile::exists("/usr/bin/python3"))
             GTEST_SKIP() << "no /usr/bin/python3";
         QProcess probe;
-        probe.start("/usr/bin/python3", {"-c", "import pyftpdlib"});
+        probe.start("/usr/bin/python3", { "-c", "import pyftpdlib" });
         if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
             GTEST_SKIP() << "python3-pyftpdlib is not installed (make deps)";
         ASSERT_TRUE(QDir(m_ftpRoot.path()).mkpath("incoming"));
         m_server.setProgram("/usr/bin/python3");
-        m_server.setArguments({"-c", ServerScript, User, m_ftpRoot.path()});
+        m_server.setArguments({ "-c", ServerScript, User, m_ftpRoot.path() });
         m_server.setProcessChannelMode(QProcess::SeparateChannels);
         m_server.start();
         ASSERT_TRUE(m_server.waitForStarted(10000));
@@ -99,8 +99,8 @@ protected:
 TEST_F(ScreenshotFtp, TheFileArrivesUnderItsNameAndAWrongPasswordKeepsTheLocalCopy)
 {
     TasMemorySecretStore secrets;
-    TasScreenshotTargets targets(QDir(Config()).filePath(TasScreenshotTargets::DirectoryName()), &secrets,
-                                 m_data.filePath("Screenshots"));
+    TasScreenshotTargets targets(
+        QDir(Config()).filePath(TasScreenshotTargets::DirectoryName()), &secrets, m_data.filePath("Screenshots"));
     TasScreenshotTarget t = targets.NewTarget();
     t.FtpEnabled = true;
     t.FtpServer = QStringLiteral("127.0.0.1:%1").arg(m_port);
@@ -122,12 +122,13 @@ TEST_F(ScreenshotFtp, TheFileArrivesUnderItsNameAndAWrongPasswordKeepsTheLocalCo
     ASSERT_TRUE(settings.Save(Config()));
 
     TasScriptedMessageDialog messages;
-    TasScreenshotDelivery delivery({Config(), m_data.filePath("temp")}, &messages);
+    TasScreenshotDelivery delivery({ Config(), m_data.filePath("temp") }, &messages);
     QByteArray picture("\x89PNG\r\n\x1a\n binary \0 bytes", 24);
     picture.append(QByteArray(70000, '\xff')); // more than one transfer block
 
     // The right password: the file arrives under the configured name.
-    const auto plan = TasScreenshotDelivery::MakePlan(targets.PathOf("Site"), targets.Load("Site"), 1, "", QDateTime::currentDateTime());
+    const auto plan = TasScreenshotDelivery::MakePlan(
+        targets.PathOf("Site"), targets.Load("Site"), 1, "", QDateTime::currentDateTime());
     ASSERT_EQ(plan.Target.FtpPassword, Password) << "read back from the secret store";
     const auto ok = delivery.Deliver(plan, picture);
     EXPECT_TRUE(ok.Uploaded) << ok.Errors.join("; ").toStdString();
@@ -140,14 +141,16 @@ TEST_F(ScreenshotFtp, TheFileArrivesUnderItsNameAndAWrongPasswordKeepsTheLocalCo
     // Active mode reaches the server too.
     TasScreenshotTarget active = targets.Load("Site");
     active.FtpPassive = false;
-    const auto activePlan = TasScreenshotDelivery::MakePlan(targets.PathOf("Site"), active, 1, "", QDateTime::currentDateTime());
+    const auto activePlan
+        = TasScreenshotDelivery::MakePlan(targets.PathOf("Site"), active, 1, "", QDateTime::currentDateTime());
     EXPECT_TRUE(delivery.Deliver(activePlan, picture).Uploaded);
     EXPECT_EQ(pmtest::ReadFile(QDir(m_ftpRoot.path()).filePath("incoming/Upload008.png")), picture);
 
     // A wrong password: the Part's error, and the local copy stays.
     TasScreenshotTarget wrong = targets.Load("Site");
     wrong.FtpPassword = "not-the-password";
-    const auto badPlan = TasScreenshotDelivery::MakePlan(targets.PathOf("Site"), wrong, 1, "", QDateTime::currentDateTime());
+    const auto badPlan
+        = TasScreenshotDelivery::MakePlan(targets.PathOf("Site"), wrong, 1, "", QDateTime::currentDateTime());
     EXPECT_EQ(badPlan.FileName, "Upload009.png");
     const auto bad = delivery.Deliver(badPlan, picture);
     EXPECT_FALSE(bad.Uploaded);
@@ -174,7 +177,7 @@ TEST_F(ScreenshotFtp, AMissingServerDirectoryIsAnErrorAndNotCreated)
     t.FtpPassword = Password;
     t.FtpPassive = true;
     TasScriptedMessageDialog messages;
-    TasScreenshotDelivery delivery({Config(), m_data.filePath("temp")}, &messages);
+    TasScreenshotDelivery delivery({ Config(), m_data.filePath("temp") }, &messages);
     const auto result = delivery.Deliver(TasScreenshotDelivery::MakePlan(QString(), t, 1, "W", QDateTime()), "x");
     EXPECT_FALSE(result.Uploaded);
     EXPECT_FALSE(QDir(m_ftpRoot.path()).exists("missing"));

@@ -41,7 +41,7 @@ TEST(ScreenshotRules, MonitorThreeOnTwoMonitorsFallsBackToTheDesktop)
 {
     Geometry g;
     g.Desktop = QRect(-1920, 0, 3840, 1080);
-    g.Monitors = {QRect(0, 0, 1920, 1080), QRect(-1920, 0, 1920, 1080)};
+    g.Monitors = { QRect(0, 0, 1920, 1080), QRect(-1920, 0, 1920, 1080) };
     g.WindowFrame = QRect(100, 100, 400, 300);
     g.WindowClient = QRect(105, 130, 390, 265);
     EXPECT_EQ(EffectiveCaptureType(-3, 2), TasScreenshotSettings::CaptureDesktop);
@@ -83,12 +83,12 @@ TEST(ScreenshotRules, CaptionLinesByTheirOptions)
     t.MessageTextString = "Run 12";
     EXPECT_TRUE(CaptionLines(t, Noon, "a.png").isEmpty()) << "captions off";
     t.MessageEnabled = true;
-    EXPECT_EQ(CaptionLines(t, Noon, "a.png"), QStringList({CaptionDateTime(Noon), "Run 12"}));
+    EXPECT_EQ(CaptionLines(t, Noon, "a.png"), QStringList({ CaptionDateTime(Noon), "Run 12" }));
     t.MessageFilename = true;
-    EXPECT_EQ(CaptionLines(t, Noon, "a.png"), QStringList({CaptionDateTime(Noon) + " | a.png", "Run 12"}));
+    EXPECT_EQ(CaptionLines(t, Noon, "a.png"), QStringList({ CaptionDateTime(Noon) + " | a.png", "Run 12" }));
     t.MessageDateTime = false;
     t.MessageText = false;
-    EXPECT_EQ(CaptionLines(t, Noon, "a.png"), QStringList({"a.png"})) << "only the file name: one line";
+    EXPECT_EQ(CaptionLines(t, Noon, "a.png"), QStringList({ "a.png" })) << "only the file name: one line";
 }
 
 TEST(ScreenshotRules, TargetPathsStayInTheTargetsDirectory)
@@ -117,8 +117,8 @@ TEST(ScreenshotRules, TargetPathsStayInTheTargetsDirectory)
 
 TEST(ScreenshotRules, PopupListsDefaultFirstAndNeitherReservedNameAgain)
 {
-    EXPECT_EQ(PopupTargets({"zeta", "current", "DEFAULT", "Alpha", "Current", "beta"}),
-              QStringList({"Default", "", "Alpha", "beta", "zeta"}));
+    EXPECT_EQ(PopupTargets({ "zeta", "current", "DEFAULT", "Alpha", "Current", "beta" }),
+        QStringList({ "Default", "", "Alpha", "beta", "zeta" }));
 }
 
 TEST(ScreenshotRules, ChecksBeforeSaving)
@@ -246,7 +246,7 @@ TEST(ScreenshotTargets, PasswordsGoToTheSecretStoreAndARefusalSaysSo)
     bool found = false;
     EXPECT_EQ(targets.Load("Default", &found).LocalPath, dir.filePath("pictures"));
     EXPECT_TRUE(found);
-    EXPECT_EQ(targets.PopupNames(), QStringList({"Default", ""}));
+    EXPECT_EQ(targets.PopupNames(), QStringList({ "Default", "" }));
 
     TasScreenshotTarget t = targets.NewTarget();
     t.FtpEnabled = true;
@@ -283,7 +283,8 @@ TEST(ScreenshotTargets, TheDesktopStoreRefusesWhereNoneRuns)
     QString message;
     EXPECT_FALSE(store->Store("ftp://u@h", "never-in-clear", &message));
     qputenv("HOME", oldHome);
-    EXPECT_TRUE(message.startsWith("The FTP password was not stored: no desktop secret store")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith("The FTP password was not stored: no desktop secret store"))
+        << message.toStdString();
     EXPECT_FALSE(message.contains("never-in-clear"));
     QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -299,9 +300,9 @@ TEST(ScreenshotDelivery, RunningNumberPersistsAndLastUsedIsWritten)
     t.FileSuffixType = 2;
     t.AutoNumberNext = 7;
     ASSERT_TRUE(targets.Save("Numbered", t));
-    TasScreenshotDelivery delivery({dir.filePath("config"), dir.filePath("temp")}, nullptr);
-    const auto plan = TasScreenshotDelivery::MakePlan(targets.PathOf("Numbered"), targets.Load("Numbered"), -1,
-                                                      "caption", Noon);
+    TasScreenshotDelivery delivery({ dir.filePath("config"), dir.filePath("temp") }, nullptr);
+    const auto plan
+        = TasScreenshotDelivery::MakePlan(targets.PathOf("Numbered"), targets.Load("Numbered"), -1, "caption", Noon);
     EXPECT_EQ(plan.FileName, "Screenshot007.png");
     const auto result = delivery.Deliver(plan, "PNGBYTES");
     EXPECT_TRUE(result.Errors.isEmpty()) << result.Errors.join("; ").toStdString();
@@ -319,7 +320,7 @@ TEST(ScreenshotDelivery, AnExistingFileIsOverwrittenOnlyWhenTheUserSaysSo)
     TasScreenshotTarget t;
     t.LocalPath = dir.filePath("pictures/deep/er");
     TasScriptedMessageDialog messages;
-    TasScreenshotDelivery delivery({dir.filePath("config"), dir.filePath("temp")}, &messages);
+    TasScreenshotDelivery delivery({ dir.filePath("config"), dir.filePath("temp") }, &messages);
     const auto plan = TasScreenshotDelivery::MakePlan(QString(), t, 1, "Win", Noon);
     EXPECT_FALSE(delivery.Deliver(plan, "one").LocalFile.isEmpty()) << "parents are created";
     messages.Answer(MessageResult::No);
@@ -341,7 +342,7 @@ TEST(ScreenshotDelivery, AFailedUploadDoesNotStopTheLocalFileAndIsQuietWhenAsked
     t.FtpEnabled = true;
     t.FtpServer = "h";
     TasScriptedMessageDialog messages;
-    TasScreenshotDelivery delivery({dir.filePath("config"), dir.filePath("temp")}, &messages);
+    TasScreenshotDelivery delivery({ dir.filePath("config"), dir.filePath("temp") }, &messages);
     QString seenTemp;
     delivery.SetUploader([&](const QString& url, const TasScreenshotTarget&, const QByteArray& bytes, QString* error) {
         EXPECT_EQ(url, "ftp://h/Win.png");
@@ -358,7 +359,7 @@ TEST(ScreenshotDelivery, AFailedUploadDoesNotStopTheLocalFileAndIsQuietWhenAsked
     EXPECT_TRUE(QDir(dir.filePath("temp")).entryList(QDir::Files).isEmpty()) << "and is deleted after it";
     ASSERT_EQ(messages.Questions().size(), 1);
     EXPECT_EQ(messages.Questions()[0].Text, "FTP error encountered");
-    EXPECT_EQ(result.Errors, QStringList({"FTP error encountered: refused"}));
+    EXPECT_EQ(result.Errors, QStringList({ "FTP error encountered: refused" }));
     delivery.SetShowError(false);
     QFile::remove(result.LocalFile);
     delivery.Deliver(plan, "data");

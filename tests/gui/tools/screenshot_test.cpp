@@ -28,7 +28,7 @@ ScreenshotRules::Geometry twoMonitors()
 {
     ScreenshotRules::Geometry g;
     g.Desktop = QRect(-200, 0, 400, 150);
-    g.Monitors = {QRect(0, 0, 200, 150), QRect(-200, 0, 200, 150)};
+    g.Monitors = { QRect(0, 0, 200, 150), QRect(-200, 0, 200, 150) };
     g.WindowFrame = QRect(20, 20, 100, 60);
     g.WindowClient = QRect(25, 40, 90, 35);
     return g;
@@ -40,7 +40,7 @@ QImage desktopPicture()
     image.fill(Qt::darkBlue);
     QPainter painter(&image);
     painter.fillRect(QRect(200, 0, 200, 150), Qt::darkGreen); // monitor 1
-    painter.fillRect(QRect(220, 20, 100, 60), Qt::gray);        // the window
+    painter.fillRect(QRect(220, 20, 100, 60), Qt::gray); // the window
     return image;
 }
 
@@ -111,7 +111,7 @@ TEST_F(ScreenshotTool, TheTargetEditorSavesWithoutThePasswordAndSaysWhenNoStoreT
     TScreenshotToolForm& form = m_tool->SettingsWindow();
     form.Fill();
     TScreenshotTargetFrame& frame = form.TargetFrame();
-    EXPECT_EQ(frame.PopupEntries(), QStringList({"Default", ""}));
+    EXPECT_EQ(frame.PopupEntries(), QStringList({ "Default", "" }));
     frame.findChild<QCheckBox*>("CB_FTP")->setChecked(true);
     frame.findChild<QLineEdit*>("Edit_FTPServer")->setText("ftp.example.org");
     frame.findChild<QLineEdit*>("Edit_FTPUserID")->setText("anna");
@@ -126,7 +126,7 @@ TEST_F(ScreenshotTool, TheTargetEditorSavesWithoutThePasswordAndSaysWhenNoStoreT
     ASSERT_FALSE(m_messages.Questions().isEmpty());
     EXPECT_TRUE(m_messages.Questions().last().Text.contains("no desktop secret store"));
     EXPECT_FALSE(pmtest::ReadFile(QDir(Config()).filePath("Screenshot Targets/Web")).contains("Editor-Pw-1"));
-    EXPECT_EQ(frame.PopupEntries(), QStringList({"Default", "", "Web"}));
+    EXPECT_EQ(frame.PopupEntries(), QStringList({ "Default", "", "Web" }));
 
     m_messages.Reset();
     frame.LoadTarget("Gone");
@@ -192,11 +192,11 @@ TEST_F(ScreenshotTool, TheConfirmationWindowPreviewsAndKeepsUnsavedEditsAsCurren
     int delivered = 0;
     QString deliveredPath;
     form.Prepare(desktopPicture(), twoMonitors(), "Paramora", TasScreenshotSettings::CaptureWindow, "Default",
-                 [&](const QString& path, const TasScreenshotTarget&, int type) {
-                     ++delivered;
-                     deliveredPath = path;
-                     EXPECT_EQ(type, TasScreenshotSettings::CaptureWindow);
-                 });
+        [&](const QString& path, const TasScreenshotTarget&, int type) {
+            ++delivered;
+            deliveredPath = path;
+            EXPECT_EQ(type, TasScreenshotSettings::CaptureWindow);
+        });
     form.resize(900, 600);
     form.show();
     EXPECT_EQ(form.CutPicture().size(), QSize(100, 60));
@@ -241,7 +241,7 @@ TEST_F(ScreenshotTool, TheCompletionSoundIsFoundInMediaAndNeverComplains)
     settings.SoundFile = "missing.wav";
     ASSERT_TRUE(settings.Save(Config()));
     m_tool->CaptureFrom(desktopPicture(), twoMonitors(), nullptr);
-    EXPECT_EQ(m_tool->SoundsRequested(), QStringList({m_dir.filePath("MEDIA/done.wav")}));
+    EXPECT_EQ(m_tool->SoundsRequested(), QStringList({ m_dir.filePath("MEDIA/done.wav") }));
     EXPECT_TRUE(m_messages.Questions().isEmpty());
 }
 
@@ -280,7 +280,7 @@ TEST(ScreenshotPictureEncoding, FormatsEncodeAndUnknownOnesDoNot)
 {
     QImage image(20, 10, QImage::Format_RGB888);
     image.fill(Qt::red);
-    for (int format : {0, 1, 2, 3}) {
+    for (int format : { 0, 1, 2, 3 }) {
         const QByteArray bytes = ScreenshotPicture::Encode(image, format);
         ASSERT_FALSE(bytes.isEmpty()) << format;
         EXPECT_EQ(QImage::fromData(bytes).size(), image.size()) << format;
@@ -295,8 +295,10 @@ TEST(ScreenshotPictureEncoding, GifReadsBackExactlyWithFewColours)
     QImage image(333, 211, QImage::Format_RGB888);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            image.setPixelColor(x, y, QColor::fromRgb(((x * 7 + y * 3) % 16) * 16, (x / 9) % 2 * 200, (y / 5) % 4 * 60));
-    const QImage back = QImage::fromData(ScreenshotPicture::Encode(image, 0), "GIF").convertToFormat(QImage::Format_RGB888);
+            image.setPixelColor(
+                x, y, QColor::fromRgb(((x * 7 + y * 3) % 16) * 16, (x / 9) % 2 * 200, (y / 5) % 4 * 60));
+    const QImage back
+        = QImage::fromData(ScreenshotPicture::Encode(image, 0), "GIF").convertToFormat(QImage::Format_RGB888);
     ASSERT_EQ(back.size(), image.size());
     EXPECT_EQ(back, image);
     QImage noisy(300, 300, QImage::Format_RGB888);
@@ -306,10 +308,10 @@ TEST(ScreenshotPictureEncoding, GifReadsBackExactlyWithFewColours)
             seed = seed * 1103515245u + 12345u;
             noisy.setPixel(x, y, 0xff000000u | (seed >> 8));
         }
-    const QImage noisyBack =
-        QImage::fromData(ScreenshotPicture::Encode(noisy, 0), "GIF").convertToFormat(QImage::Format_RGB888);
-    const QImage reduced = noisy.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither)
-                               .convertToFormat(QImage::Format_RGB888);
+    const QImage noisyBack
+        = QImage::fromData(ScreenshotPicture::Encode(noisy, 0), "GIF").convertToFormat(QImage::Format_RGB888);
+    const QImage reduced
+        = noisy.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither).convertToFormat(QImage::Format_RGB888);
     EXPECT_EQ(noisyBack, reduced) << "many colours: reduced, and read back whole";
 }
 
