@@ -6,8 +6,38 @@
 #include "ui/messagedialog.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+// The upload runs on a thread of its own while the main thread goes on
+// handling its messages (the run tick, repaints) in a local event loop; the
+// upload's own time-outs bound the wait.
+bool uploadOffTheMainThread(const TasFtpUpload::Request& request, const QByteArray& bytes, QString* error)
+{
+    struct Outcome {
+        bool Ok = false;
+        QString Error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    std::unique_ptr<QThread> thread(QThread::create(
+        [outcome, request, bytes] { outcome->Ok = TasFtpUpload::Upload(request, bytes, &outcome->Error); }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    if (!outcome->Ok && error)
+        *error = outcome->Error;
+    return outcome->Ok;
+}
+
+} // namespace
 
 TasScreenshotDelivery::TasScreenshotDelivery(Directories directories, TasMessageDialog* messages)
     : m_directories(std::move(directories))
@@ -18,7 +48,7 @@ TasScreenshotDelivery::TasScreenshotDelivery(Directories directories, TasMessage
         request.User = t.FtpUser;
         request.Password = t.FtpPassword;
         request.Passive = t.FtpPassive;
-        return TasFtpUpload::Upload(request, bytes, error);
+        return uploadOffTheMainThread(request, bytes, error);
     })
 {
 }

@@ -46,7 +46,8 @@ public:
     };
 
     // Uploads one file; false with *error. Replaceable for tests; by
-    // default TasFtpUpload.
+    // default TasFtpUpload on a thread of its own, while the caller's
+    // thread handles its events in a local loop (the run goes on).
     using Uploader = std::function<bool(
         const QString& url, const TasScreenshotTarget& target, const QByteArray& bytes, QString* error)>;
 

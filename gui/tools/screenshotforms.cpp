@@ -723,8 +723,12 @@ bool TScreenshotConfirmationForm::DeliverNow()
             return false;
         }
     }
-    if (m_deliver)
+    if (m_deliver) {
+        // No second delivery from this window while an upload is waited for.
+        setEnabled(false);
         m_deliver(path, target, m_captureType->Type());
+        setEnabled(true);
+    }
     // A running number moved on: show the target as its file now holds it.
     if (target.FileSuffixType == TasScreenshotTarget::SuffixNumber) {
         TasScreenshotTarget stored = m_targets.Load(QFileInfo(path).fileName());

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,7 +131,14 @@ TEST_F(ScreenshotFtp, TheFileArrivesUnderItsNameAndAWrongPasswordKeepsTheLocalCo
     const auto plan = TasScreenshotDelivery::MakePlan(
         targets.PathOf("Site"), targets.Load("Site"), 1, "", QDateTime::currentDateTime());
     ASSERT_EQ(plan.Target.FtpPassword, Password) << "read back from the secret store";
+    // The main thread keeps handling its events while the upload runs.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(0);
     const auto ok = delivery.Deliver(plan, picture);
+    tick.stop();
+    EXPECT_GT(ticks, 0);
     EXPECT_TRUE(ok.Uploaded) << ok.Errors.join("; ").toStdString();
     EXPECT_TRUE(ok.Errors.isEmpty()) << ok.Errors.join("; ").toStdString();
     EXPECT_EQ(pmtest::ReadFile(QDir(m_ftpRoot.path()).filePath("incoming/Upload007.png")), picture);
