@@ -11,7 +11,7 @@
 
 class TasMessageDialog;
 
-// The screenshot tool's delivery without widgets (Part 6.2, "Deliver"
+// The screenshot tool's delivery without widgets ("Deliver"
 // steps 1, 4, 7, 9 and 10): the picture's name and caption are planned
 // first (Plan), the window draws and encodes the picture, then Deliver
 // writes what the last capture used, keeps the running number, saves the

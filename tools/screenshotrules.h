@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-// The screenshot tool's rules without widgets (Part 6.2): which part of the
+// The screenshot tool's rules without widgets: which part of the
 // desktop a capture type takes, how a picture's file is named, what its
 // caption lines say, where a target's file lives and what the target
 // editor checks before saving.

@@ -7,7 +7,7 @@
 class TasKeyValueList;
 class TasKeyValueReader;
 
-// One screenshot target (Part 6.2): where and how a picture is delivered.
+// One screenshot target: where and how a picture is delivered.
 // Stored as a key-value list file in the targets directory, one file per
 // target; read through the fast loader, which also takes the compressed
 // form.

@@ -48,7 +48,7 @@ private:
     QSpinBox* m_monitorNumber = nullptr;
 };
 
-// The target editor (Part 6.2, TScreenshotTargetFrame): the fields of one
+// The target editor (TScreenshotTargetFrame): the fields of one
 // target, the popup of predefined targets, "Save Setting ..." and "Save
 // Setting As ...", and a preview of the file name. The FTP password is
 // shown as dots only and kept in the secret store when saved.
@@ -120,7 +120,7 @@ private:
     QLabel* m_preview = nullptr;
 };
 
-// The settings window (Part 6.2, TScreenshotToolForm, "Screenshot Tool"):
+// The settings window (TScreenshotToolForm, "Screenshot Tool"):
 // "General" (target choice, completion sound, on-capture behaviour, capture
 // type, error reporting) and "Targets" (the target editor).
 class TScreenshotToolForm final : public QDialog {
@@ -162,7 +162,7 @@ private:
     QCheckBox* m_showError = nullptr;
 };
 
-// The confirmation window (Part 6.2, TScreenshotConfirmationForm,
+// The confirmation window (TScreenshotConfirmationForm,
 // "Screenshot Confirmation"): the preview of the cut picture, the capture
 // type, the target being used; "Proceed" delivers and closes, "Save /
 // Upload Screenshot (Do not close)" delivers and stays.

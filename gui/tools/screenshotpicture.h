@@ -8,7 +8,7 @@
 
 class QWidget;
 
-// The screenshot tool's pictures (Part 6.2): the whole virtual desktop,
+// The screenshot tool's pictures: the whole virtual desktop,
 // the part a capture type cuts from it, the caption strip under it and the
 // encoded file. Main thread.
 namespace ScreenshotPicture {

@@ -19,7 +19,7 @@ class TasMessageDialog;
 class TasScreenshotTargets;
 class TasSecretStore;
 
-// The screenshot tool (Part 6.2): Ctrl+J captures the desktop, a monitor or
+// The screenshot tool: Ctrl+J captures the desktop, a monitor or
 // the active window of the program and delivers it to a local file, an FTP
 // server and the clipboard, as the target chosen in the settings says;
 // "Tool > Screenshot Tool" opens the settings window. The rules live below
