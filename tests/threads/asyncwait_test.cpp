@@ -17,6 +17,9 @@ QCoro::Task<> afterPasses(QList<QString>& log, QString name, bool twice)
     log.append(name);
     if (!twice)
         co_return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&log, name] { log.append(QStringLiteral("posted by ") + name); },
+        Qt::QueuedConnection);
     co_await TasAsync::NextPass();
     log.append(name + QStringLiteral(" again"));
 }
@@ -31,9 +34,10 @@ TEST(AsyncWait, WaitsEndInTheOrderTheyBeganAndOneBegunInAPassEndsAfterWhatThatPa
     QCoro::Task<> c = afterPasses(log, QStringLiteral("c"), false);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [&log] { log.append(QStringLiteral("posted")); }, Qt::QueuedConnection);
-    ASSERT_TRUE(processEventsUntil([&] { return log.size() == 5; }));
-    // The event loop gets its turn between a coroutine's passes: the second
-    // wait of a ends after the event posted before it began.
-    EXPECT_EQ(log, (QList<QString>{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                   QStringLiteral("posted"), QStringLiteral("a again")}));
+    ASSERT_TRUE(processEventsUntil([&] { return log.size() == 6; }));
+    // The event loop gets its turn before the waits end (events posted
+    // meanwhile first), and between a coroutine's passes: the second wait of
+    // a ends after the event a posted before it began.
+    EXPECT_EQ(log, (QList<QString>{QStringLiteral("posted"), QStringLiteral("a"), QStringLiteral("b"),
+                                   QStringLiteral("c"), QStringLiteral("posted by a"), QStringLiteral("a again")}));
 }
