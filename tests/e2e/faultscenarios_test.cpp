@@ -645,6 +645,8 @@ TEST(FaultScenarios, TwoOptimizationsSharingANodesChartStoreOnlyTheirOwnRows)
 // A value that no node takes (a fast length above what the system allows)
 // suspends the run within seconds with the rule and the value named, and
 // the command line ends with a code that is not 0; no node is given up.
+// Enough cases that every node meets the refused value long before the
+// run could end.
 TEST(FaultScenarios, AValueEveryNodeRefusesSuspendsTheRunNamingIt)
 {
     NodeProcess local(nodeArguments()), first(nodeArguments()), second(nodeArguments());
@@ -652,7 +654,7 @@ TEST(FaultScenarios, AValueEveryNodeRefusesSuspendsTheRunNamingIt)
     CliProject project;
     ASSERT_EQ(project
                   .Init({ QStringLiteral("--rule"), QStringLiteral("param:1:0=list:4|6|5000|8"), QStringLiteral("--rule"),
-                      QStringLiteral("param:1:1=45..65/10") })
+                      QStringLiteral("param:1:1=41..79/2") })
                   .ExitCode,
         0);
     QElapsedTimer timer;
