@@ -28,7 +28,7 @@ set(PARAMORA_GUI_LAYERS
   gui/chart       # the chart and system selector
   gui/editors     # the rule editors and the list editor
   gui/results     # result grids, Visual tab, Quick Query, Advance Query
-  gui/graphs      # 2D and 3D graphs, the filter control
+  gui/graphs      # 2D and 3D graphs, the filter control, report windows
   gui/main        # the main window with its tabs, menus and run controls
   gui/tools       # printing: page setup and print dialogs, print jobs
   gui/app         # the `paramora` executable

@@ -42,6 +42,8 @@ const QHash<QString, int>& windowTopics()
         {QStringLiteral("OptimizationVectorControlForm"), 71012},
         {QStringLiteral("OpReportGraph2DForm"), 71011},
         {QStringLiteral("OpReportGraph3DForm"), 71012},
+        {QStringLiteral("OpReportQueryEasyForm"), 71009},
+        {QStringLiteral("OpReportQueryAdvanceForm"), 71010},
         {QStringLiteral("SmartSearchStrategyEditorForm"), 71020},
         {QStringLiteral("RuleDataSettingsEditorForm"), 71021},
         {QStringLiteral("RuleChartSettingsEditorForm"), 71021},

@@ -8,6 +8,7 @@
 #include "gui/graphs/graphviews.h"
 #include "gui/graphs/opreportgraph2dform.h"
 #include "gui/graphs/opreportgraph3dform.h"
+#include "gui/graphs/opreportqueryform.h"
 #include "gui/graphs/reportwindows.h"
 #include "gui/main/optimizerform.h"
 #include "gui/nodes/debugwindowform.h"
@@ -50,7 +51,8 @@ TasGraphServices::View viewOf(const TResultGrid& grid)
     return view;
 }
 
-TasGraphServices GraphServicesOf(TOptimizerForm& form, TasResultViews& views, TasMessageDialog& messages)
+TasGraphServices GraphServicesOf(TOptimizerForm& form, TasResultViews& views, TasMessageDialog& messages,
+                                 std::function<TasQueryWindows*()> queryWindows)
 {
     TasOptimizerSession& session = form.Session();
     TasResultViewContext& context = views.Context();
@@ -58,11 +60,17 @@ TasGraphServices GraphServicesOf(TOptimizerForm& form, TasResultViews& views, Ta
     services.Database = [&context] { return context.TableOpen() ? context.Database() : nullptr; };
     services.Dialog = &messages;
     services.Format = session.Format();
-    services.QueryNames = [] {
-        return QStringList{QStringLiteral("All Results"), QStringLiteral("Quick Query"), QStringLiteral("Advance Query")};
+    services.QueryNames = [queryWindows] {
+        QStringList names{QStringLiteral("All Results"), QStringLiteral("Quick Query"), QStringLiteral("Advance Query")};
+        if (TasQueryWindows* windows = queryWindows())
+            names << windows->Names();
+        return names;
     };
-    services.ResolveView = [&views, &context](const QString& name) {
+    services.ResolveView = [&views, &context, queryWindows](const QString& name) {
         TasGraphServices::View view;
+        if (TasQueryWindows* windows = queryWindows())
+            if (auto* window = qobject_cast<TOpReportQueryForm*>(windows->FindByName(name)))
+                return viewOf(window->Grid());
         if (name == QLatin1String("All Results")) {
             view = viewOf(views.AllResultsFrame()->Grid());
             if (!view.Found && context.TableOpen()) {
@@ -146,20 +154,32 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
     form.SetTabContent(QStringLiteral("TabSheet_EasyRanking"), views->QuickQueryFrame());
     form.SetTabContent(QStringLiteral("TabSheet_AdvanceQuery"), views->AdvanceQueryFrame());
 
-    m_graphViews = std::make_unique<TasGraphViews>(GraphServicesOf(form, *views, messages), &form);
+    m_graphViews = std::make_unique<TasGraphViews>(
+        GraphServicesOf(form, *views, messages, [this] { return m_queryWindows.get(); }), &form);
     m_graphViews->AttachToProject(&session.Project());
     form.SetTabContent(QStringLiteral("TabSheet_2DPlot"), m_graphViews->Graph2DFrame());
     form.SetTabContent(QStringLiteral("TabSheet_3DPlot"), m_graphViews->Graph3DFrame());
-    m_reportWindows = std::make_unique<TasReportWindows>(m_graphViews->Services(), m_graphViews->FilterControl(),
-                                                         &form, &messages);
-    m_reportWindows->AttachToProject(&session.Project());
-    if (QMenu* graphMenu = form.findChild<QMenu*>(QStringLiteral("MM_Graph"))) {
-        QAction* list = graphMenu->addSeparator();
-        list->setObjectName(QStringLiteral("MI_GraphList"));
-        TasReportWindows* reports = m_reportWindows.get();
-        QObject::connect(graphMenu, &QMenu::aboutToShow, reports,
-                         [reports, graphMenu, list] { reports->ListInMenu(graphMenu, list); });
-    }
+    // The report windows; closing a project closes the graphs, then the
+    // queries (the order they are attached in).
+    m_graphWindows = std::make_unique<TasGraphWindows>(m_graphViews->Services(), m_graphViews->FilterControl(),
+                                                       &form, &messages);
+    m_graphWindows->AttachToProject(&session.Project());
+    m_queryWindows = std::make_unique<TasQueryWindows>(*views, &form, &messages);
+    m_queryWindows->AttachToProject(&session.Project());
+    // The "Graph" and "Query" menus list their family's windows after a
+    // separator.
+    auto listIn = [this, &form](TasReportWindows* family, const char* menuName, const char* listName) {
+        QObject::connect(family, &TasReportWindows::WindowActivated, family,
+                         [this](TOpReportForm* active) { m_currentReport = active; });
+        QMenu* menu = form.findChild<QMenu*>(QLatin1String(menuName));
+        if (!menu)
+            return;
+        QAction* list = menu->addSeparator();
+        list->setObjectName(QLatin1String(listName));
+        QObject::connect(menu, &QMenu::aboutToShow, family, [family, menu, list] { family->ListInMenu(menu, list); });
+    };
+    listIn(m_graphWindows.get(), "MM_Graph", "MI_GraphList");
+    listIn(m_queryWindows.get(), "MM_Query", "MI_QueryList");
 
     TasMainWindowHooks hooks = form.Hooks();
     hooks.SmartSearchStrategyEditor = [this, views] {
@@ -168,15 +188,26 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
     };
     hooks.RenewRuleHeadings = [views] { views->ApplyColumnLayoutToAll(); };
     hooks.RefreshViews = [views] { views->RefreshViews(); };
-    TasReportWindows* reports = m_reportWindows.get();
-    hooks.ProjectChanged = [views, reports] {
+    TasGraphWindows* graphs = m_graphWindows.get();
+    TasQueryWindows* queries = m_queryWindows.get();
+    hooks.ProjectChanged = [views, graphs, queries] {
         views->RestoreViewSettings();
         // The windows read with the project show once its setup is in the
-        // window's controls.
-        QMetaObject::invokeMethod(reports, &TasReportWindows::ShowLoaded, Qt::QueuedConnection);
+        // window's controls: the queries, then the graphs.
+        QPointer<TasGraphWindows> graphWindows(graphs);
+        QMetaObject::invokeMethod(
+            queries,
+            [queries, graphWindows] {
+                queries->ShowLoaded();
+                if (graphWindows)
+                    graphWindows->ShowLoaded();
+            },
+            Qt::QueuedConnection);
     };
-    hooks.New2DGraph = [reports] { reports->OpenNew(TOpReportGraph2DForm::Type); };
-    hooks.New3DGraph = [reports] { reports->OpenNew(TOpReportGraph3DForm::Type); };
+    hooks.New2DGraph = [graphs] { graphs->OpenNew(TOpReportGraph2DForm::Type); };
+    hooks.New3DGraph = [graphs] { graphs->OpenNew(TOpReportGraph3DForm::Type); };
+    hooks.NewQuickQuery = [queries] { queries->OpenNew(TOpReportQueryEasyForm::Type); };
+    hooks.NewAdvancedQuery = [queries] { queries->OpenNew(TOpReportQueryAdvanceForm::Type); };
     hooks.NetworkSetup = [this] { m_networkSetup->ShowNetworkSetup(&m_form); };
     hooks.GridComputing = [this] { m_gridComputing->ShowGridComputing(&m_form); };
     // The captures are used before the first wait only: the hook may be
@@ -191,7 +222,10 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
     hooks.DebugTools = [this] { m_debugWindow->ShowDebugWindow(&m_form); };
     auto exportTab = [this, views](bool spreadsheet) {
         QString sheet;
-        if (TResultGrid* grid = views->GridOf(m_form.TabContent(m_form.CurrentTabName()), &sheet))
+        // A query window in front gives its grid, else the tab in front.
+        if (auto* window = qobject_cast<TOpReportQueryForm*>(QApplication::activeWindow()))
+            views->Context().ExportTable(window->Grid(), spreadsheet, window->WindowName());
+        else if (TResultGrid* grid = views->GridOf(m_form.TabContent(m_form.CurrentTabName()), &sheet))
             views->Context().ExportTable(*grid, spreadsheet, sheet);
     };
     hooks.ExportTableToExcel = [exportTab] { exportTab(true); };
@@ -216,13 +250,15 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
     };
     printSources.CurrentReport = [this] {
         TasPrintTool::Sources::ReportWindow report;
-        if (const QPointer<TOpReportForm> window = m_reportWindows->Current()) {
-            report.Type = QStringLiteral("Graph Window");
+        if (const QPointer<TOpReportForm> window = CurrentReport()) {
+            report.Type = window->HasChart() ? QStringLiteral("Graph Window") : QStringLiteral("Query Window");
             report.Window = window.data();
-            report.Chart = [window](QPainter& painter, const QRect& target) {
-                if (window)
-                    window->RenderChart(painter, target);
-            };
+            report.Grid = window->ResultGrid();
+            if (window->HasChart())
+                report.Chart = [window](QPainter& painter, const QRect& target) {
+                    if (window)
+                        window->RenderChart(painter, target);
+                };
         }
         return report;
     };
@@ -254,6 +290,11 @@ TasProgramWindows::TasProgramWindows(TOptimizerForm& form, TasMessageDialog& mes
     form.SetHooks(hooks);
 }
 
+TOpReportForm* TasProgramWindows::CurrentReport() const
+{
+    return m_currentReport;
+}
+
 TasProgramWindows::~TasProgramWindows()
 {
     TasMainWindowHooks hooks = m_form.Hooks();
@@ -278,6 +319,8 @@ TasProgramWindows::~TasProgramWindows()
     hooks.ListEditor = nullptr;
     hooks.New2DGraph = nullptr;
     hooks.New3DGraph = nullptr;
+    hooks.NewQuickQuery = nullptr;
+    hooks.NewAdvancedQuery = nullptr;
     m_form.SetHooks(hooks);
     // Orientation chosen in the printer setup is kept for the next start.
     // The windows are gone by now: a failure can only go to the log.

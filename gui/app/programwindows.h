@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <memory>
 
 class TChartIndicatorSelectorForm;
@@ -13,7 +15,9 @@ class TasHelpTool;
 class TasPrintTool;
 class TasScreenshotTool;
 class TasGraphViews;
-class TasReportWindows;
+class TasGraphWindows;
+class TasQueryWindows;
+class TOpReportForm;
 class TasResultViews;
 class TasRuleEditors;
 
@@ -38,7 +42,8 @@ class TasRuleEditors;
 // result views: the "Visual", "All Results", "Quick Query" and
 // "Advance Query" tabs (mounted in the main window) with the strategy
 // editor, kept in step with the session's project; and the graphs: the
-// "2D Graph" and "3D Graph" tabs with the filter control.
+// "2D Graph" and "3D Graph" tabs with the filter control; and the report
+// windows of the "Graph" and "Query" menus.
 class TasProgramWindows final {
 public:
     // form and messages must outlive the object.
@@ -58,7 +63,10 @@ public:
     TasRuleEditors& RuleEditors() { return *m_ruleEditors; }
     TasHelpTool& HelpTool() { return *m_helpTool; }
     TasGraphViews& GraphViews() { return *m_graphViews; }
-    TasReportWindows& ReportWindows() { return *m_reportWindows; }
+    TasGraphWindows& GraphWindows() { return *m_graphWindows; }
+    TasQueryWindows& QueryWindows() { return *m_queryWindows; }
+    // The report window activated last, graph or query; null once closed.
+    TOpReportForm* CurrentReport() const;
 
 private:
     TOptimizerForm& m_form;
@@ -73,5 +81,7 @@ private:
     std::unique_ptr<TasRuleEditors> m_ruleEditors;
     std::unique_ptr<TasHelpTool> m_helpTool;
     std::unique_ptr<TasGraphViews> m_graphViews;
-    std::unique_ptr<TasReportWindows> m_reportWindows;
+    std::unique_ptr<TasGraphWindows> m_graphWindows;
+    std::unique_ptr<TasQueryWindows> m_queryWindows;
+    QPointer<TOpReportForm> m_currentReport;
 };

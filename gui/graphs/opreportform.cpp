@@ -57,6 +57,7 @@ void TOpReportForm::showEvent(QShowEvent* event)
     if (!m_firstShow)
         return;
     m_firstShow = false;
+    FirstShowing();
     setWindowTitle(m_name);
     if (m_positionPending)
         QCoreApplication::postEvent(this, new TasWindowMessageEvent(PmMessage::FirstShowPlacement, 0, 0));

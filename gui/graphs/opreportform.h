@@ -6,6 +6,7 @@
 
 class QPainter;
 class QRect;
+class QTableView;
 class TasKeyValueList;
 class TasKeyValueReader;
 class TasMessageDialog;
@@ -24,8 +25,12 @@ public:
 
     QString WindowName() const { return m_name; }
     virtual QString TypeName() const = 0;
-    // Draws the window's chart into target (printing).
-    virtual void RenderChart(QPainter& painter, const QRect& target) const = 0;
+    // A graph window's chart: whether it has one, and drawing it into
+    // target (printing).
+    virtual bool HasChart() const { return false; }
+    virtual void RenderChart(QPainter& /*painter*/, const QRect& /*target*/) const {}
+    // A query window's result grid (printing, export); null for a graph.
+    virtual QTableView* ResultGrid() const { return nullptr; }
 
     void SetCloseWithoutAsking(bool on) { m_closeWithoutAsking = on; }
     // Moves the window now, or at its first showing when it has not been
@@ -40,6 +45,9 @@ signals:
     void Activated(TOpReportForm* form);
 
 protected:
+    // At the first showing, before the caption is set (a query window
+    // opens its query here).
+    virtual void FirstShowing() {}
     virtual void FirstShowRefresh() {}
     virtual void LoadViewSettings(const TasKeyValueReader& list, const QString& prefix) = 0;
     virtual void SaveViewSettings(TasKeyValueList& list, const QString& prefix) const = 0;

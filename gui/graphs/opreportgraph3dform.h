@@ -16,6 +16,7 @@ public:
                          QWidget* parent = nullptr);
 
     QString TypeName() const override { return Type; }
+    bool HasChart() const override { return true; }
     void RenderChart(QPainter& painter, const QRect& target) const override;
     TGraph3DFrame* Frame() const { return m_frame; }
 

@@ -280,12 +280,22 @@ void TAdvanceQueryFrame::ResetSettings()
 
 void TAdvanceQueryFrame::ReadSettings(const TasKeyValueReader& keys)
 {
-    m_settings.Load(keys, m_prefix);
+    ReadSettingsAt(keys, m_prefix);
+}
+
+void TAdvanceQueryFrame::ReadSettingsAt(const TasKeyValueReader& keys, const QString& prefix)
+{
+    m_settings.Load(keys, prefix);
 }
 
 void TAdvanceQueryFrame::WriteSettings(TasKeyValueList& keys) const
 {
-    m_settings.Save(keys, m_prefix);
+    WriteSettingsAt(keys, m_prefix);
+}
+
+void TAdvanceQueryFrame::WriteSettingsAt(TasKeyValueList& keys, const QString& prefix) const
+{
+    m_settings.Save(keys, prefix);
 }
 
 void TAdvanceQueryFrame::showEvent(QShowEvent* event)

@@ -515,10 +515,20 @@ void TEasyQueryFrame::ResetSettings()
 
 void TEasyQueryFrame::ReadSettings(const TasKeyValueReader& keys)
 {
-    m_settings.Load(keys, m_prefix);
+    ReadSettingsAt(keys, m_prefix);
+}
+
+void TEasyQueryFrame::ReadSettingsAt(const TasKeyValueReader& keys, const QString& prefix)
+{
+    m_settings.Load(keys, prefix);
 }
 
 void TEasyQueryFrame::WriteSettings(TasKeyValueList& keys) const
+{
+    WriteSettingsAt(keys, m_prefix);
+}
+
+void TEasyQueryFrame::WriteSettingsAt(TasKeyValueList& keys, const QString& prefix) const
 {
     // The filter grid's orders and criteria go into the layout; a layout
     // that has not recorded the grid's columns yet takes them as they are
@@ -534,7 +544,7 @@ void TEasyQueryFrame::WriteSettings(TasKeyValueList& keys) const
         settings.Table.Columns[i].Order = TasQuickQueryBuilder::SavedOrder(columns[i]);
         settings.Table.Columns[i].Filter = columns[i].Criterion;
     }
-    settings.Save(keys, m_prefix);
+    settings.Save(keys, prefix);
 }
 
 void TEasyQueryFrame::showEvent(QShowEvent* event)

@@ -61,6 +61,9 @@ public:
     void ResetSettings() override;
     void ReadSettings(const TasKeyValueReader& keys) override;
     void WriteSettings(TasKeyValueList& keys) const override;
+    // The same under another prefix (a query report window's "Queries_<i>_").
+    void ReadSettingsAt(const TasKeyValueReader& keys, const QString& prefix);
+    void WriteSettingsAt(TasKeyValueList& keys, const QString& prefix) const;
 
 protected:
     bool event(QEvent* event) override;

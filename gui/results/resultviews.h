@@ -21,7 +21,7 @@ class TasResultView;
 
 // The result views of the main window, kept in step with the results
 // table: the "Visual" tab, "All Results", "Quick Query" and "Advance Query"
-// (and, later, the query report windows). It hears the results database's
+// and the query report windows (AddReportView). It hears the results database's
 // notifications and passes them on in the order of the views (All Results
 // first), owns the statistics lookup every grid formats with, keeps the
 // views' settings in the project file, and refreshes the views showing when

@@ -182,6 +182,13 @@ TasPrintTool::Outcome TasPrintTool::printItem(TPrintForm::Item item, TPrintForm:
             print = [this, setup, render, title, portrait] {
                 return TasPrinting::PrintChart(*m_printer, setup, render, title, portrait);
             };
+        } else if (report.Grid) {
+            const QPointer<QTableView> grid = report.Grid;
+            if (!grid->model() || grid->model()->rowCount() == 0)
+                return Outcome::NothingToPrint;
+            print = [this, setup, grid, title, portrait] {
+                return grid && TasPrinting::PrintGrid(*m_printer, setup, *grid, title, portrait);
+            };
         } else {
             return Outcome::NothingToPrint;
         }

@@ -36,12 +36,14 @@ public:
         // Draws the chart of a graph tab; empty for other tabs.
         std::function<TasPrinting::ChartRenderer(const QString& tab)> ChartOf;
         // The report window activated last, while it is open: its kind as
-        // the print dialog names it ("Graph Window"), the window and what
-        // draws its chart. No window: there is none.
+        // the print dialog names it ("Graph Window", "Query Window"), the
+        // window and what draws its chart, or its result grid. No window:
+        // there is none.
         struct ReportWindow {
             QString Type;
             QPointer<QWidget> Window;
             TasPrinting::ChartRenderer Chart;
+            QPointer<QTableView> Grid;
         };
         std::function<ReportWindow()> CurrentReport;
     };

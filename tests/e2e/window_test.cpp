@@ -3,6 +3,12 @@
 #include "tests/support/screenshots.h"
 
 #include "gui/app/programwindows.h"
+#include "gui/graphs/opreportqueryform.h"
+#include "gui/graphs/reportwindows.h"
+#include "gui/results/advancequeryframe.h"
+#include "gui/results/easyqueryframe.h"
+#include "gui/results/resultgrid.h"
+#include "project/keyvaluelist.h"
 #include "gui/main/rulesgridmodel.h"
 #include "gui/editors/ruledatasettingseditorform.h"
 #include "gui/editors/ruleindicatorsystemparamseditorform.h"
@@ -16,6 +22,8 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -288,6 +296,76 @@ TEST_F(WindowRun, ProjectBuiltInTheWindowRunsInTheCommandLine)
     EXPECT_EQ(run.ExitCode, 0) << run.Out.toStdString() << run.Err.toStdString();
     EXPECT_TRUE(run.Out.contains("Optimization completed.")) << run.Out.toStdString();
     EXPECT_EQ(CliCount(), 15);
+}
+
+// The keys of the query windows in a project file, in file order.
+QStringList QueryWindowKeys(const QString& path)
+{
+    TasKeyValueList list;
+    EXPECT_TRUE(list.LoadFromFile(path));
+    QStringList keys;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Name(i) == QLatin1String("QueriesCount") || list.Name(i).startsWith(QLatin1String("Queries_")))
+            keys << list.Name(i) + QLatin1Char('=') + list.ValueAt(i);
+    return keys;
+}
+
+// Query windows saved with the project pass through the command line's run
+// unchanged, and the window opens them again with their settings over the
+// rows the command line computed.
+TEST_F(WindowRun, QueryWindowsOfAProjectSurviveTheCommandLine)
+{
+    InitProject();
+    OpenProject(QStringLiteral("P.opj"));
+    Action(QStringLiteral("QuickQuery1"))->trigger();
+    Action(QStringLiteral("AdvancedQuery1"))->trigger();
+    QApplication::processEvents();
+    QList<TOpReportForm*> open = windows->QueryWindows().Windows();
+    ASSERT_EQ(open.size(), 2);
+    auto* quick = qobject_cast<TOpReportQueryEasyForm*>(open[0]);
+    auto* advance = qobject_cast<TOpReportQueryAdvanceForm*>(open[1]);
+    ASSERT_TRUE(quick && advance);
+    quick->Frame()->findChild<QCheckBox*>(QStringLiteral("CB_EasyRanking_LimitRecords"))->setChecked(true);
+    quick->Frame()->findChild<QLineEdit*>(QStringLiteral("Edit_EasyRanking_LimitValue"))->setText(QStringLiteral("4"));
+    const QString sql = QStringLiteral("Select cb.* FROM OpResult cb Order By ClosedNetProfit DESC");
+    advance->Frame()->Memo().setPlainText(sql);
+    advance->Frame()->findChild<QPushButton*>(QStringLiteral("Button_AdvQuery_Apply"))->click();
+    QApplication::processEvents();
+    Action(QStringLiteral("Save1"))->trigger();
+    const QStringList saved = QueryWindowKeys(Project());
+    EXPECT_TRUE(saved.contains(QStringLiteral("QueriesCount=2"))) << saved.join('\n').toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("Queries_0_Type=QuickQuery")));
+    EXPECT_TRUE(saved.contains(QStringLiteral("Queries_0_ERanking_LimitRecValue=4")));
+    EXPECT_TRUE(saved.contains(QStringLiteral("Queries_1_Type=AdvanceQuery")));
+    EXPECT_TRUE(saved.contains(QStringLiteral("Queries_1_AdvQuerySQL_Line_0=") + sql));
+    windows.reset();
+    form.reset();
+
+    const CliResult run = Cli(QStringLiteral("run"), {QStringLiteral("--tcp-port"), QString::number(local.Port()),
+                                                      QStringLiteral("--cpu-level"), QStringLiteral("20"),
+                                                      QStringLiteral("--yes")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out.toStdString() << run.Err.toStdString();
+    EXPECT_EQ(CliCount(), 15);
+    EXPECT_EQ(QueryWindowKeys(Project()), saved) << "the command line keeps the windows' keys as they were";
+
+    CreateForm();
+    windows = std::make_unique<TasProgramWindows>(*form, dialog);
+    OpenProject(QStringLiteral("P.opj"));
+    ASSERT_TRUE(WaitFor([&] {
+        const QList<TOpReportForm*> back = windows->QueryWindows().Windows();
+        return back.size() == 2 && back[0]->isVisible() && back[1]->isVisible();
+    }));
+    open = windows->QueryWindows().Windows();
+    EXPECT_EQ(windows->QueryWindows().Names(), (QStringList{"QuickQuery1", "AdvanceQuery2"}));
+    quick = qobject_cast<TOpReportQueryEasyForm*>(open[0]);
+    advance = qobject_cast<TOpReportQueryAdvanceForm*>(open[1]);
+    ASSERT_TRUE(quick && advance);
+    EXPECT_TRUE(quick->Frame()->findChild<QCheckBox*>(QStringLiteral("CB_EasyRanking_LimitRecords"))->isChecked());
+    EXPECT_TRUE(WaitFor([&] { return quick->Grid().Model().rowCount() == 4; }))
+        << quick->Grid().Model().rowCount();
+    EXPECT_EQ(advance->Frame()->Memo().toPlainText(), sql);
+    EXPECT_EQ(advance->Grid().Model().rowCount(), 15);
+    pmtest::saveScreenshot(advance, QStringLiteral("query_window_after_cli_run"));
 }
 
 // What a query prints, as CSV lines.

@@ -1,6 +1,8 @@
 #include "gui/app/programwindows.h"
 
 #include "gui/chart/chartindicatorselectorform.h"
+#include "gui/graphs/opreportform.h"
+#include "gui/graphs/reportwindows.h"
 #include "gui/nodes/debugwindowform.h"
 #include "gui/nodes/distributedoptimizationsetupform.h"
 #include "gui/nodes/networksetupform.h"
@@ -312,6 +314,12 @@ TEST_F(ProgramWindows, EveryWindowHasAHelpTopic)
 {
     TasHelpIndex index;
     ASSERT_TRUE(index.Build(pmtest::sourceDir() + "/help"));
+    // The report windows exist once opened: one of every kind.
+    Choose("MM_Graph", "N2DGraph1");
+    Choose("MM_Graph", "N3DGraph1");
+    Choose("MM_Query", "QuickQuery1");
+    Choose("MM_Query", "AdvancedQuery1");
+    QApplication::processEvents();
     // Frames the window replaced are gone once deferred deletes are done.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QStringList windows;
@@ -326,8 +334,58 @@ TEST_F(ProgramWindows, EveryWindowHasAHelpTopic)
             << ") has no help topic";
         EXPECT_TRUE(index.Contains(HelpTopics::ForWindow(window->objectName()))) << window->objectName().toStdString();
     }
-    for (const char* expected : {"OptimizerForm", "TNetworkSetupForm", "PrintForm", "PageSetupForm", "HelpForm"})
+    for (const char* expected : {"OptimizerForm", "TNetworkSetupForm", "PrintForm", "PageSetupForm", "HelpForm",
+                                 "OpReportGraph2DForm", "OpReportGraph3DForm", "OpReportQueryEasyForm",
+                                 "OpReportQueryAdvanceForm"})
         EXPECT_TRUE(windows.contains(QLatin1String(expected))) << expected;
+}
+
+// "Query > New" opens the query windows, named by their own counter; the
+// "Query" menu lists them after its separator, as "Graph" lists the graphs,
+// and choosing one brings it back.
+TEST_F(ProgramWindows, TheQueryMenuListsAndActivatesTheOpenQueryWindows)
+{
+    auto listed = [this](const char* menuName, const char* separatorName) {
+        QMenu* menu = Find<QMenu>(QLatin1String(menuName));
+        emit menu->aboutToShow();
+        QStringList texts;
+        bool after = false;
+        for (QAction* a : menu->actions()) {
+            if (after)
+                texts << a->text();
+            after = after || a->objectName() == QLatin1String(separatorName);
+        }
+        return texts;
+    };
+    EXPECT_TRUE(listed("MM_Query", "MI_QueryList").isEmpty());
+    Choose("MM_Query", "QuickQuery1");
+    Choose("MM_Graph", "N2DGraph1");
+    Choose("MM_Query", "AdvancedQuery1");
+    QApplication::processEvents();
+    EXPECT_EQ(listed("MM_Query", "MI_QueryList"), (QStringList{"QuickQuery1", "AdvanceQuery2"}));
+    EXPECT_EQ(listed("MM_Graph", "MI_GraphList"), QStringList{"2D Graph1"}) << "graphs count on their own";
+
+    TOpReportForm* quick = Windows->QueryWindows().FindByName("QuickQuery1");
+    ASSERT_NE(quick, nullptr);
+    EXPECT_TRUE(quick->isVisible());
+    EXPECT_EQ(quick->windowTitle(), "QuickQuery1");
+    quick->hide();
+    QMenu* query = Find<QMenu>("MM_Query");
+    QAction* item = query->actions().last();
+    ASSERT_EQ(item->text(), "AdvanceQuery2");
+    item = query->actions().value(query->actions().size() - 2);
+    ASSERT_EQ(item->text(), "QuickQuery1");
+    item->trigger();
+    EXPECT_TRUE(quick->isVisible()) << "choosing the item shows the window";
+
+    // Opening a project closes them without asking.
+    dialog.SetFallbackAnswer(MessageResult::No);
+    OpenProject("Alpha.opj");
+    QApplication::processEvents();
+    EXPECT_TRUE(Windows->QueryWindows().Windows().isEmpty());
+    EXPECT_TRUE(Windows->GraphWindows().Windows().isEmpty());
+    for (const auto& question : dialog.Questions())
+        EXPECT_NE(question.Text, "You will lose all the settings within this window. Continue?");
 }
 
 // "Paramora Help" opens the help's first page itself, whatever tab is in

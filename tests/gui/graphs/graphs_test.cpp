@@ -361,7 +361,7 @@ protected:
         main = std::make_unique<QWidget>();
         main->setGeometry(100, 80, 900, 600);
         filter = std::make_unique<TOptimizationVectorControlForm>();
-        reports = std::make_unique<TasReportWindows>(services, filter.get(), main.get(), &dialog);
+        reports = std::make_unique<TasGraphWindows>(services, filter.get(), main.get(), &dialog);
     }
 
     void TearDown() override
@@ -374,14 +374,14 @@ protected:
     QStringList Names() const
     {
         QStringList names;
-        for (TOpReportForm* w : reports->GraphWindows())
+        for (TOpReportForm* w : reports->Windows())
             names << w->WindowName();
         return names;
     }
 
     std::unique_ptr<QWidget> main;
     std::unique_ptr<TOptimizationVectorControlForm> filter;
-    std::unique_ptr<TasReportWindows> reports;
+    std::unique_ptr<TasGraphWindows> reports;
 };
 
 TEST_F(ReportWindowsFixture, WindowsAreNamedByOneCounterAndListedInTheMenu)
@@ -442,7 +442,7 @@ TEST_F(ReportWindowsFixture, AProjectsWindowsReadBackUnderNewNamesSkippingUnknow
     stored.SetValue(S("Graphs_2_Type"), S("3DGraph"));
     reports->ReadViewSettings(stored);
     EXPECT_EQ(Names(), (QStringList{S("2D Graph2"), S("3D Graph3")})) << "the counter goes on; PieChart is skipped";
-    const QList<TOpReportForm*> windows = reports->GraphWindows();
+    const QList<TOpReportForm*> windows = reports->Windows();
     EXPECT_FALSE(windows[0]->isVisible()) << "shown only once the project is in the window";
     const int designedWidth = windows[0]->width();
     reports->ShowLoaded();
