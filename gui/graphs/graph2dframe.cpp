@@ -17,8 +17,7 @@
 #include <cmath>
 
 TGraph2DFrame::TGraph2DFrame(TasGraphServices services, QWidget* parent)
-    : QWidget(parent)
-    , m_services(std::move(services))
+    : TGraphFrame(std::move(services), false, parent)
 {
     setObjectName(QStringLiteral("Graph2DFrame1"));
     auto* top = new QWidget;
@@ -89,12 +88,6 @@ TGraph2DFrame::TGraph2DFrame(TasGraphServices services, QWidget* parent)
     styleChanged();
 }
 
-void TGraph2DFrame::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    RefreshChoices();
-}
-
 int TGraph2DFrame::styleCode() const
 {
     if (m_scatter->isChecked())
@@ -109,22 +102,6 @@ void TGraph2DFrame::setStyleCode(int code)
     const int style = TasGraphSettings(false).NormalStyle(code);
     (style == TasGraphSettings::Scatter2D ? m_scatter : style == TasGraphSettings::Combined2D ? m_combined : m_line)
         ->setChecked(true);
-}
-
-void TGraph2DFrame::styleChanged()
-{
-    const bool repeatOn = !m_scatter->isChecked();
-    m_repeat->setEnabled(repeatOn);
-    if (m_repeatLabel)
-        m_repeatLabel->setEnabled(repeatOn);
-}
-
-void TGraph2DFrame::refreshQueries()
-{
-    QStringList names = m_services.QueryNames ? m_services.QueryNames() : QStringList();
-    if (names.isEmpty())
-        names << QStringLiteral("All Results");
-    GraphControls::Refill(m_query, names);
 }
 
 void TGraph2DFrame::RefreshChoices()
@@ -156,18 +133,6 @@ TasGraphSettings TGraph2DFrame::current() const
     return s;
 }
 
-void TGraph2DFrame::LoadSettings(const TasKeyValueReader& list, const QString& prefix)
-{
-    m_saved.Load(list, prefix);
-    if (isVisible())
-        RefreshChoices();
-}
-
-void TGraph2DFrame::SaveSettings(TasKeyValueList& list, const QString& prefix) const
-{
-    m_saved.Save(list, prefix, current());
-}
-
 void TGraph2DFrame::ResetSettings()
 {
     m_saved = TasGraphSettings(false);
@@ -179,15 +144,10 @@ void TGraph2DFrame::ResetSettings()
 
 void TGraph2DFrame::DrawGraph()
 {
-    TasResultsDatabase* database = m_services.Database ? m_services.Database() : nullptr;
-    const TasGraphServices::View view
-        = m_services.ResolveView ? m_services.ResolveView(m_query->currentText()) : TasGraphServices::View();
-    if (!database || !view.Found)
+    TasResultsDatabase* database = nullptr;
+    TasGraphServices::View view;
+    if (!viewToDraw(database, view))
         return;
-    if (view.Rows == 0) {
-        GraphControls::Tell(m_services.Dialog, QStringLiteral("Query contains no record"), MessageType::Information);
-        return;
-    }
     const int k = m_x->currentIndex() + 1;
     if (k < 1)
         return;
@@ -204,8 +164,7 @@ void TGraph2DFrame::DrawGraph()
     TasGraph2DData data(m_xKind, TasRepeatMode(std::max(0, m_repeat->currentIndex())), line, scatter, m_services.Format);
     QString error;
     const TasGraphRowWalk::Outcome outcome = data.Read(*database, view.Sql, k, m_yName, &error);
-    m_total->setText(GraphControls::CountText(m_services.ResolveView(QStringLiteral("All Results")).Rows));
-    m_currentSet->setText(GraphControls::CountText(view.Rows));
+    showViewCounts(view);
     m_plotSet->setText(GraphControls::CountText(outcome == TasGraphRowWalk::Outcome::Done ? data.PlotSet() : 0));
     if (outcome != TasGraphRowWalk::Outcome::Done) {
         m_chart->replot();

@@ -68,8 +68,7 @@ QString name(const char* text)
 } // namespace
 
 TGraph3DFrame::TGraph3DFrame(TasGraphServices services, QWidget* parent)
-    : QWidget(parent)
-    , m_services(std::move(services))
+    : TGraphFrame(std::move(services), true, parent)
 {
     setObjectName(QStringLiteral("Graph3DFrame1"));
     auto* top = new QWidget;
@@ -362,12 +361,6 @@ bool TGraph3DFrame::FilterControlVisible() const
     return m_filter && m_filter->isVisible();
 }
 
-void TGraph3DFrame::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    RefreshChoices();
-}
-
 int TGraph3DFrame::styleCode() const
 {
     if (m_surfaceStyle->isChecked())
@@ -382,22 +375,6 @@ void TGraph3DFrame::setStyleCode(int code)
     const int style = TasGraphSettings(true).NormalStyle(code);
     (style == TasGraphSettings::Surface3D ? m_surfaceStyle : style == TasGraphSettings::Scatter3D ? m_scatter : m_heatMap)
         ->setChecked(true);
-}
-
-void TGraph3DFrame::styleChanged()
-{
-    const bool repeatOn = !m_scatter->isChecked();
-    m_repeat->setEnabled(repeatOn);
-    if (m_repeatLabel)
-        m_repeatLabel->setEnabled(repeatOn);
-}
-
-void TGraph3DFrame::refreshQueries()
-{
-    QStringList names = m_services.QueryNames ? m_services.QueryNames() : QStringList();
-    if (names.isEmpty())
-        names << QStringLiteral("All Results");
-    GraphControls::Refill(m_query, names);
 }
 
 void TGraph3DFrame::RefreshChoices()
@@ -432,18 +409,6 @@ TasGraphSettings TGraph3DFrame::current() const
     s.ZField = m_z->currentText();
     s.Repeat = m_repeat->currentText();
     return s;
-}
-
-void TGraph3DFrame::LoadSettings(const TasKeyValueReader& list, const QString& prefix)
-{
-    m_saved.Load(list, prefix);
-    if (isVisible())
-        RefreshChoices();
-}
-
-void TGraph3DFrame::SaveSettings(TasKeyValueList& list, const QString& prefix) const
-{
-    m_saved.Save(list, prefix, current());
 }
 
 void TGraph3DFrame::ResetSettings()
@@ -486,15 +451,10 @@ void TGraph3DFrame::setYRule(int k)
 
 void TGraph3DFrame::Draw3D(bool rebuildVectors)
 {
-    TasResultsDatabase* database = m_services.Database ? m_services.Database() : nullptr;
-    const TasGraphServices::View view
-        = m_services.ResolveView ? m_services.ResolveView(m_query->currentText()) : TasGraphServices::View();
-    if (!database || !view.Found)
+    TasResultsDatabase* database = nullptr;
+    TasGraphServices::View view;
+    if (!viewToDraw(database, view))
         return;
-    if (view.Rows == 0) {
-        GraphControls::Tell(m_services.Dialog, QStringLiteral("Query contains no record"), MessageType::Information);
-        return;
-    }
     const int kx = m_x->currentIndex();
     const int ky = m_y->currentIndex();
     // Taken only with a good reading: the last drawing is read with its own.
@@ -508,8 +468,7 @@ void TGraph3DFrame::Draw3D(bool rebuildVectors)
     QString error;
     const TasGraphRowWalk::Outcome outcome
         = data->Read(*database, view.Sql, m_z->currentText(), m_vectors, rebuilt, &error);
-    m_total->setText(GraphControls::CountText(m_services.ResolveView(QStringLiteral("All Results")).Rows));
-    m_currentSet->setText(GraphControls::CountText(view.Rows));
+    showViewCounts(view);
     if (outcome != TasGraphRowWalk::Outcome::Done) {
         // The vectors and the drawing stay those of the last good reading.
         GraphControls::Tell(m_services.Dialog, GraphControls::ReadFailureText(outcome, m_z->currentText(), error),

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "gui/graphs/graphservices.h"
+#include "gui/graphs/graphframe.h"
 #include "gui/graphs/optimizationvectorcontrolform.h"
 #include "gui/graphs/surfaceview.h"
 #include "gui/graphs/vectorcontrolframe.h"
 #include "results/graph3ddata.h"
-#include "results/graphsettings.h"
 #include "results/optimizationvector.h"
 
 #include <QPointer>
@@ -34,7 +33,7 @@ class TasRefreshingComboBox;
 // cases inside it for a refinement run. Hovering a cell or point tells its
 // rule values, Z and the rows merged into it; a double-click activates its
 // case.
-class TGraph3DFrame final : public QWidget {
+class TGraph3DFrame final : public TGraphFrame {
     Q_OBJECT
 public:
     TGraph3DFrame(TasGraphServices services, QWidget* parent = nullptr);
@@ -48,11 +47,9 @@ public:
     void BindFilterControl();
     bool FilterControlVisible() const;
 
-    void RefreshChoices();
+    void RefreshChoices() override;
     void Draw3D(bool rebuildVectors);
 
-    void LoadSettings(const TasKeyValueReader& list, const QString& prefix);
-    void SaveSettings(TasKeyValueList& list, const QString& prefix) const;
     void ResetSettings();
 
     TasGraphPlot* Chart() const { return m_chart; }
@@ -68,14 +65,11 @@ public:
     void ShiftZoom(const QRectF& rectangle);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    TasGraphSettings current() const override;
 
 private:
     int styleCode() const;
     void setStyleCode(int code);
-    void styleChanged();
-    void refreshQueries();
-    TasGraphSettings current() const;
     void setXRule(int k);
     void setYRule(int k);
     void drawHeatMap();
@@ -91,25 +85,16 @@ private:
     void paintSwatch(QToolButton* button, const QColor& colour);
     void repaintSwatches();
 
-    TasGraphServices m_services;
-    TasGraphSettings m_saved{true};
     QString m_owner;
     QPointer<TOptimizationVectorControlForm> m_filter;
 
-    TasRefreshingComboBox* m_query = nullptr;
     QComboBox* m_x = nullptr;
     QComboBox* m_y = nullptr;
     QComboBox* m_z = nullptr;
-    QComboBox* m_repeat = nullptr;
-    QLabel* m_repeatLabel = nullptr;
     QRadioButton* m_heatMap = nullptr;
     QRadioButton* m_surfaceStyle = nullptr;
-    QRadioButton* m_scatter = nullptr;
     QPushButton* m_update = nullptr;
     QPushButton* m_showFilter = nullptr;
-    QLabel* m_total = nullptr;
-    QLabel* m_currentSet = nullptr;
-    QLabel* m_plotSet = nullptr;
     QStackedWidget* m_stack = nullptr;
     TasGraphPlot* m_chart = nullptr;
     QCPMarginGroup* m_marginGroup = nullptr;
