@@ -17,52 +17,32 @@
 #include <cmath>
 
 TGraph2DFrame::TGraph2DFrame(TasGraphServices services, QWidget* parent)
-    : TGraphFrame(std::move(services), false, parent)
+    : TGraphFrame(std::move(services), false, QStringLiteral("2DPlot"), parent)
 {
     setObjectName(QStringLiteral("Graph2DFrame1"));
     auto* top = new QWidget;
     top->setObjectName(QStringLiteral("Panel_2DPlot_Top"));
     auto* grid = new QGridLayout(top);
     grid->setContentsMargins(6, 6, 6, 2);
-    m_query = new TasRefreshingComboBox;
-    m_query->BeforePopup = [this] { refreshQueries(); };
-    GraphControls::AddChoice(grid, 0, 0, QStringLiteral("CB_2DPlot_Query"), QStringLiteral("Query"), m_query);
+    addQueryChoice(grid);
     m_x = GraphControls::AddChoice(grid, 0, 2, QStringLiteral("CB_2DPlot_X"), QStringLiteral("X"));
     m_y = GraphControls::AddChoice(grid, 0, 4, QStringLiteral("CB_2DPlot_Y"), QStringLiteral("Y"));
-    m_repeat = GraphControls::AddChoice(grid, 0, 6, QStringLiteral("CB_2DPlot_Y_Option"), QStringLiteral("Repeated Y"));
-    m_repeat->addItems(TasRepeatModes::Texts(false));
-    m_repeatLabel = top->findChild<QLabel*>(QStringLiteral("CB_2DPlot_Y_Option_Label"));
+    addRepeatChoice(grid, 6, QStringLiteral("Y"));
 
-    auto* style = new QGroupBox(QStringLiteral("Style"));
-    style->setObjectName(QStringLiteral("GB_2DPlot_Style"));
-    auto* styleRow = new QHBoxLayout(style);
-    styleRow->setContentsMargins(6, 2, 6, 2);
     m_line = new QRadioButton(QStringLiteral("Line"));
     m_line->setObjectName(QStringLiteral("RB_2DPlot_Line"));
     m_scatter = new QRadioButton(QStringLiteral("Scatter"));
     m_scatter->setObjectName(QStringLiteral("RB_2DPlot_Scatter"));
     m_combined = new QRadioButton(QStringLiteral("Combined"));
     m_combined->setObjectName(QStringLiteral("RB_2DPlot_Combined"));
-    m_line->setChecked(true);
-    for (QRadioButton* b : {m_line, m_scatter, m_combined}) {
-        styleRow->addWidget(b);
-        connect(b, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                styleChanged();
-        });
-    }
-    grid->addWidget(style, 1, 0, 1, 4);
+    grid->addWidget(styleGroup({m_line, m_scatter, m_combined}), 1, 0, 1, 4);
     m_update = new QPushButton(QStringLiteral("Update"));
     m_update->setObjectName(QStringLiteral("Button_2DPlot_Update"));
     connect(m_update, &QPushButton::clicked, this, &TGraph2DFrame::DrawGraph);
     grid->addWidget(m_update, 1, 4, 1, 2, Qt::AlignLeft);
 
     auto* counters = new QHBoxLayout;
-    auto* counterGrid = new QGridLayout;
-    m_total = GraphControls::AddCounter(counterGrid, 0, 0, QStringLiteral("ST_2DPlot_TotalRecords"), QStringLiteral("Total"));
-    m_currentSet = GraphControls::AddCounter(counterGrid, 0, 2, QStringLiteral("ST_2DPlot_CurrentSet"), QStringLiteral("Current"));
-    m_plotSet = GraphControls::AddCounter(counterGrid, 0, 4, QStringLiteral("ST_2DPlot_PlotSet"), QStringLiteral("Plot Set"));
-    counters->addLayout(counterGrid);
+    counters->addLayout(this->counters());
     counters->addStretch();
     grid->addLayout(counters, 1, 6, 1, 3);
     grid->setColumnStretch(8, 1);

@@ -68,42 +68,26 @@ QString name(const char* text)
 } // namespace
 
 TGraph3DFrame::TGraph3DFrame(TasGraphServices services, QWidget* parent)
-    : TGraphFrame(std::move(services), true, parent)
+    : TGraphFrame(std::move(services), true, QStringLiteral("3DPlot"), parent)
 {
     setObjectName(QStringLiteral("Graph3DFrame1"));
     auto* top = new QWidget;
     top->setObjectName(QStringLiteral("Panel_3DPlot_Top"));
     auto* grid = new QGridLayout(top);
     grid->setContentsMargins(6, 6, 6, 2);
-    m_query = new TasRefreshingComboBox;
-    m_query->BeforePopup = [this] { refreshQueries(); };
-    GraphControls::AddChoice(grid, 0, 0, QStringLiteral("CB_3DPlot_Query"), QStringLiteral("Query"), m_query);
+    addQueryChoice(grid);
     m_x = GraphControls::AddChoice(grid, 0, 2, QStringLiteral("CB_3DPlot_X"), QStringLiteral("X"));
     m_y = GraphControls::AddChoice(grid, 0, 4, QStringLiteral("CB_3DPlot_Y"), QStringLiteral("Y"));
     m_z = GraphControls::AddChoice(grid, 0, 6, QStringLiteral("CB_3DPlot_Z"), QStringLiteral("Z"));
-    m_repeat = GraphControls::AddChoice(grid, 0, 8, QStringLiteral("CB_3DPlot_Z_Option"), QStringLiteral("Repeated Z"));
-    m_repeat->addItems(TasRepeatModes::Texts(true));
-    m_repeatLabel = top->findChild<QLabel*>(QStringLiteral("CB_3DPlot_Z_Option_Label"));
+    addRepeatChoice(grid, 8, QStringLiteral("Z"));
 
-    auto* style = new QGroupBox(QStringLiteral("Style"));
-    style->setObjectName(QStringLiteral("GB_3DPlot_Style"));
-    auto* styleRow = new QHBoxLayout(style);
-    styleRow->setContentsMargins(6, 2, 6, 2);
     m_heatMap = new QRadioButton(QStringLiteral("Heat Map"));
     m_heatMap->setObjectName(QStringLiteral("RB_3DPlot_Heatmap"));
     m_surfaceStyle = new QRadioButton(QStringLiteral("Surface"));
     m_surfaceStyle->setObjectName(QStringLiteral("RB_3DPlot_3D"));
     m_scatter = new QRadioButton(QStringLiteral("Scatter"));
     m_scatter->setObjectName(QStringLiteral("RB_3DPlot_Scatter"));
-    m_heatMap->setChecked(true);
-    for (QRadioButton* b : {m_heatMap, m_surfaceStyle, m_scatter}) {
-        styleRow->addWidget(b);
-        connect(b, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                styleChanged();
-        });
-    }
-    grid->addWidget(style, 1, 0, 1, 4);
+    grid->addWidget(styleGroup({m_heatMap, m_surfaceStyle, m_scatter}), 1, 0, 1, 4);
     auto* actions = new QHBoxLayout;
     m_update = new QPushButton(QStringLiteral("Update"));
     m_update->setObjectName(QStringLiteral("Button_3DPlot_Update"));
@@ -120,11 +104,7 @@ TGraph3DFrame::TGraph3DFrame(TasGraphServices services, QWidget* parent)
     actions->addWidget(m_update);
     actions->addWidget(m_showFilter);
     grid->addLayout(actions, 1, 4, 1, 2);
-    auto* counterGrid = new QGridLayout;
-    m_total = GraphControls::AddCounter(counterGrid, 0, 0, QStringLiteral("ST_3DPlot_TotalRecords"), QStringLiteral("Total"));
-    m_currentSet = GraphControls::AddCounter(counterGrid, 0, 2, QStringLiteral("ST_3DPlot_CurrentSet"), QStringLiteral("Current"));
-    m_plotSet = GraphControls::AddCounter(counterGrid, 0, 4, QStringLiteral("ST_3DPlot_PlotSet"), QStringLiteral("Plot Set"));
-    grid->addLayout(counterGrid, 1, 6, 1, 4, Qt::AlignLeft);
+    grid->addLayout(counters(), 1, 6, 1, 4, Qt::AlignLeft);
     grid->setColumnStretch(10, 1);
 
     m_chart = new TasGraphPlot;

@@ -1,15 +1,73 @@
 #include "gui/graphs/graphframe.h"
 
 #include "gui/graphs/graphcontrols.h"
+#include "results/graphrepeatmode.h"
 #include "ui/messagedialog.h"
 
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QRadioButton>
 
-TGraphFrame::TGraphFrame(TasGraphServices services, bool threeD, QWidget* parent)
+TGraphFrame::TGraphFrame(TasGraphServices services, bool threeD, const QString& tag, QWidget* parent)
     : QWidget(parent)
     , m_services(std::move(services))
     , m_saved(threeD)
+    , m_threeD(threeD)
+    , m_tag(tag)
 {
+}
+
+QString TGraphFrame::controlName(const QString& kind, const QString& role) const
+{
+    return kind + QLatin1Char('_') + m_tag + QLatin1Char('_') + role;
+}
+
+void TGraphFrame::addQueryChoice(QGridLayout* grid)
+{
+    m_query = new TasRefreshingComboBox;
+    m_query->BeforePopup = [this] { refreshQueries(); };
+    GraphControls::AddChoice(grid, 0, 0, controlName(QStringLiteral("CB"), QStringLiteral("Query")),
+                             QStringLiteral("Query"), m_query);
+}
+
+void TGraphFrame::addRepeatChoice(QGridLayout* grid, int column, const QString& axis)
+{
+    const QString name = controlName(QStringLiteral("CB"), axis + QStringLiteral("_Option"));
+    m_repeat = GraphControls::AddChoice(grid, 0, column, name, QStringLiteral("Repeated ") + axis);
+    m_repeat->addItems(TasRepeatModes::Texts(m_threeD));
+    m_repeatLabel = grid->parentWidget() ? grid->parentWidget()->findChild<QLabel*>(name + QStringLiteral("_Label"))
+                                         : nullptr;
+}
+
+QGroupBox* TGraphFrame::styleGroup(const QList<QRadioButton*>& buttons)
+{
+    auto* style = new QGroupBox(QStringLiteral("Style"));
+    style->setObjectName(controlName(QStringLiteral("GB"), QStringLiteral("Style")));
+    auto* row = new QHBoxLayout(style);
+    row->setContentsMargins(6, 2, 6, 2);
+    if (!buttons.isEmpty())
+        buttons.first()->setChecked(true);
+    for (QRadioButton* b : buttons) {
+        row->addWidget(b);
+        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                styleChanged();
+        });
+    }
+    return style;
+}
+
+QGridLayout* TGraphFrame::counters()
+{
+    auto* grid = new QGridLayout;
+    m_total = GraphControls::AddCounter(grid, 0, 0, controlName(QStringLiteral("ST"), QStringLiteral("TotalRecords")),
+                                        QStringLiteral("Total"));
+    m_currentSet = GraphControls::AddCounter(grid, 0, 2, controlName(QStringLiteral("ST"), QStringLiteral("CurrentSet")),
+                                             QStringLiteral("Current"));
+    m_plotSet = GraphControls::AddCounter(grid, 0, 4, controlName(QStringLiteral("ST"), QStringLiteral("PlotSet")),
+                                          QStringLiteral("Plot Set"));
+    return grid;
 }
 
 void TGraphFrame::LoadSettings(const TasKeyValueReader& list, const QString& prefix)

@@ -6,6 +6,8 @@
 #include <QWidget>
 
 class QComboBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QRadioButton;
 class TasKeyValueList;
@@ -32,7 +34,18 @@ public:
     void SaveSettings(TasKeyValueList& list, const QString& prefix) const;
 
 protected:
-    TGraphFrame(TasGraphServices services, bool threeD, QWidget* parent);
+    // tag names the controls: "2DPlot" gives "CB_2DPlot_Query" and so on.
+    TGraphFrame(TasGraphServices services, bool threeD, const QString& tag, QWidget* parent);
+
+    // The controls both graphs have, named by the tag: "Query" at the
+    // grid's first cell; the "Repeated" list of axis at column; the "Style"
+    // group of buttons (the first checked; a change of style sets what
+    // "Repeated" allows); "Total", "Current" and "Plot Set".
+    void addQueryChoice(QGridLayout* grid);
+    void addRepeatChoice(QGridLayout* grid, int column, const QString& axis);
+    QGroupBox* styleGroup(const QList<QRadioButton*>& buttons);
+    QGridLayout* counters();
+    QString controlName(const QString& kind, const QString& role) const;
 
     // The settings as the controls hold them now.
     virtual TasGraphSettings current() const = 0;
@@ -49,6 +62,8 @@ protected:
 
     TasGraphServices m_services;
     TasGraphSettings m_saved;
+    bool m_threeD;
+    QString m_tag;
     TasRefreshingComboBox* m_query = nullptr;
     QComboBox* m_repeat = nullptr;
     QLabel* m_repeatLabel = nullptr;
