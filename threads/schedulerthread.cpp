@@ -3,6 +3,8 @@
 #include "threads/eventqueue.h"
 #include "threads/tickcount.h"
 
+#include <algorithm>
+
 TasSchedulerThread::TasSchedulerThread(TasEventQueue& queue, TasSchedule::Random random)
     : m_schedule([&queue](const QPointer<QObject>& target, quint32 message,
                      int retryMode) { queue.PostEvent(target, message, 0, 0, retryMode, 0); },
@@ -45,6 +47,8 @@ void TasSchedulerThread::Execute()
         const qint64 sleepMs = qint64(ticks) * TasSchedule::TickMs - spent;
         if (!SleepFor(sleepMs > 0 ? int(sleepMs) : 0))
             break;
-        elapsed = ticks;
+        // Woken early (a timer switched on), the pass counts the ticks that
+        // really passed.
+        elapsed = int(std::min<qint64>(ticks, (TasTickCount() - started) / TasSchedule::TickMs));
     }
 }

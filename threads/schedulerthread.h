@@ -31,11 +31,20 @@ public:
     {
         m_schedule.AddTimer(message, target, interval, active, retryMode);
     }
+    // A timer switched on or given a new period is due within its period:
+    // the thread, which sleeps up to MaxTicksBetweenPasses while nothing is
+    // due, plans its next pass again.
     bool SetTimerInterval(quint32 message, QObject* target, int interval)
     {
-        return m_schedule.SetTimerInterval(message, target, interval);
+        const bool set = m_schedule.SetTimerInterval(message, target, interval);
+        WakeUp();
+        return set;
     }
-    void ActivateTimer(quint32 message, QObject* target) { m_schedule.ActivateTimer(message, target); }
+    void ActivateTimer(quint32 message, QObject* target)
+    {
+        m_schedule.ActivateTimer(message, target);
+        WakeUp();
+    }
     void DeactivateTimer(quint32 message, QObject* target) { m_schedule.DeactivateTimer(message, target); }
     void ClearTimers() { m_schedule.ClearTimers(); }
     void Forget(const QObject* target) { m_schedule.Forget(target); }

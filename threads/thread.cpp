@@ -128,6 +128,16 @@ bool TasThread::SleepFor(int ms)
 {
     std::unique_lock lock(m_lock);
     if (ms > 0)
-        m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_terminate.load(); });
+        m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_wakeUp || m_terminate.load(); });
+    m_wakeUp = false;
     return !m_terminate.load();
+}
+
+void TasThread::WakeUp()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_wakeUp = true;
+    }
+    m_wake.notify_all();
 }

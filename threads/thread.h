@@ -49,9 +49,11 @@ protected:
     // The thread's body, called once after the gate opened.
     virtual void Execute() = 0;
 
-    // Sleeps ms milliseconds or until termination is requested. Returns
-    // false when termination is requested.
+    // Sleeps ms milliseconds or until termination is requested or WakeUp()
+    // is called. Returns false when termination is requested.
     bool SleepFor(int ms);
+    // Ends the current or the next SleepFor() early.
+    void WakeUp();
 
 private:
     void Run();
@@ -63,6 +65,7 @@ private:
     bool m_parked = false;
     bool m_passedGate = false;
     bool m_belowNormal = false;
+    bool m_wakeUp = false;
     std::atomic<bool> m_terminate { false };
     std::thread m_thread; // last: starts after every other member exists
 };

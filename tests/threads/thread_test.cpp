@@ -18,6 +18,8 @@ public:
     ~GateProbe() override { Stop(); }
 
     std::atomic<int> runs { 0 };
+    std::atomic<int> wakes { 0 };
+    void Wake() { WakeUp(); }
 
 protected:
     void Execute() override
@@ -25,7 +27,8 @@ protected:
         ++runs;
         if (m_throw)
             throw std::runtime_error("body failed");
-        while (SleepFor(10000)) { }
+        while (SleepFor(10000))
+            ++wakes;
     }
 
 private:
@@ -57,6 +60,21 @@ TEST(Thread, BodyRunsOnlyAfterTheGateOpensAndStopInterruptsItsSleep)
     thread.Stop();
     // The body sleeps 10 s at a time; Stop must not wait for that.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST(Thread, AWakeUpEndsTheSleepUnderWayOnly)
+{
+    GateProbe thread;
+    thread.OpenGate();
+    ASSERT_TRUE(waitFor([&] { return thread.runs.load() == 1; }));
+    // The body sleeps 10 s at a time: only the wake-up ends a sleep within
+    // the wait of waitFor (2 s).
+    thread.Wake();
+    ASSERT_TRUE(waitFor([&] { return thread.wakes.load() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(thread.wakes.load(), 1);
+    thread.Wake();
+    ASSERT_TRUE(waitFor([&] { return thread.wakes.load() == 2; }));
 }
 
 TEST(Thread, StoppedAtTheGateNeverRunsTheBody)
