@@ -12,6 +12,10 @@ constexpr quint64 FirstLookPercent = 90;
 // than the tick's period / LooksPerCase (the CPU level keeps its say over how
 // eagerly nodes are asked).
 constexpr quint64 LooksPerCase = 50;
+// Nor does the first look come sooner after the case started than a tick
+// less this: the CPU level is the user's throttle, and a lower level keeps
+// its slower pace (at the top level, a 50 ms tick, there is no floor).
+constexpr quint64 TickMargin = 50;
 // A case still running after this many typical times (and this long), is
 // no longer followed closely: a stuck chart is asked on the tick.
 constexpr quint64 OverdueFactor = 4;
@@ -64,7 +68,7 @@ int TasNodePacer::WaitMs(quint64 now, int tickMs) const
     if (m_count == 0) {
         due = (m_looked ? m_lastLook : m_started) + tick;
     } else if (!m_looked) {
-        due = m_started + typical() * FirstLookPercent / 100;
+        due = m_started + std::max(typical() * FirstLookPercent / 100, tick > TickMargin ? tick - TickMargin : 0);
     } else {
         const quint64 every = std::clamp(typical() / LooksPerCase, std::max<quint64>(1, tick / LooksPerCase), tick);
         due = m_lastLook + every;

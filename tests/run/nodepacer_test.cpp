@@ -100,3 +100,19 @@ TEST(NodePacer, WaitsAreAtMostATickAndAStuckCaseIsLeftToTheTick)
     pacer.CaseDone(70000);
     EXPECT_FALSE(pacer.Following(70000));
 }
+
+TEST(NodePacer, ALowerCpuLevelKeepsItsSlowerPace)
+{
+    // Cases without delay: at the top level (50 ms tick) the next look is
+    // at once; at the default level (550 ms) not before 500 ms, as a tick
+    // would have asked.
+    for (const int tick : {50, 550, 1050}) {
+        TasNodePacer pacer;
+        for (int i = 0; i < 8; ++i) {
+            pacer.CaseStarted(quint64(1000 * i));
+            pacer.CaseDone(quint64(1000 * i));
+        }
+        pacer.CaseStarted(10000);
+        EXPECT_EQ(pacer.WaitMs(10000, tick), tick - 50) << tick;
+    }
+}
