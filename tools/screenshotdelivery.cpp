@@ -81,16 +81,19 @@ TasScreenshotDelivery::Result TasScreenshotDelivery::Deliver(const Plan& plan, c
     TasScreenshotLastUsed used;
     used.Target = QFileInfo(plan.TargetPath).fileName();
     used.CaptureType = plan.CaptureType;
-    used.Save(m_directories.Config); // write errors of settings files are ignored
+    QString usedError;
+    if (!used.Save(m_directories.Config, &usedError))
+        fail(usedError, QString(), result);
 
     // 7. The running number persists in the target's file (never the password).
     if (plan.WriteBackTarget && !plan.TargetPath.isEmpty()) {
         TasScreenshotTarget stored = plan.Target;
         if (plan.NextNumber >= 0)
             stored.AutoNumberNext = plan.NextNumber;
+        // Unsaved, the number would be handed out again.
         QString error;
         if (!stored.Save(plan.TargetPath, &error))
-            result.Errors << error;
+            fail(error, QString(), result);
     }
 
     if (plan.Target.LocalFileEnabled)

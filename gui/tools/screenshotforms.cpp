@@ -606,7 +606,13 @@ bool TScreenshotToolForm::Accept()
             ->setFocus();
         return false;
     }
-    s.Save(m_configDirectory); // write errors of settings files are ignored
+    // Settings that cannot be written keep the window open: closing it would
+    // drop them without a word.
+    QString error;
+    if (!s.Save(m_configDirectory, &error)) {
+        m_messages.ShowMessageDialog(error, MessageType::Error, MessageButton::OKOnly, MessageButton::OK);
+        return false;
+    }
     if (m_frame->Changed()
         && m_messages.ShowMessageDialog(text("Target settings changed. Save?"), MessageType::Confirmation,
                MessageButton::YesNo, MessageButton::Yes)
@@ -718,7 +724,10 @@ bool TScreenshotConfirmationForm::DeliverNow()
         } else if (answer == MessageResult::No) {
             path = m_targets.PathOf(ScreenshotRules::CurrentTarget());
             QString error;
-            m_targets.Save(ScreenshotRules::CurrentTarget(), target, &error);
+            if (!m_targets.Save(ScreenshotRules::CurrentTarget(), target, &error)) {
+                m_messages.ShowMessageDialog(error, MessageType::Error, MessageButton::OKOnly, MessageButton::OK);
+                return false;
+            }
         } else {
             return false;
         }

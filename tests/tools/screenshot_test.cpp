@@ -314,6 +314,31 @@ TEST(ScreenshotDelivery, RunningNumberPersistsAndLastUsedIsWritten)
     EXPECT_EQ(used.CaptureType, -1);
 }
 
+// Settings that cannot be written (here a file stands where their folder
+// should be) do not stop the picture, and the user is told of each.
+TEST(ScreenshotDelivery, UnwritableSettingsAndRunningNumberAreToldAndThePictureIsSaved)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TasScreenshotTarget t;
+    t.LocalPath = dir.filePath("pictures");
+    t.FileNameType = 1;
+    t.FileSuffixType = 2;
+    t.AutoNumberNext = 7;
+    TasScriptedMessageDialog messages;
+    TasScreenshotDelivery delivery({ dir.filePath("blocked"), dir.filePath("temp") }, &messages);
+    const auto plan = TasScreenshotDelivery::MakePlan(dir.filePath("blocked/Numbered"), t, 1, "Win", Noon);
+    const auto result = delivery.Deliver(plan, "PNGBYTES");
+    EXPECT_EQ(pmtest::ReadFile(result.LocalFile), "PNGBYTES");
+    ASSERT_EQ(result.Errors.size(), 2) << result.Errors.join("; ").toStdString();
+    EXPECT_TRUE(result.Errors[0].contains("screenshot_update.ini")) << result.Errors[0].toStdString();
+    EXPECT_TRUE(result.Errors[1].contains("Numbered")) << result.Errors[1].toStdString();
+    ASSERT_EQ(messages.Questions().size(), 2);
+    EXPECT_EQ(messages.Questions()[0].Text, result.Errors[0]);
+}
+
 TEST(ScreenshotDelivery, AnExistingFileIsOverwrittenOnlyWhenTheUserSaysSo)
 {
     QTemporaryDir dir;

@@ -102,6 +102,16 @@ TEST_F(ScreenshotTool, TheSettingsWindowShowsBothTabsAndOkChecksAndWrites)
     EXPECT_EQ(saved.TargetUserDefined, "Web");
     EXPECT_EQ(saved.OnCaptureType, 1);
     EXPECT_EQ(saved.CaptureType, -1);
+
+    // Settings that cannot be written (a folder stands where the file
+    // goes) keep the window open and say so.
+    const QString ini = QDir(Config()).filePath("screenshot.ini");
+    ASSERT_TRUE(QFile::remove(ini) && QDir().mkdir(ini));
+    const qsizetype asked = m_messages.Questions().size();
+    EXPECT_FALSE(form.Accept());
+    ASSERT_EQ(m_messages.Questions().size(), asked + 1);
+    EXPECT_TRUE(m_messages.Questions().last().Text.contains("screenshot.ini"))
+        << m_messages.Questions().last().Text.toStdString();
     form.hide();
 }
 
