@@ -3,6 +3,7 @@
 #include "editors/rulefinder.h"
 #include "engine/rangecheck.h"
 #include "engine/rulecells.h"
+#include "engine/rulecheck.h"
 
 namespace {
 
@@ -212,29 +213,33 @@ QString TasParameterEditorModel::ListEditorText(int row) const
 
 std::optional<TasParameterEditorModel::Problem> TasParameterEditorModel::Check() const
 {
-    auto unreadable = [this](int kind, const QString& text) { return !TasRuleCells::Reads(text, kind, m_format); };
-    const auto kindName = &TasRuleCells::KindPhrase;
+    using Field = TasRuleCheck::Field;
+    const TasRuleCheck check(m_format);
     for (int row = 0; row < m_rows.size(); ++row) {
         const Row& cells = m_rows[row];
         const int kind = SetupNames::OpTypeCode(cells[ColType]);
-        if (!numericKind(kind))
-            continue;
-        const QString name = cells[ColName].trimmed();
-        const struct {
-            int column;
-            int kind;
-        } values[] = {{ColMinInc, TasRuleCells::StepKind(kind)}, {ColFrom, kind}, {ColTo, kind},
-                      {ColInc, TasRuleCells::StepKind(kind)}, {ColFixed, kind}};
-        for (const auto& value : values)
-            if (unreadable(value.kind, cells[value.column]))
-                return Problem{row, value.column,
-                               QStringLiteral("%1 %2: %3 is not %4")
-                                   .arg(name, headerData(value.column, Qt::Horizontal).toString(),
-                                        cells[value.column].trimmed(), kindName(value.kind))};
+        const QString name = cells[ColName].trimmed().isEmpty() ? AliasOf(row) : cells[ColName].trimmed();
+        // Cells the row's operation does not use may stay empty; whatever a
+        // cell holds goes into the rule, so it must read as the grid would
+        // read it.
+        auto refusal = [&](int column, Field field, const QString& text) -> std::optional<Problem> {
+            if (text.trimmed().isEmpty())
+                return std::nullopt;
+            const TasRuleCheck::Result r = check.CheckValue(
+                name, text, kind, field, headerData(column, Qt::Horizontal).toString());
+            if (r.Passed)
+                return std::nullopt;
+            return Problem{row, column, r.Message};
+        };
+        const std::pair<int, Field> values[] = {{ColMinInc, Field::MinInc}, {ColFrom, Field::First},
+                                                {ColTo, Field::Last},       {ColInc, Field::Inc},
+                                                {ColFixed, Field::Fixed}};
+        for (const auto& [column, field] : values)
+            if (std::optional<Problem> p = refusal(column, field, cells[column]))
+                return p;
         for (const QString& line : TasRuleCells::ListLines(cells[ColList]))
-            if (unreadable(kind, line))
-                return Problem{row, ColList,
-                               QStringLiteral("%1 List: %2 is not %3").arg(name, line.trimmed(), kindName(kind))};
+            if (std::optional<Problem> p = refusal(ColList, Field::ListEntry, line))
+                return p;
         // Date and time ranges read in the locale's forms, which the range
         // check does not know.
         if (cells[ColOn] != yes() || SetupNames::OpByCode(cells[ColOpBy]) != obRange

@@ -93,26 +93,3 @@ QString TasRuleCells::ListEditorText(const QString& cell, const TOptimizationSet
     return ListText(lines);
 }
 
-bool TasRuleCells::Reads(const QString& text, int kind, const TasValueFormat& format)
-{
-    if (text.trimmed().isEmpty())
-        return true;
-    if (kind != otInteger && kind != otReal && kind != otDate && kind != otTime)
-        return true;
-    double value = 0;
-    return format.ReadNumber(text, kind, value);
-}
-
-QString TasRuleCells::KindPhrase(int kind)
-{
-    switch (kind) {
-    case otInteger:
-        return QStringLiteral("an integer");
-    case otDate:
-        return QStringLiteral("a date");
-    case otTime:
-        return QStringLiteral("a time");
-    default:
-        return QStringLiteral("a number");
-    }
-}

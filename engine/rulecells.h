@@ -52,12 +52,4 @@ struct TasRuleCells {
     static QString ListEditorText(const QString& cell, const TOptimizationSetupItem* rule,
                                   const TasValueFormat& format);
     static constexpr qint64 ListSeedLimit = 100000;
-
-    // Whether a value cell can hold text for a rule of kind: empty text, a
-    // kind that is no number, or a text that reads as the kind's number.
-    // Storage form would otherwise turn an unreadable Integer into "0".
-    static bool Reads(const QString& text, int kind, const TasValueFormat& format);
-    // "an integer", "a date", "a time" or "a number": what a value of kind
-    // must be, for messages.
-    static QString KindPhrase(int kind);
 };

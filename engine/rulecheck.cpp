@@ -158,7 +158,7 @@ bool TasRuleCheck::Reads(const QString& text, int kind, Field field) const
 }
 
 TasRuleCheck::Result TasRuleCheck::CheckValue(const QString& ruleName, const QString& text, int kind,
-                                              Field field) const
+                                              Field field, const QString& fieldCaption) const
 {
     if (Reads(text, kind, field))
         return {};
@@ -167,17 +167,18 @@ TasRuleCheck::Result TasRuleCheck::CheckValue(const QString& ruleName, const QSt
     result.Failed = field;
     result.Unreadable = true;
     const QString value = text.trimmed();
+    const QString caption = fieldCaption.isEmpty() ? FieldName(field) : fieldCaption;
     if (field == Field::ListEntry && isComposite(value)) {
         result.Message = QStringLiteral("%1: the list entry \"%2\" is not a complete setting").arg(ruleName, value);
         return result;
     }
     if (value.isEmpty()) {
-        result.Message = QStringLiteral("%1: %2 needs a value").arg(ruleName, FieldName(field));
+        result.Message = QStringLiteral("%1: %2 needs a value").arg(ruleName, caption);
         return result;
     }
     const int readKind = field == Field::Inc || field == Field::MinInc ? TasRuleCells::StepKind(kind) : kind;
     result.Message = QStringLiteral("%1: %2 \"%3\" is not a %4")
-                         .arg(ruleName, FieldName(field), value, QLatin1String(kindName(readKind)));
+                         .arg(ruleName, caption, value, QLatin1String(kindName(readKind)));
     return result;
 }
 

@@ -36,8 +36,11 @@ public:
     // Composite list entries ("**...") must be well formed.
     bool Reads(const QString& text, int kind, Field field) const;
     // The refusal of one value (ruleName: how the user knows the rule, for
-    // example "Rule 2 (Param_1_0)"); a passed result when it reads.
-    Result CheckValue(const QString& ruleName, const QString& text, int kind, Field field) const;
+    // example "Rule 2 (Param_1_0)"; fieldCaption: how the window in front
+    // calls the field, its grid name when empty); a passed result when it
+    // reads. Every window that takes rule values refuses them in these words.
+    Result CheckValue(const QString& ruleName, const QString& text, int kind, Field field,
+                      const QString& fieldCaption = {}) const;
     // Every value of a rule (storage or display form) that its operation
     // uses, then its range. label: the name of the range in the range
     // check's messages when the rule's target has no editor label of its own.

@@ -601,10 +601,10 @@ TEST(ParameterEditorModel, CheckNamesTheFirstCellThatWouldPutAWrongValueIntoTheG
     };
     const Row rows[] = {
         {"defaults pass", M::ColFrom, "14", false, -1, ""},
-        {"a word in From", M::ColFrom, "xyz", false, M::ColFrom, "Length From: xyz is not an integer"},
-        {"a word in Inc of a disabled row", M::ColInc, "abc", false, M::ColInc, "Length Inc: abc is not an integer"},
-        {"a word in Fixed", M::ColFixed, "1x", false, M::ColFixed, "Length Fixed: 1x is not an integer"},
-        {"a word in a List line", M::ColList, "10\nten", false, M::ColList, "Length List: ten is not an integer"},
+        {"a word in From", M::ColFrom, "xyz", false, M::ColFrom, "Length: From \"xyz\" is not a whole number"},
+        {"a word in Inc of a disabled row", M::ColInc, "abc", false, M::ColInc, "Length: Inc \"abc\" is not a whole number"},
+        {"a word in Fixed", M::ColFixed, "1x", false, M::ColFixed, "Length: Fixed \"1x\" is not a whole number"},
+        {"a word in a List line", M::ColList, "10\nten", false, M::ColList, "Length: List \"ten\" is not a whole number"},
         {"an enabled range from above to", M::ColFrom, "30", true, M::ColFrom,
          "Length Minimum Value greater than Maximum Value"},
         {"the same range disabled", M::ColFrom, "30", false, -1, ""},
@@ -631,4 +631,32 @@ TEST(ParameterEditorModel, CheckNamesTheFirstCellThatWouldPutAWrongValueIntoTheG
         EXPECT_EQ(problem->Column, row.failingColumn);
         EXPECT_EQ(problem->Message.toStdString(), row.message);
     }
+}
+
+TEST(ParameterEditorModel, RefusesWhatTheRulesGridRefusesInTheSameWords)
+{
+    using M = TasParameterEditorModel;
+    ParameterFixture f;
+    f.model.Load(0, false, {"Length", "Tint"}, {"Integer", "Color"}, {"14", "255"}, {});
+    // A colour is a whole number for the grid, so it is for the editor too.
+    f.model.SetCell(1, M::ColFixed, "red");
+    std::optional<M::Problem> problem = f.model.Check();
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->Row, 1);
+    const std::optional<TOptimizationSetupItem> rule = f.model.RuleOf(1);
+    ASSERT_TRUE(rule);
+    const TasRuleCheck::Result grid
+        = TasRuleCheck(TasValueFormat(QLocale::c()))
+              .CheckValue(QStringLiteral("Tint"), QStringLiteral("red"), rule->OpType, TasRuleCheck::Field::Fixed);
+    EXPECT_FALSE(grid.Passed);
+    EXPECT_EQ(problem->Message, grid.Message);
+    EXPECT_EQ(problem->Message.toStdString(), "Tint: Fixed \"red\" is not a whole number");
+    // A parameter without a name is called by its alias.
+    f.model.SetCell(1, M::ColFixed, "255");
+    f.model.SetCell(1, M::ColName, " ");
+    f.model.SetCell(0, M::ColName, "");
+    f.model.SetCell(0, M::ColMinInc, "0.5");
+    problem = f.model.Check();
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->Message.toStdString(), "I0Param1: Min Inc \"0.5\" is not a whole number");
 }

@@ -59,28 +59,3 @@ TEST(RuleCells, ARuleReadsBackAsItWasShown)
         EXPECT_EQ(back, c.rule);
     }
 }
-
-TEST(RuleCells, ValueCellsReadInTheirKindOnly)
-{
-    const TasValueFormat c{QLocale::c()};
-    const struct {
-        const char* name;
-        QString text;
-        int kind;
-        bool reads;
-    } cases[] = {
-        {"integer", "14", otInteger, true},
-        {"integer with blanks", " 14 ", otInteger, true},
-        {"empty", "", otInteger, true},
-        {"a word as integer", "abc", otInteger, false},
-        {"a real as integer", "1.5", otInteger, false},
-        {"a word as real", "1,5x", otReal, false},
-        {"time", "09:30", otTime, true},
-        {"a word as time", "soon", otTime, false},
-        {"any text as string", "abc", otString, true},
-    };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.name);
-        EXPECT_EQ(TasRuleCells::Reads(k.text, k.kind, c), k.reads);
-    }
-}

@@ -263,7 +263,7 @@ TEST_F(EditorsOnNode, EveryEditorRefusesBadInputAndCancelChangesNothing)
              ASSERT_TRUE(WaitUntil([&] { return model.rowCount() == 4 && !d.IsReading(); }, 20000));
              model.SetCell(0, TasParameterEditorModel::ColFrom, "xyz");
          },
-         "FastLength From: xyz is not an integer", "Grid_Parameters"},
+         "FastLength: From \"xyz\" is not a whole number", "Grid_Parameters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
