@@ -10,6 +10,7 @@
 #include "gui/results/resultgrid.h"
 #include "project/keyvaluelist.h"
 #include "gui/main/rulesgridmodel.h"
+#include "gui/editors/rulechartsettingseditorform.h"
 #include "gui/editors/ruledatasettingseditorform.h"
 #include "gui/editors/ruleindicatorsystemparamseditorform.h"
 #include "gui/editors/ruleindicatorsystemsettingeditorform.h"
@@ -377,80 +378,153 @@ QStringList QueryLines(const QString& project, const QStringList& common, const 
     return result.Out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-TEST_F(WindowRun, RulesFromTheEditorsRunAsTheSameRulesTypedOnTheCommandLine)
+void CheckBox(QWidget* d, const char* name)
 {
-    form->SetFileChooser([this](TOptimizerForm::FileDialog, const QString&, const QString&, const QString&) {
-        return Project();
-    });
-    Action(QStringLiteral("New1"))->trigger();
-    Find<QLineEdit>(QStringLiteral("Edit_Chart"))->setText(Chart);
-    Find<QLineEdit>(QStringLiteral("Edit_System"))->setText(System);
-    Find<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
-    auto check = [](QWidget* d, const char* name) {
-        auto* box = d->findChild<QAbstractButton*>(QLatin1String(name));
-        ASSERT_NE(box, nullptr) << name;
-        box->setChecked(true);
-    };
-    auto type = [](QWidget* d, const char* name, const char* text) {
-        auto* edit = d->findChild<QLineEdit*>(QLatin1String(name));
-        ASSERT_NE(edit, nullptr) << name;
-        edit->setText(QLatin1String(text));
-    };
+    auto* box = d->findChild<QAbstractButton*>(QLatin1String(name));
+    ASSERT_NE(box, nullptr) << name;
+    box->setChecked(true);
+}
+
+void TypeText(QWidget* d, const char* name, const char* text)
+{
+    auto* edit = d->findChild<QLineEdit*>(QLatin1String(name));
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setText(QLatin1String(text));
+}
+
+// Rules made in the window's rule editors against the same rules typed for
+// the command line.
+class EditorRulesRun : public WindowRun {
+protected:
+    // A new project on the nodes' chart, the Rules tab in front.
+    void NewProject()
+    {
+        form->SetFileChooser([this](TOptimizerForm::FileDialog, const QString&, const QString&, const QString&) {
+            return Project();
+        });
+        Action(QStringLiteral("New1"))->trigger();
+        Find<QLineEdit>(QStringLiteral("Edit_Chart"))->setText(Chart);
+        Find<QLineEdit>(QStringLiteral("Edit_System"))->setText(System);
+        Find<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+    }
+
+    // Saves the window's project, makes one of the typed rules, runs both
+    // with paramora-cli and returns the rows of both (a header line, then
+    // one line per case: the rule values in rule order, the net profit and
+    // the trades) for the caller to compare.
+    void RunBoth(const QStringList& typedRules, QStringList& fromEditors, QStringList& fromTyped)
+    {
+        const int ruleCount = int(typedRules.size());
+        ASSERT_EQ(form->CaptureSetup().ItemCount(), ruleCount);
+        Action(QStringLiteral("Save1"))->trigger();
+        windows.reset();
+        form.reset();
+
+        const QString typed = DataPath(QStringLiteral("Typed.opj"));
+        QStringList init{QStringLiteral("init"), typed};
+        init << Common() << QStringLiteral("--chart") << Chart << QStringLiteral("--system") << System;
+        for (const QString& rule : typedRules)
+            init << QStringLiteral("--rule") << rule;
+        const CliResult made = RunCli(init);
+        ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+        const QStringList runArguments = {QStringLiteral("--tcp-port"), QString::number(local.Port()),
+                                          QStringLiteral("--cpu-level"), QStringLiteral("20"), QStringLiteral("--yes")};
+        for (const QString& project : {Project(), typed}) {
+            const CliResult run = RunCli(QStringList{QStringLiteral("run"), project} + Common() + runArguments);
+            ASSERT_EQ(run.ExitCode, 0) << run.Out.toStdString() << run.Err.toStdString();
+            EXPECT_TRUE(run.Out.contains("Lost cases: 0")) << run.Out.toStdString();
+        }
+        QStringList columns;
+        for (int k = 1; k <= ruleCount; ++k)
+            columns << QStringLiteral("Op_%1").arg(k);
+        const QString sql = QStringLiteral("Select %1, ClosedNetProfit, TotalTrades From OpResult Order By %1")
+                                .arg(columns.join(QStringLiteral(", ")));
+        fromEditors = QueryLines(Project(), Common(), sql);
+        fromTyped = QueryLines(typed, Common(), sql);
+    }
+
+    // The net profits of the rows, each once.
+    static QSet<QString> Profits(const QStringList& lines)
+    {
+        QSet<QString> profits;
+        for (const QString& line : lines.mid(1))
+            profits.insert(line.section(QLatin1Char(','), -2, -2));
+        return profits;
+    }
+};
+
+TEST_F(EditorRulesRun, DataAndSystemSettingsRulesRunAsTheSameRulesTypedOnTheCommandLine)
+{
+    NewProject();
     // Daily and weekly bars of the primary series.
     WhenModal<TRuleDataSettingsEditorForm>([&](TRuleDataSettingsEditorForm* d) {
         ASSERT_TRUE(WaitFor([&] { return !d->IsReading(); }, 20000));
-        check(d, "CB_BarType");
-        check(d, "CB_BarType_Daily");
-        check(d, "CB_BarType_Weekly");
-        type(d, "Edit_BarType_Daily_Max", "1");
-        type(d, "Edit_BarType_Weekly_Max", "1");
+        CheckBox(d, "CB_BarType");
+        CheckBox(d, "CB_BarType_Daily");
+        CheckBox(d, "CB_BarType_Weekly");
+        TypeText(d, "Edit_BarType_Daily_Max", "1");
+        TypeText(d, "Edit_BarType_Weekly_Max", "1");
         d->findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
     });
     Action(QStringLiteral("DataSettings1"))->trigger();
     // No commission or a flat 10; fills at the open or at the worst price.
     WhenModal<TRuleIndicatorSystemParamsEditorForm>([&](TRuleIndicatorSystemParamsEditorForm* d) {
         ASSERT_TRUE(WaitFor([&] { return !d->IsReading() && d->Indicator() == 1; }, 20000));
-        check(d, "CB_Commission");
-        check(d, "CB_Commission_None");
-        check(d, "CB_Commission_FlatRate");
-        type(d, "Edit_Commission_FlatRate_Max", "10");
-        check(d, "CB_FillMechanism");
-        check(d, "CB_Fill_Exact");
-        check(d, "CB_Fill_Worst");
+        CheckBox(d, "CB_Commission");
+        CheckBox(d, "CB_Commission_None");
+        CheckBox(d, "CB_Commission_FlatRate");
+        TypeText(d, "Edit_Commission_FlatRate_Max", "10");
+        CheckBox(d, "CB_FillMechanism");
+        CheckBox(d, "CB_Fill_Exact");
+        CheckBox(d, "CB_Fill_Worst");
         d->findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
     });
     Action(QStringLiteral("IndicatorSystemSettings1"))->trigger();
-    ASSERT_EQ(form->CaptureSetup().ItemCount(), 3);
-    Action(QStringLiteral("Save1"))->trigger();
-    windows.reset();
-    form.reset();
-
-    const QString typed = DataPath(QStringLiteral("Typed.opj"));
-    const CliResult init = RunCli(
-        QStringList{QStringLiteral("init"), typed} + Common()
-        + QStringList{QStringLiteral("--chart"), Chart, QStringLiteral("--system"), System, QStringLiteral("--rule"),
-                      QStringLiteral("data:0:bartype=list:**BarTypeDaily,1,1,0,1,1,1|**BarTypeWeekly,1,1,0,1,1,1"),
-                      QStringLiteral("--rule"), QStringLiteral("system:1:comm=list:NONE|**FLATRATE,1,1,1,@10,@10,@5"),
-                      QStringLiteral("--rule"), QStringLiteral("system:1:fillmech=list:EXACT|WORST")});
-    ASSERT_EQ(init.ExitCode, 0) << init.Err.toStdString();
-    const QStringList runArguments = {QStringLiteral("--tcp-port"), QString::number(local.Port()),
-                                      QStringLiteral("--cpu-level"), QStringLiteral("20"), QStringLiteral("--yes")};
-    for (const QString& project : {Project(), typed}) {
-        const CliResult run = RunCli(QStringList{QStringLiteral("run"), project} + Common() + runArguments);
-        ASSERT_EQ(run.ExitCode, 0) << run.Out.toStdString() << run.Err.toStdString();
-        EXPECT_TRUE(run.Out.contains("Lost cases: 0")) << run.Out.toStdString();
-    }
-    const QString sql = QStringLiteral(
-        "Select Op_1, Op_2, Op_3, ClosedNetProfit, TotalTrades From OpResult Order By Op_1, Op_2, Op_3");
-    const QStringList fromEditors = QueryLines(Project(), Common(), sql);
-    const QStringList fromTyped = QueryLines(typed, Common(), sql);
+    QStringList fromEditors;
+    QStringList fromTyped;
+    RunBoth({QStringLiteral("data:0:bartype=list:**BarTypeDaily,1,1,0,1,1,1|**BarTypeWeekly,1,1,0,1,1,1"),
+             QStringLiteral("system:1:comm=list:NONE|**FLATRATE,1,1,1,@10,@10,@5"),
+             QStringLiteral("system:1:fillmech=list:EXACT|WORST")},
+            fromEditors, fromTyped);
     ASSERT_EQ(fromEditors.size(), 9) << fromEditors.join('\n').toStdString();
-    EXPECT_EQ(fromEditors, fromTyped);
+    // The rows; the headers name the columns by the rules' aliases.
+    EXPECT_EQ(fromEditors.mid(1).join('\n').toStdString(), fromTyped.mid(1).join('\n').toStdString());
     // Every value of every rule changes the statistics.
-    QSet<QString> profits;
-    for (const QString& line : fromEditors.mid(1))
-        profits.insert(line.section(QLatin1Char(','), -2, -2));
-    EXPECT_EQ(profits.size(), 8) << fromEditors.join('\n').toStdString();
+    EXPECT_EQ(Profits(fromEditors).size(), 8) << fromEditors.join('\n').toStdString();
+}
+
+TEST_F(EditorRulesRun, ChartSettingsAndParameterRulesRunAsTheSameRulesTypedOnTheCommandLine)
+{
+    NewProject();
+    // Fridays traded or left out.
+    WhenModal<TRuleChartSettingsEditorForm>([&](TRuleChartSettingsEditorForm* d) {
+        CheckBox(d, "CB_TimeFrame");
+        CheckBox(d, "RB_TimeFrame_Customized");
+        CheckBox(d, "CB_TradingDays");
+        CheckBox(d, "CB_Day_Friday");
+        d->findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
+    });
+    Action(QStringLiteral("ChartSettings1"))->trigger();
+    // The trading system's fast average over 5, 10 and 15 bars.
+    WhenModal<TRuleIndicatorSystemSettingEditorForm>([&](TRuleIndicatorSystemSettingEditorForm* d) {
+        TasParameterEditorModel& model = d->Model();
+        ASSERT_TRUE(WaitFor([&] { return model.rowCount() == 4 && !d->IsReading(); }, 20000));
+        using M = TasParameterEditorModel;
+        ASSERT_EQ(model.Cell(0, M::ColName), QStringLiteral("FastLength"));
+        model.setData(model.index(0, M::ColOn), Qt::Checked, Qt::CheckStateRole);
+        model.SetCell(0, M::ColFrom, QStringLiteral("5"));
+        model.SetCell(0, M::ColTo, QStringLiteral("15"));
+        model.SetCell(0, M::ColInc, QStringLiteral("5"));
+        d->findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
+    });
+    Action(QStringLiteral("IndicatorParameters1"))->trigger();
+    QStringList fromEditors;
+    QStringList fromTyped;
+    RunBoth({QStringLiteral("custom:9=0..1/1"), QStringLiteral("param:1:0=5..15/5")}, fromEditors, fromTyped);
+    ASSERT_EQ(fromEditors.size(), 7) << fromEditors.join('\n').toStdString();
+    // The rows; the headers name the columns by the rules' aliases.
+    EXPECT_EQ(fromEditors.mid(1).join('\n').toStdString(), fromTyped.mid(1).join('\n').toStdString());
+    EXPECT_EQ(Profits(fromEditors).size(), 6) << fromEditors.join('\n').toStdString();
 }
 
 // Nodes that take a while over each case, so that a run has cases in
