@@ -12,6 +12,7 @@
 #include "gui/main/rulesgridmodel.h"
 #include "gui/editors/rulechartsettingseditorform.h"
 #include "gui/editors/ruledatasettingseditorform.h"
+#include "gui/editors/ruleeditordialog.h"
 #include "gui/editors/ruleindicatorsystemparamseditorform.h"
 #include "gui/editors/ruleindicatorsystemsettingeditorform.h"
 #include "results/resulttablemodel.h"
@@ -525,6 +526,76 @@ TEST_F(EditorRulesRun, ChartSettingsAndParameterRulesRunAsTheSameRulesTypedOnThe
     // The rows; the headers name the columns by the rules' aliases.
     EXPECT_EQ(fromEditors.mid(1).join('\n').toStdString(), fromTyped.mid(1).join('\n').toStdString());
     EXPECT_EQ(Profits(fromEditors).size(), 6) << fromEditors.join('\n').toStdString();
+}
+
+TEST_F(EditorRulesRun, EditorsLeftWithCancelLeaveTheRulesAndTheProjectByteForByte)
+{
+    InitProject();
+    OpenProject(QStringLiteral("P.opj"));
+    Find<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+    Action(QStringLiteral("Save1"))->trigger();
+    auto bytes = [this] {
+        QFile file(Project());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_FALSE(before.isEmpty());
+    const int rulesBefore = form->CaptureSetup().ItemCount();
+    using M = TasParameterEditorModel;
+    const struct {
+        const char* button; // the Add pop-up's entry, or "Edit ..." on the first rule
+        std::function<void(TasRuleEditorDialog*)> change;
+    } editors[] = {
+        {"IndicatorParameters1",
+         [](TasRuleEditorDialog* d) {
+             M& model = static_cast<TRuleIndicatorSystemSettingEditorForm*>(d)->Model();
+             model.SetCell(0, M::ColFrom, QStringLiteral("7"));
+             model.setData(model.index(2, M::ColOn), Qt::Checked, Qt::CheckStateRole);
+         }},
+        {"Button_Rules_Edit",
+         [](TasRuleEditorDialog* d) {
+             M& model = static_cast<TRuleIndicatorSystemSettingEditorForm*>(d)->Model();
+             model.SetCell(0, M::ColTo, QStringLiteral("99"));
+         }},
+        {"IndicatorSystemSettings1",
+         [](TasRuleEditorDialog* d) {
+             CheckBox(d, "CB_Commission");
+             CheckBox(d, "CB_Commission_FlatRate");
+         }},
+        {"DataSettings1",
+         [](TasRuleEditorDialog* d) {
+             CheckBox(d, "CB_BarType");
+             CheckBox(d, "CB_BarType_Weekly");
+         }},
+        {"ChartSettings1",
+         [](TasRuleEditorDialog* d) {
+             CheckBox(d, "CB_TimeFrame");
+             CheckBox(d, "RB_TimeFrame_Customized");
+             CheckBox(d, "CB_TradingDays");
+             CheckBox(d, "CB_Day_Friday");
+         }},
+    };
+    for (const auto& editor : editors) {
+        SCOPED_TRACE(editor.button);
+        bool shown = false;
+        WhenModal<TasRuleEditorDialog>([&](TasRuleEditorDialog* d) {
+            shown = true;
+            ASSERT_TRUE(WaitFor([&] { return !d->IsReading(); }, 20000));
+            editor.change(d);
+            d->findChild<QPushButton*>(QStringLiteral("Button_Cancel"))->click();
+        });
+        if (QString::fromLatin1(editor.button).startsWith(QLatin1String("Button_"))) {
+            QTableView* grid = Find<QTableView>(QStringLiteral("Grid_OptimizationParameters"));
+            grid->setCurrentIndex(grid->model()->index(0, 1));
+            Find<QPushButton>(QLatin1String(editor.button))->click();
+        } else {
+            Action(QLatin1String(editor.button))->trigger();
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(form->CaptureSetup().ItemCount(), rulesBefore);
+    }
+    Action(QStringLiteral("Save1"))->trigger();
+    EXPECT_EQ(bytes(), before);
 }
 
 // Nodes that take a while over each case, so that a run has cases in
