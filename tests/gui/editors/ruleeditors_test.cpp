@@ -452,6 +452,7 @@ TEST_F(EditorsOnNode, ListEditorImportsAndAppendsSymbolFiles)
     Dialog.Answer(MessageResult::Yes);
     list.ImportSymbols();
     EXPECT_EQ(list.Text(), "SPY\nQQQ\nspy\nQQQ");
+    pmtest::saveScreenshot(&list, "editor_combination");
 
     path = Files.filePath("missing.txt");
     Dialog.Answer(MessageResult::Yes);
