@@ -26,6 +26,16 @@ Reply ok()
     return { QByteArrayLiteral("OK") };
 }
 
+// Daily bars have no time of day, so a session window or a time-driven chart
+// cannot be computed. A chart definition may carry them (they change
+// nothing), but a case that changes them would get the statistics of one it
+// did not ask for.
+bool timeOfDayChanged(const TasChartSettings& before, const TasChartSettings& after)
+{
+    return before.TimeDriven != after.TimeDriven || before.FromTime != after.FromTime
+        || before.ToTime != after.ToTime;
+}
+
 Reply text(const QString& value)
 {
     return { value.toUtf8() };
@@ -279,6 +289,10 @@ TasCommandHandler::Reply TasCommandHandler::ChartSetValue(const Args& a)
         return failed();
     if (chart->Definition == before)
         return ok();
+    if (timeOfDayChanged(before.Settings, chart->Definition.Settings)) {
+        chart->Definition = before;
+        return failed();
+    }
     // A live chart recomputes on a change; a stopped one waits for
     // processing to resume and is busy meanwhile.
     if (chart->Processing) {

@@ -202,8 +202,9 @@ Charts
   a form that can be sent again unchanged.
   Bar types: "**BarTypeDaily,1,0,n", "**BarTypeWeekly,1,0,n",
   "**BarTypeMonthly,1,0,n" (n days, weeks, months to a bar); tick, second,
-  minute and hour bars are refused (there is no intraday data). The time of day
-  (from/to time, time/bar driven) is kept but has no effect on daily bars.
+  minute and hour bars are refused (there is no intraday data). So is a change
+  of the time of day (from/to time, time/bar driven): a chart definition may
+  carry one, which changes nothing on daily bars.
   Superpositions: "None"; the node builds no superposition bars, so another
   ("**MoBar,...", "**Renko,...", ...) is refused on the first data series and
   kept, changing nothing, on the others.

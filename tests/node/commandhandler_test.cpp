@@ -210,6 +210,21 @@ TEST_F(CommandHandlerTest, ParameterListsAreKeyValueReplies)
     EXPECT_EQ(One("CHARTSETVALUE",
                   { maChart, QStringLiteral("BarType"), QStringLiteral("0"), QStringLiteral("**BarTypeMin,1,0,5") }),
         "FAILED");
+    // Daily bars cannot honour a time of day: a change of it is refused, the
+    // value the chart holds is taken, and the days of the week are computed.
+    const struct {
+        int entry;
+        const char* value;
+        const char* reply;
+    } timeFrame[] = { { 1, "09:30", "FAILED" }, { 2, "@T160000", "FAILED" }, { 0, "1", "FAILED" }, { 0, "0", "OK" },
+        { 9, "0", "OK" }, { 9, "1", "OK" } };
+    for (const auto& t : timeFrame)
+        EXPECT_EQ(One("CHARTSETVALUE",
+                      { maChart, QStringLiteral("CustomizedTimeFrame"), QString::number(t.entry),
+                          QLatin1String(t.value) }),
+            t.reply)
+            << t.entry << " " << t.value;
+    EXPECT_EQ(One("CHARTGETVALUE", { maChart, QStringLiteral("CustomizedTimeFrame"), QStringLiteral("1") }), "");
     EXPECT_EQ(paramLists(One("CHARTINDICATORPARAMS", { maChart, system })),
         (QList<QStringList> { { QStringLiteral("15") }, { QStringLiteral("30") }, { QStringLiteral("0.5") },
             { QStringLiteral("Both") } }));
