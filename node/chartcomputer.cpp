@@ -3,6 +3,7 @@
 #include "node/backtester.h"
 #include "node/barselection.h"
 #include "node/indicatorcatalog.h"
+#include "node/superpositionbars.h"
 
 namespace QuorvantaNode {
 
@@ -25,7 +26,20 @@ std::shared_ptr<const TasChartComputation> TasChartComputer::Compute(const TasCh
         computation->Error = error;
         return computation;
     }
-    const TasPriceBars bars = TasBarSelection::Select(*daily, chart.Settings, primary.BarType);
+    TasSuperPosition superPosition;
+    if (!TasSuperPosition::Parse(primary.SuperPosition, superPosition)) {
+        computation->Error = QStringLiteral("the superposition %1 cannot be built").arg(primary.SuperPosition);
+        return computation;
+    }
+    TasPriceBars bars;
+    if (!TasSuperPositionBars::Build(
+            TasBarSelection::Select(*daily, chart.Settings, primary.BarType), superPosition, bars, error)) {
+        computation->Error = error;
+        return computation;
+    }
+    const double periodsPerYear = superPosition.IsNone()
+        ? primary.BarType.PeriodsPerYear()
+        : TasSuperPositionBars::PeriodsPerYear(bars, primary.BarType.PeriodsPerYear());
     computation->BarCount = int(bars.size());
     for (int i = 0; i < chart.Indicators.size(); ++i) {
         const TasIndicatorState& indicator = chart.Indicators[i];
@@ -37,7 +51,7 @@ std::shared_ptr<const TasChartComputation> TasChartComputer::Compute(const TasCh
         TasBarSelection::TradingPeriod(bars, indicator.SystemStart, indicator.SystemEnd, first, last);
         TasSystemRun run;
         run.Result = TasBacktester::Run(bars, kind->ComputeSignals(bars, indicator.Values), indicator.System, first,
-            last, primary.BarType.PeriodsPerYear());
+            last, periodsPerYear);
         if (first <= last) {
             run.FirstDate = bars[first].Date;
             run.LastDate = bars[last].Date;

@@ -1,7 +1,7 @@
 #include "node/chartvalues.h"
 
-#include "node/compositevalue.h"
 #include "node/indicatorcatalog.h"
+#include "node/superposition.h"
 #include "node/valuetext.h"
 
 #include <QRegularExpression>
@@ -29,43 +29,6 @@ bool indexedName(const QString& name, QLatin1String prefix, int& index)
 bool is(const QString& name, const char* word)
 {
     return name.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
-
-const QStringList& superPositionNames()
-{
-    static const QStringList names = {
-        QStringLiteral("**MoBar"),
-        QStringLiteral("**PriceRange"),
-        QStringLiteral("**VolRange"),
-        QStringLiteral("**PctRange"),
-        QStringLiteral("**TickRange"),
-        QStringLiteral("**TLB"),
-        QStringLiteral("**Kagi"),
-        QStringLiteral("**Renko"),
-        QStringLiteral("**PointFigure"),
-        QStringLiteral("**LastChosenSuperPos"),
-    };
-    return names;
-}
-
-bool parseSuperPosition(const QString& text, QString& out)
-{
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0) {
-        out = QStringLiteral("None");
-        return true;
-    }
-    TasCompositeValue value;
-    if (!TasCompositeValue::Parse(t, value))
-        return false;
-    for (const QString& name : superPositionNames()) {
-        if (name.compare(value.Name, Qt::CaseInsensitive) == 0) {
-            value.Name = name;
-            out = value.ToText();
-            return true;
-        }
-    }
-    return false;
 }
 
 bool parseHolidays(const QString& text, QVector<QDate>& out)
@@ -273,11 +236,12 @@ bool TasChartValues::Set(TasChartDefinition& chart, const QString& name, int ind
     } else if (is(name, "BarType")) {
         ok = seriesIndex && TasBarType::Parse(text, changed.Series[index].BarType);
     } else if (is(name, "SuperPos")) {
-        // The node builds no superposition bars: on the series the systems
-        // trade, one would leave the statistics as they are, so it is
-        // refused; on the other series it changes nothing anyway.
-        ok = seriesIndex && parseSuperPosition(text, changed.Series[index].SuperPosition)
-            && (index > 0 || changed.Series[index].SuperPosition == QLatin1String("None"));
+        // Only the first series is traded, so elsewhere the value is kept
+        // without effect.
+        TasSuperPosition superPosition;
+        ok = seriesIndex && TasSuperPosition::Parse(text, superPosition);
+        if (ok)
+            changed.Series[index].SuperPosition = superPosition.ToText();
     } else if (is(name, "DaysToLoad")) {
         qint64 days = 0;
         ok = TasValueText::ParseInteger(text, days) && days >= 0 && days <= 10000000;

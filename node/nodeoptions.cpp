@@ -205,11 +205,27 @@ Charts
   minute and hour bars are refused (there is no intraday data). So is a change
   of the time of day (from/to time, time/bar driven): a chart definition may
   carry one, which changes nothing on daily bars.
-  Superpositions: "None"; the node builds no superposition bars, so another
-  ("**MoBar,...", "**Renko,...", ...) is refused on the first data series and
-  kept, changing nothing, on the others.
+  Superpositions: "None", "**MoBar,3,1,range,1,tick,0,break",
+  "**PriceRange,2,1,range,0,break", "**VolRange,2,0,volume,0,break",
+  "**PctRange,2,1,percent,0,break", "**TickRange,2,0,ticks,0,break",
+  "**TLB,2,0,lines,0,break", "**Kagi,2,1,turn,0,break",
+  "**Renko,2,1,brick,0,break", "**PointFigure,4,1,box,0,reversal,0,break,1,
+  minbox" (sizes above 0, break 1 = on day change, 0 = off). The first data
+  series' bars are rebuilt from the path open, low, high, close (open, high,
+  low, close on a down bar) walked in straight lines with the volume spread
+  along it; a large move makes several bars. Range bars end at high - low =
+  range (percent of the bar's open; ticks of 0.01), momentum bars at range
+  from their open on tick multiples, volume bars at the volume, Renko after a
+  brick (two to reverse), Kagi at a turn of the turn amount, three line break
+  on closes beyond the last line or, reversing, the last n lines, point and
+  figure at each new column. Break on: no bar spans two source bars. The
+  unfinished last bar is kept. More than 200 bars from one source bar or
+  2000000 in all fails the computation. "**LastChosenSuperPos,..." is refused
+  (nothing was chosen before). On other series the value is kept unused.
   Bars: days switched off, holidays and predefined-frame days are dropped, then
-  the days after LastDate, then all but the last DaysToLoad; then resampled.
+  the days after LastDate, then all but the last DaysToLoad; then resampled,
+  then superposed. Statistics of superposition bars annualise by their count
+  over the calendar days they span.
   The systems trade the first data series; indicators warm up on all bars, and
   trade only within SystemStartDate..SystemEndDate.
 

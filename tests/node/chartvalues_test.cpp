@@ -149,11 +149,14 @@ TEST(ChartValues, SetAndGetByName)
         { "Symbol", 1, "SPX", nullptr },
         { "BarType", 0, "**BarTypeWeekly,1,0,2", "**BarTypeWeekly,1,0,2" },
         { "BarType", 0, "**BarTypeMin,1,0,5", nullptr },
-        // The systems trade the first series, whose superposition the node
-        // cannot build: refused there, kept on the others.
-        { "SuperPos", 0, "**Renko,2,1,@0.5,0,1", nullptr },
+        { "SuperPos", 0, "**renko,2,1,@0.5,0,1", "**Renko,2,1,@0.5,0,1" },
+        { "SuperPos", 0, " **PointFigure,4,1,@0.5,0,3,0,0,1,@0.1", "**PointFigure,4,1,@0.5,0,3,0,0,1,@0.1" },
         { "SuperPos", 0, "none", "None" },
         { "SuperPos", 0, "**Bogus,1,0,1", nullptr },
+        { "SuperPos", 0, "**Renko,2,1,@0,0,1", nullptr },
+        // Nothing was chosen before that the node could repeat.
+        { "SuperPos", 0, "**LastChosenSuperPos,6,1,@1,1,@1,1,@1,0,1,1,@0.1,0,1", nullptr },
+        { "SuperPos", 1, "**Kagi,2,1,@0.5,0,1", nullptr }, // the sample has one series
         { "DaysToLoad", 0, "750", "750" },
         { "DaysToLoad", 0, "-1", nullptr },
         { "CalendarDate", 0, "1", "1" },
