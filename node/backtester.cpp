@@ -185,7 +185,9 @@ TasBacktestResult TasBacktester::Run(const TasPriceBars& bars, const TasSignals&
         // most the bar saw.
         const int longPeak = account.Units(true);
         const int shortPeak = account.Units(false);
-        if (settings.CloseEndOfDay) {
+        // Superposition bars can share a day; the day ends with its last bar.
+        const bool dayEnds = bar + 1 >= bars.size() || bars[bar + 1].Date != bars[bar].Date;
+        if (settings.CloseEndOfDay && dayEnds) {
             account.ExitAll(true, bar, bars[bar].Close, true);
             account.ExitAll(false, bar, bars[bar].Close, true);
         }

@@ -24,8 +24,9 @@ namespace QuorvantaNode {
 // and EXACT for buys; **ASKWORST n like **LIMITEDWORST n for buys and EXACT
 // for sells.
 //
-// Close at end of day: every position still held at a bar's close exits at
-// that close, so each trade lasts one bar. Commission: per fill, NONE 0,
+// Close at end of day: every position still held at the close of a day's
+// last bar exits at that close, so with one bar a day each trade lasts one
+// bar; bars sharing a date (superposition bars) are one day. Commission: per fill, NONE 0,
 // **FLATRATE the rate, **PERUNIT base + per unit x units. Interest: idle cash
 // (equity less the entry value of the positions held) earns the yearly rate
 // per calendar day (365 a year) from one bar's close to the next.

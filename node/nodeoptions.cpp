@@ -251,9 +251,9 @@ Systems (parameters: kind, default)
   open moved n tenths of the way to that worst price; **BIDWORST n that for
   sells only (buys EXACT); **ASKWORST n for buys only (sells EXACT). Exits fill
   before entries; an opposite entry reverses. SingleEntry 0 adds a position per
-  entry signal (at most 100 per side). CloseEOD 1 closes every position at each
-  bar's close. Commission per fill: NONE; "**FLATRATE,1,1,@r" r; "**PERUNIT,2,
-  1,@b,1,@u" b + u x units. Positions open at the end stay open, marked at the
+  entry signal (at most 100 per side). CloseEOD 1 closes every position at the
+  close of each day's last bar. Commission per fill: NONE; "**FLATRATE,1,1,@r"
+  r; "**PERUNIT,2,1,@b,1,@u" b + u x units. Positions open at the end stay open, marked at the
   last close.
   CHARTCOMPLETERECALC, CHARTCOMPLETERELOAD and CHARTTICKREPLAY compute the chart
   on a worker thread (CHARTBUSY answers "READY" meanwhile, "IDLE" after). There

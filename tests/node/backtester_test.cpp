@@ -259,6 +259,26 @@ TEST(Backtester, CloseAtEndOfDayExitsAtTheEntryBarsClose)
     EXPECT_EQ(result.Trades[0].BarsHeld, 1);
 }
 
+TEST(Backtester, CloseAtEndOfDayWaitsForTheLastBarOfTheDay)
+{
+    // Bars 1 and 2 share 2024-01-02, as superposition bars of one day do.
+    TasPriceBars bars = fixtureBars();
+    bars[2].Date = bars[1].Date;
+    TasSystemSettings s = settings();
+    ASSERT_TRUE(s.Set(6, QStringLiteral("1")));
+    const TasBacktestResult result
+        = TasBacktester::Run(bars, signalsAt({ { 0, longEntry() } }), s, 0, 5, 252.0);
+    ASSERT_EQ(result.Trades.size(), 1);
+    EXPECT_DOUBLE_EQ(result.Trades[0].EntryPrice, 101.0);
+    EXPECT_DOUBLE_EQ(result.Trades[0].ExitPrice, 105.0);
+    EXPECT_EQ(result.Trades[0].ExitBar, 2);
+    EXPECT_EQ(result.Trades[0].BarsHeld, 2);
+    // The shared day earns interest once.
+    ASSERT_TRUE(s.Set(1, QStringLiteral("10")));
+    const TasBacktestResult idle = TasBacktester::Run(bars, TasSignals(6), s, 0, 5, 252.0);
+    EXPECT_DOUBLE_EQ(idle.Curve[2].Interest, idle.Curve[1].Interest);
+}
+
 TEST(Backtester, IdleCashEarnsInterestPerCalendarDay)
 {
     // 3.65 % a year is 0.01 % a day, earned from close to close on the whole
