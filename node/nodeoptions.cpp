@@ -209,11 +209,12 @@ Charts
   "**PriceRange,2,1,range,0,break", "**VolRange,2,0,volume,0,break",
   "**PctRange,2,1,percent,0,break", "**TickRange,2,0,ticks,0,break",
   "**TLB,2,0,lines,0,break", "**Kagi,2,1,turn,0,break",
-  "**Renko,2,1,brick,0,break", "**PointFigure,4,1,box,0,reversal,0,break,1,
-  minbox" (sizes above 0, break 1 = on day change, 0 = off). The first data
-  series' bars are rebuilt from the path open, low, high, close (open, high,
-  low, close on a down bar) walked in straight lines with the volume spread
-  along it; a large move makes several bars. Range bars end at high - low =
+  "**Renko,2,1,brick,0,break",
+  "**PointFigure,4,1,box,0,reversal,0,break,1,minbox" (sizes above 0, minbox
+  0 or more, break 1 = on day change, 0 = off). The first data series' bars
+  are rebuilt from the path open, low, high, close (open, high, low, close on
+  a down bar) walked in straight lines with the volume spread along it; a
+  large move makes several bars. Range bars end at high - low =
   range (percent of the bar's open; ticks of 0.01), momentum bars at range
   from their open on tick multiples, volume bars at the volume, Renko after a
   brick (two to reverse), Kagi at a turn of the turn amount, three line break
