@@ -53,17 +53,16 @@ bool readGroup(Group group, const QString& text, TasSuperPosition& out)
     case Group::RealSize:
         return positiveReal(text, out.Size);
     case Group::IntegerSize:
-        if (!positiveInteger(text, integer))
-            return false;
-        out.Size = double(integer);
-        return true;
-    case Group::TickSize:
-        return positiveReal(text, out.TickSize);
     case Group::Reversal:
         if (!positiveInteger(text, integer))
             return false;
-        out.Reversal = int(integer);
+        if (group == Group::Reversal)
+            out.Reversal = int(integer);
+        else
+            out.Size = double(integer);
         return true;
+    case Group::TickSize:
+        return positiveReal(text, out.TickSize);
     case Group::Break:
         return TasValueText::ParseFlag(text, out.BreakOnDayChange);
     case Group::MinBoxSize:

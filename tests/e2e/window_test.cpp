@@ -495,6 +495,34 @@ TEST_F(EditorRulesRun, DataAndSystemSettingsRulesRunAsTheSameRulesTypedOnTheComm
     EXPECT_EQ(Profits(fromEditors).size(), 8) << fromEditors.join('\n').toStdString();
 }
 
+TEST_F(EditorRulesRun, SuperpositionRuleRunsAsTheSameRuleTypedOnTheCommandLine)
+{
+    NewProject();
+    // None, price range bars of 2 within each day, Renko bricks of 1.5
+    // running on over the days.
+    WhenModal<TRuleDataSettingsEditorForm>([&](TRuleDataSettingsEditorForm* d) {
+        ASSERT_TRUE(WaitFor([&] { return !d->IsReading(); }, 20000));
+        for (const char* name : {"CB_SuperPosition", "CB_SuperPos_None", "CB_SuperPos_PriceRange", "CB_SuperPos_Renko"})
+            CheckBox(d, name);
+        TypeText(d, "Edit_SuperPos_PriceRange_Min", "2");
+        TypeText(d, "Edit_SuperPos_PriceRange_Max", "2");
+        TypeText(d, "Edit_SuperPos_Renko_Min", "1.5");
+        TypeText(d, "Edit_SuperPos_Renko_Max", "1.5");
+        d->findChild<QComboBox*>(QStringLiteral("Combo_SuperPos_Renko_Break"))->setCurrentText(QStringLiteral("Off"));
+        d->findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
+    });
+    Action(QStringLiteral("DataSettings1"))->trigger();
+    QStringList fromEditors;
+    QStringList fromTyped;
+    RunBoth({QStringLiteral("data:0:superpos=None|**PriceRange,1,2,1,@2,@2,@0.5,0,1,1,1"
+                            "|**Renko,1,2,1,@1.5,@1.5,@0.5,0,0,0,1")},
+            fromEditors, fromTyped);
+    ASSERT_EQ(fromEditors.size(), 4) << fromEditors.join('\n').toStdString();
+    // The rows; the headers name the columns by the rules' aliases.
+    EXPECT_EQ(fromEditors.mid(1).join('\n').toStdString(), fromTyped.mid(1).join('\n').toStdString());
+    EXPECT_EQ(Profits(fromEditors).size(), 3) << fromEditors.join('\n').toStdString();
+}
+
 TEST_F(EditorRulesRun, ChartSettingsAndParameterRulesRunAsTheSameRulesTypedOnTheCommandLine)
 {
     NewProject();
@@ -597,67 +625,6 @@ TEST_F(EditorRulesRun, EditorsLeftWithCancelLeaveTheRulesAndTheProjectByteForByt
     }
     Action(QStringLiteral("Save1"))->trigger();
     EXPECT_EQ(bytes(), before);
-}
-
-TEST_F(WindowRun, SuperpositionRuleFromTheEditorChangesTheStatisticsAsTheTypedRuleDoes)
-{
-    form->SetFileChooser([this](TOptimizerForm::FileDialog, const QString&, const QString&, const QString&) {
-        return Project();
-    });
-    Action(QStringLiteral("New1"))->trigger();
-    Find<QLineEdit>(QStringLiteral("Edit_Chart"))->setText(Chart);
-    Find<QLineEdit>(QStringLiteral("Edit_System"))->setText(System);
-    Find<QTabWidget>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
-    // None, price range bars of 2 within each day, Renko bricks of 1.5
-    // running on over the days.
-    WhenModal<TRuleDataSettingsEditorForm>([&](TRuleDataSettingsEditorForm* d) {
-        ASSERT_TRUE(WaitFor([&] { return !d->IsReading(); }, 20000));
-        for (const char* name : {"CB_SuperPosition", "CB_SuperPos_None", "CB_SuperPos_PriceRange", "CB_SuperPos_Renko"}) {
-            auto* box = d->findChild<QAbstractButton*>(QLatin1String(name));
-            ASSERT_NE(box, nullptr) << name;
-            box->setChecked(true);
-        }
-        for (const auto& [name, text] : {std::pair{"Edit_SuperPos_PriceRange_Min", "2"},
-                                         std::pair{"Edit_SuperPos_PriceRange_Max", "2"},
-                                         std::pair{"Edit_SuperPos_Renko_Min", "1.5"},
-                                         std::pair{"Edit_SuperPos_Renko_Max", "1.5"}}) {
-            auto* edit = d->findChild<QLineEdit*>(QLatin1String(name));
-            ASSERT_NE(edit, nullptr) << name;
-            edit->setText(QLatin1String(text));
-        }
-        d->findChild<QComboBox*>(QStringLiteral("Combo_SuperPos_Renko_Break"))->setCurrentText(QStringLiteral("Off"));
-        d->findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
-    });
-    Action(QStringLiteral("DataSettings1"))->trigger();
-    ASSERT_EQ(form->CaptureSetup().ItemCount(), 1);
-    Action(QStringLiteral("Save1"))->trigger();
-    windows.reset();
-    form.reset();
-
-    const QString typed = DataPath(QStringLiteral("Typed.opj"));
-    const CliResult init = RunCli(
-        QStringList{QStringLiteral("init"), typed} + Common()
-        + QStringList{QStringLiteral("--chart"), Chart, QStringLiteral("--system"), System, QStringLiteral("--rule"),
-                      QStringLiteral("data:0:superpos=None|**PriceRange,1,2,1,@2,@2,@0.5,0,1,1,1"
-                                     "|**Renko,1,2,1,@1.5,@1.5,@0.5,0,0,0,1")});
-    ASSERT_EQ(init.ExitCode, 0) << init.Err.toStdString();
-    const QStringList runArguments = {QStringLiteral("--tcp-port"), QString::number(local.Port()),
-                                      QStringLiteral("--cpu-level"), QStringLiteral("20"), QStringLiteral("--yes")};
-    for (const QString& project : {Project(), typed}) {
-        const CliResult run = RunCli(QStringList{QStringLiteral("run"), project} + Common() + runArguments);
-        ASSERT_EQ(run.ExitCode, 0) << run.Out.toStdString() << run.Err.toStdString();
-        EXPECT_TRUE(run.Out.contains("Lost cases: 0")) << run.Out.toStdString();
-    }
-    const QString sql
-        = QStringLiteral("Select Op_1, ClosedNetProfit, TotalTrades, SharpeRatio From OpResult Order By Op_1");
-    const QStringList fromEditors = QueryLines(Project(), Common(), sql);
-    const QStringList fromTyped = QueryLines(typed, Common(), sql);
-    ASSERT_EQ(fromEditors.size(), 4) << fromEditors.join('\n').toStdString();
-    EXPECT_EQ(fromEditors, fromTyped);
-    QSet<QString> statistics;
-    for (const QString& line : fromEditors.mid(1))
-        statistics.insert(line.section(QLatin1Char(','), 1));
-    EXPECT_EQ(statistics.size(), 3) << fromEditors.join('\n').toStdString();
 }
 
 // Nodes that take a while over each case, so that a run has cases in
