@@ -12,34 +12,38 @@ TasChartComputer::TasChartComputer(std::shared_ptr<const TasPriceStore> store)
 {
 }
 
+bool TasChartComputer::Bars(
+    const TasChartDefinition& chart, TasPriceBars& bars, double& periodsPerYear, QString& error) const
+{
+    if (chart.Series.isEmpty()) {
+        error = QStringLiteral("the chart has no data series");
+        return false;
+    }
+    const TasDataSeries& primary = chart.Series.first();
+    const std::shared_ptr<const TasPriceBars> daily = m_store->Load(primary.Symbol, error);
+    if (!daily)
+        return false;
+    TasSuperPosition superPosition;
+    if (!TasSuperPosition::Parse(primary.SuperPosition, superPosition)) {
+        error = QStringLiteral("the superposition %1 cannot be built").arg(primary.SuperPosition);
+        return false;
+    }
+    if (!TasSuperPositionBars::Build(
+            TasBarSelection::Select(*daily, chart.Settings, primary.BarType), superPosition, bars, error))
+        return false;
+    periodsPerYear = superPosition.IsNone()
+        ? primary.BarType.PeriodsPerYear()
+        : TasSuperPositionBars::PeriodsPerYear(bars, primary.BarType.PeriodsPerYear());
+    return true;
+}
+
 std::shared_ptr<const TasChartComputation> TasChartComputer::Compute(const TasChartDefinition& chart) const
 {
     auto computation = std::make_shared<TasChartComputation>();
-    if (chart.Series.isEmpty()) {
-        computation->Error = QStringLiteral("the chart has no data series");
-        return computation;
-    }
-    const TasDataSeries& primary = chart.Series.first();
-    QString error;
-    const std::shared_ptr<const TasPriceBars> daily = m_store->Load(primary.Symbol, error);
-    if (!daily) {
-        computation->Error = error;
-        return computation;
-    }
-    TasSuperPosition superPosition;
-    if (!TasSuperPosition::Parse(primary.SuperPosition, superPosition)) {
-        computation->Error = QStringLiteral("the superposition %1 cannot be built").arg(primary.SuperPosition);
-        return computation;
-    }
     TasPriceBars bars;
-    if (!TasSuperPositionBars::Build(
-            TasBarSelection::Select(*daily, chart.Settings, primary.BarType), superPosition, bars, error)) {
-        computation->Error = error;
+    double periodsPerYear = 0.0;
+    if (!Bars(chart, bars, periodsPerYear, computation->Error))
         return computation;
-    }
-    const double periodsPerYear = superPosition.IsNone()
-        ? primary.BarType.PeriodsPerYear()
-        : TasSuperPositionBars::PeriodsPerYear(bars, primary.BarType.PeriodsPerYear());
     computation->BarCount = int(bars.size());
     for (int i = 0; i < chart.Indicators.size(); ++i) {
         const TasIndicatorState& indicator = chart.Indicators[i];

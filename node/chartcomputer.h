@@ -18,6 +18,10 @@ public:
     // Never null. A chart without data series or without data for its
     // primary symbol gives a computation with Error set.
     std::shared_ptr<const TasChartComputation> Compute(const TasChartDefinition& chart) const;
+    // The bars the chart's systems trade (selected, resampled and
+    // superposed) and their bars a year; false with error set when they
+    // cannot be had.
+    bool Bars(const TasChartDefinition& chart, TasPriceBars& bars, double& periodsPerYear, QString& error) const;
 
 private:
     std::shared_ptr<const TasPriceStore> m_store;

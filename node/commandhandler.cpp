@@ -293,6 +293,18 @@ TasCommandHandler::Reply TasCommandHandler::ChartSetValue(const Args& a)
         chart->Definition = before;
         return failed();
     }
+    // A superposition too fine for the prices would fail every computation
+    // of the chart; refused here, the optimizer names the value instead of
+    // losing its cases.
+    const bool superposed = !chart->Definition.Series.isEmpty()
+        && chart->Definition.Series.first().SuperPosition != before.Series.value(0).SuperPosition
+        && chart->Definition.Series.first().SuperPosition != QLatin1String("None");
+    QString error;
+    if (superposed && !m_workspace.CanBuildBars(chart->Definition, error)) {
+        TasNodeLog::Write(QStringLiteral("chart \"%1\": %2").arg(chart->Name, error));
+        chart->Definition = before;
+        return failed();
+    }
     // A live chart recomputes on a change; a stopped one waits for
     // processing to resume and is busy meanwhile.
     if (chart->Processing) {

@@ -220,8 +220,9 @@ Charts
   brick (two to reverse), Kagi at a turn of the turn amount, three line break
   on closes beyond the last line or, reversing, the last n lines, point and
   figure at each new column. Break on: no bar spans two source bars. The
-  unfinished last bar is kept. More than 200 bars from one source bar or
-  2000000 in all fails the computation. "**LastChosenSuperPos,..." is refused
+  unfinished last bar is kept. A superposition that would make more than 6400
+  bars from one source bar or 2000000 in all is refused (and fails the
+  computation should the chart come to that later). "**LastChosenSuperPos,..." is refused
   (nothing was chosen before). On other series the value is kept unused.
   Bars: days switched off, holidays and predefined-frame days are dropped, then
   the days after LastDate, then all but the last DaysToLoad; then resampled,

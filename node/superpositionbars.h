@@ -39,7 +39,7 @@ namespace QuorvantaNode {
 // the latest price can be traded.
 class TasSuperPositionBars final {
 public:
-    static constexpr int MaxBarsPerSourceBar = 200;
+    static constexpr int MaxBarsPerSourceBar = 6400;
     static constexpr int MaxBars = 2000000;
 
     // Returns false with error set when a superposition would build more

@@ -72,6 +72,13 @@ QStringList TasWorkspace::Names() const
     return names;
 }
 
+bool TasWorkspace::CanBuildBars(const TasChartDefinition& definition, QString& error) const
+{
+    TasPriceBars bars;
+    double periodsPerYear = 0.0;
+    return m_computer->Bars(definition, bars, periodsPerYear, error);
+}
+
 void TasWorkspace::StartComputation(TasChartState& chart)
 {
     const quint64 number = ++chart.Requested;

@@ -48,6 +48,9 @@ public:
     QStringList OpenNames() const;
     QStringList Names() const;
 
+    // Whether the bars the chart's systems would trade can be built (a
+    // superposition may make too many); error says why not.
+    bool CanBuildBars(const TasChartDefinition& definition, QString& error) const;
     // Computes the chart's current definition on a worker thread.
     void StartComputation(TasChartState& chart);
     // The newest finished computation. A chart that was never computed and

@@ -225,6 +225,16 @@ TEST_F(CommandHandlerTest, ParameterListsAreKeyValueReplies)
             t.reply)
             << t.entry << " " << t.value;
     EXPECT_EQ(One("CHARTGETVALUE", { maChart, QStringLiteral("CustomizedTimeFrame"), QStringLiteral("1") }), "");
+    // A superposition too fine for the prices is refused when it is set, so
+    // that no computation of the chart fails on it.
+    const QString tooFine = QStringLiteral("**PriceRange,2,1,@0.0001,0,1");
+    const QString renko = QStringLiteral("**Renko,2,1,@2,0,0");
+    EXPECT_EQ(One("CHARTSETVALUE", { maChart, QStringLiteral("SuperPos"), QStringLiteral("0"), tooFine }), "FAILED");
+    EXPECT_EQ(One("CHARTGETVALUE", { maChart, QStringLiteral("SuperPos"), QStringLiteral("0") }), "None");
+    EXPECT_EQ(One("CHARTSETVALUE", { maChart, QStringLiteral("SuperPos"), QStringLiteral("0"), renko }), "OK");
+    EXPECT_EQ(One("CHARTGETVALUE", { maChart, QStringLiteral("SuperPos"), QStringLiteral("0") }), renko);
+    EXPECT_EQ(One("CHARTSETVALUE", { maChart, QStringLiteral("SuperPos"), QStringLiteral("0"), QStringLiteral("None") }),
+        "OK");
     EXPECT_EQ(paramLists(One("CHARTINDICATORPARAMS", { maChart, system })),
         (QList<QStringList> { { QStringLiteral("15") }, { QStringLiteral("30") }, { QStringLiteral("0.5") },
             { QStringLiteral("Both") } }));

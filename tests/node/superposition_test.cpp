@@ -196,20 +196,22 @@ TEST(SuperPositionBars, NoneKeepsTheSourceBars)
 
 TEST(SuperPositionBars, ValuesThatWouldFloodTheComputationFail)
 {
-    const TasPriceBars source = { bar(day1, 100, 112.5, 100, 112.5, 1000), bar(day2, 112.5, 113, 112, 112.5, 1000) };
+    const TasPriceBars source
+        = { bar(day1, 100, 112.5, 100, 112.5, 100000), bar(day2, 112.5, 113, 112, 112.5, 100000) };
     TasPriceBars built = { bar(day1, 1, 1, 1, 1) };
     const TasPriceBars before = built;
     QString error;
-    // 12.5 points in ranges of 0.04 are 312 bars from the first day.
-    EXPECT_FALSE(TasSuperPositionBars::Build(source, superPosition("**PriceRange,2,1,@0.04,0,1"), built, error));
-    EXPECT_TRUE(error.contains(QLatin1String("more than 200 bars"))) << error.toStdString();
+    // 12.5 points in ranges of 1/1024 are 12800 bars from the first day.
+    EXPECT_FALSE(
+        TasSuperPositionBars::Build(source, superPosition("**PriceRange,2,1,@0.0009765625,0,1"), built, error));
+    EXPECT_TRUE(error.contains(QLatin1String("more than 6400 bars"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QLatin1String("2024-01-01"))) << error.toStdString();
     EXPECT_EQ(built, before);
     error.clear();
     EXPECT_FALSE(TasSuperPositionBars::Build(source, superPosition("**VolRange,2,0,4,0,0"), built, error));
     EXPECT_FALSE(error.isEmpty());
-    // 0.0625 makes 200 from the first day: still allowed.
-    EXPECT_TRUE(TasSuperPositionBars::Build(source, superPosition("**PriceRange,2,1,@0.0625,0,1"), built, error))
+    // 1/512 makes 6400 from the first day: still allowed.
+    EXPECT_TRUE(TasSuperPositionBars::Build(source, superPosition("**PriceRange,2,1,@0.001953125,0,1"), built, error))
         << error.toStdString();
 }
 
@@ -250,6 +252,6 @@ TEST(SuperPositionBars, TheComputationTradesTheSuperposedBarsOfTheFirstSeries)
 
     chart.Series[0].SuperPosition = QStringLiteral("**PriceRange,2,1,@0.0001,0,1");
     const auto flooded = computer.Compute(chart);
-    EXPECT_TRUE(flooded->Error.contains(QLatin1String("more than 200 bars"))) << flooded->Error.toStdString();
+    EXPECT_TRUE(flooded->Error.contains(QLatin1String("more than 6400 bars"))) << flooded->Error.toStdString();
     EXPECT_TRUE(flooded->Systems.isEmpty());
 }
