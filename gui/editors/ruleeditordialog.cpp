@@ -23,6 +23,7 @@ TasRuleEditorDialog::TasRuleEditorDialog(const TasRuleEditorContext& context, co
     m_status->setObjectName(QStringLiteral("Label_Status"));
     m_status->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
+    m_buttons = buttons;
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("Button_OK"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Button_Cancel"));
     buttons->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("Button_Help"));
@@ -44,8 +45,30 @@ void TasRuleEditorDialog::accept()
         QDialog::accept();
 }
 
+void TasRuleEditorDialog::putButtonsLastInTabOrder()
+{
+    // The buttons are made before the editor's own entries, so Tab would
+    // reach OK, Cancel and Help first; they go last, where the eye finds them.
+    QWidget* last = nullptr;
+    QWidget* w = this;
+    for (int step = 0; step < 10000; ++step) {
+        w = w->nextInFocusChain();
+        if (w == this)
+            break;
+        if (w != m_buttons && !m_buttons->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            last = w;
+    }
+    for (QDialogButtonBox::StandardButton which : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel, QDialogButtonBox::Help}) {
+        QWidget* button = m_buttons->button(which);
+        if (last)
+            setTabOrder(last, button);
+        last = button;
+    }
+}
+
 int TasRuleEditorDialog::ShowModal(QWidget* owner)
 {
+    putButtonsLastInTabOrder();
     TasWindowSizeAdjuster::ScaleWindow(this, true);
     resize(size().expandedTo(sizeHint()));
     move(PlaceDialog(owner, this));

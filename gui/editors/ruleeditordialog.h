@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class QDialogButtonBox;
 class QLabel;
 class QVBoxLayout;
 
@@ -54,9 +55,12 @@ protected:
     TasRuleEditorContext m_context;
 
 private:
+    void putButtonsLastInTabOrder();
+
     TasEditorNodeReader m_reader;
     TasEditorHeader* m_header = nullptr;
     QLabel* m_status = nullptr;
+    QDialogButtonBox* m_buttons = nullptr;
     QVBoxLayout* m_body = nullptr;
     int m_reads = 0;
     bool m_failed = false;

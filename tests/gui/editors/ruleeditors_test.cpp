@@ -17,6 +17,8 @@
 #include "ui/scriptedmessagedialog.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -31,6 +33,8 @@
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -556,4 +560,70 @@ TEST_F(EditorsOnNode, AnEditorOpenedAgainShowsNothingOfItsLastOpening)
         clickOK(d);
     });
     EXPECT_TRUE(Grid.Rules().isEmpty());
+}
+
+namespace {
+
+// The controls Tab reaches, in the order it reaches them, from the first.
+QList<QWidget*> tabOrder(QWidget& dialog)
+{
+    QList<QWidget*> order;
+    QWidget* w = &dialog;
+    for (int step = 0; step < 5000; ++step) {
+        w = w->nextInFocusChain();
+        if (w == &dialog)
+            break;
+        if (w->isVisibleTo(&dialog) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !order.contains(w))
+            order.append(w);
+    }
+    return order;
+}
+
+bool isInput(QWidget* w)
+{
+    return qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)
+        || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractItemView*>(w)
+        || qobject_cast<QPlainTextEdit*>(w);
+}
+
+} // namespace
+
+// With every group switched on, each page of each editor: Tab reaches every
+// control, the entries in reading order (rows top to bottom, left to right
+// within a row) and then OK, Cancel and Help.
+TEST_F(EditorsOnNode, TabReachesEveryControlInReadingOrderThenTheButtons)
+{
+    for (Kind kind :
+         {Kind::DataSettings, Kind::ChartSettings, Kind::IndicatorSystemSettings, Kind::IndicatorParameters}) {
+        Run(kind, "", -1, [](TasRuleEditorDialog& d) {
+            for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
+                if (b->objectName().startsWith(QLatin1String("CB_")) || b->objectName() == "RB_TimeFrame_Customized")
+                    b->setChecked(true);
+            QTabWidget* tabs = d.findChild<QTabWidget*>(QStringLiteral("PageControl"));
+            for (int page = 0; page < (tabs ? tabs->count() : 1); ++page) {
+                if (tabs)
+                    tabs->setCurrentIndex(page);
+                SCOPED_TRACE(QStringLiteral("%1 page %2").arg(d.metaObject()->className()).arg(page).toStdString());
+                const QList<QWidget*> order = tabOrder(d);
+                for (QWidget* w : d.findChildren<QWidget*>())
+                    if (isInput(w) && w->isVisibleTo(&d) && w->isEnabled() && !w->objectName().isEmpty())
+                        EXPECT_TRUE(order.contains(w)) << w->objectName().toStdString() << " cannot be reached";
+                ASSERT_GE(order.size(), 4);
+                QStringList last;
+                for (QWidget* w : order.mid(order.size() - 3))
+                    last << w->objectName();
+                EXPECT_EQ(last.join(' ').toStdString(), "Button_OK Button_Cancel Button_Help");
+                // A control may sit a few pixels higher than the one before
+                // it on the same row.
+                const int row = 6;
+                for (qsizetype k = 1; k + 3 < order.size(); ++k) {
+                    const QPoint a = order[k - 1]->mapTo(&d, QPoint(0, 0));
+                    const QPoint b = order[k]->mapTo(&d, QPoint(0, 0));
+                    const bool sameRow = std::abs(b.y() - a.y()) <= row;
+                    EXPECT_TRUE(sameRow ? b.x() >= a.x() : b.y() > a.y())
+                        << order[k - 1]->objectName().toStdString() << " then " << order[k]->objectName().toStdString();
+                }
+            }
+        });
+    }
 }
