@@ -27,6 +27,8 @@ TTextListEditor::TTextListEditor(TasMessageDialog& messages, std::function<QStri
     m_memo = new QPlainTextEdit;
     m_memo->setObjectName(QStringLiteral("Memo_List"));
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // List lines never hold a tab: Tab leaves the list for the buttons.
+    m_memo->setTabChangesFocus(true);
 
     struct Command {
         const char* name;

@@ -17,6 +17,7 @@
 #include "ui/scriptedmessagedialog.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -626,4 +628,20 @@ TEST_F(EditorsOnNode, TabReachesEveryControlInReadingOrderThenTheButtons)
             }
         });
     }
+}
+
+TEST_F(EditorsOnNode, TabLeavesTheCombinationEditorsListForItsButtons)
+{
+    TTextListEditor& list = Editors->ListEditor();
+    list.SetText("SPY");
+    list.show();
+    QApplication::setActiveWindow(&list);
+    auto* memo = child<QPlainTextEdit>(list, "Memo_List");
+    memo->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return memo->hasFocus(); }, 2000));
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_FALSE(memo->hasFocus());
+    EXPECT_TRUE(qobject_cast<QPushButton*>(QApplication::focusWidget()) != nullptr);
+    EXPECT_EQ(list.Text(), "SPY");
+    list.hide();
 }
