@@ -4,7 +4,9 @@
 #include "tests/support/await.h"
 #include "tests/support/testsupport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
@@ -297,11 +299,15 @@ TEST(QuorvantaTCPCommand, IsConnectedNoticesAHostThatHungUpBetweenCommands)
     ScriptedHost host(byCommand({{"OPEN", {Send("REGULAR\r\n"), CloseConnection()}}}));
     auto client = connectTo(host);
     EXPECT_TRUE(client->IsSessionOpen());
+    // Between commands the program's event loop runs, and that is where the
+    // socket reads the hang-up.
     bool connected = true;
     for (int poll = 0; poll < 200 && connected; ++poll) {
         connected = client->IsConnected();
-        if (connected)
+        if (connected) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(10);
+        }
     }
     EXPECT_FALSE(connected);
 }
