@@ -7,7 +7,7 @@
 #include <QString>
 
 // The one check of a rule's values, shared by every place a rule is made or
-// changed: the rule dialog and editors, the rules grid's cells, the command
+// changed: the rule editors, the rules grid's cells, the command
 // line's rules and Start. A value passes when it reads in the rule's kind
 // (its storage form or its display form); a numeric range also passes the
 // editors' range check, and so does each group of an active composite list
